@@ -1,0 +1,19 @@
+// The error raised when an image file cannot be created or written.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Carries the full path and the system's description of the cause; what() reads as a sentence
+// for the error box.
+class CFileError : public std::runtime_error {
+public:
+    CFileError(std::string strPath, std::string strCause);
+
+    const std::string& GetPath() const { return m_strPath; }
+    const std::string& GetCause() const { return m_strCause; }
+
+private:
+    std::string m_strPath;
+    std::string m_strCause;
+};

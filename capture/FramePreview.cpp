@@ -1,0 +1,11 @@
+#include "capture/FramePreview.h"
+
+#include "platform/IPreviewSurface.h"
+
+bool CFramePreview::ShowFrame(IPreviewSurface* pWindow, const std::uint8_t* bytes,
+                              std::int32_t length) {
+    if (pWindow != nullptr && length > 0) {
+        pWindow->ShowJpeg(bytes, length);
+    }
+    return true;
+}

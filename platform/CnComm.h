@@ -1,0 +1,35 @@
+// The serial port: a device opened by port number, a reader thread and a receive queue.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ISerialPort.h"
+
+class CSerialPortList;
+
+// Port numbers are resolved through a serial port list (by default the process-wide one), so
+// a number means the same device for the life of the process. The reader thread moves every
+// received byte into the receive queue, which has no fixed capacity and keeps the bytes in
+// order, and then posts to the notification target. A device that goes away posts nothing
+// more; the port counts as open until Close. The destructor closes an open port.
+class CnComm : public ISerialPort {
+public:
+    CnComm();
+    explicit CnComm(CSerialPortList& portList);
+    ~CnComm() override;
+
+    CnComm(const CnComm&) = delete;
+    CnComm& operator=(const CnComm&) = delete;
+
+    void SetNotify(IPortNotify* pNotify) override;
+    bool Open(std::int32_t nPort) override;
+    void Close(int nWaitMs) override;
+    bool IsOpen() const override;
+    int Write(const std::uint8_t* pData, int nCount) override;
+    int ReadByte(std::uint8_t* pByte) override;
+
+private:
+    struct Impl;  // per platform
+    std::unique_ptr<Impl> m_pImpl;
+};

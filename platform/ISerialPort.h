@@ -1,0 +1,35 @@
+// The serial port as the capture controller uses it.
+#pragma once
+
+#include <cstdint>
+
+class IPortNotify;
+
+// All calls come from the window thread. The port's own reader thread fills the receive queue
+// and posts to the notification target; it never calls anything else.
+class ISerialPort {
+public:
+    virtual ~ISerialPort() = default;
+
+    // Receive notifications go to pNotify from now on (nullptr: none are posted).
+    virtual void SetNotify(IPortNotify* pNotify) = 0;
+
+    // Opens port nPort (1 to 1024; anything else gives false at once) at 115200 8N1 for this
+    // process alone and starts the reader. A port that is open is closed first. On false the
+    // port is closed.
+    virtual bool Open(std::int32_t nPort) = 0;
+
+    // Stops the reader, waiting up to nWaitMs for it, discards pending device input and output
+    // and closes the device. The receive queue keeps what it holds. Nothing when not open.
+    virtual void Close(int nWaitMs) = 0;
+
+    virtual bool IsOpen() const = 0;
+
+    // Writes synchronously; returns once the bytes have left or after 250 ms at the most.
+    // Returns the number of bytes written, 0 when the port is not open.
+    virtual int Write(const std::uint8_t* pData, int nCount) = 0;
+
+    // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
+    // the queue is empty. Never waits for data; works whether or not the port is open.
+    virtual int ReadByte(std::uint8_t* pByte) = 0;
+};
