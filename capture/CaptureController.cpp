@@ -21,13 +21,21 @@ void CCaptureController::SetNotifyWindow(ICaptureWindow* pWindow) {
     m_pPort->SetNotify(pWindow);
 }
 
-bool CCaptureController::Open(std::int32_t nPort) { return m_pPort->Open(nPort); }
+bool CCaptureController::Open(std::int32_t nPort) {
+    return m_pPort->Open(nPort);
+}
 
-void CCaptureController::Close() { m_pPort->Close(CLOSE_WAIT_MS); }
+void CCaptureController::Close() {
+    m_pPort->Close(CLOSE_WAIT_MS);
+}
 
-bool CCaptureController::IsOpen() const { return m_pPort->IsOpen(); }
+bool CCaptureController::IsOpen() const {
+    return m_pPort->IsOpen();
+}
 
-void CCaptureController::RequestSnapshot() { SendCapture(); }
+void CCaptureController::RequestSnapshot() {
+    SendCapture();
+}
 
 void CCaptureController::SetVideo(bool bOn) {
     m_bVideo = bOn;
@@ -65,4 +73,6 @@ void CCaptureController::CompleteFrame() {
 
 // The write's result is not looked at: a request that does not reach the camera simply brings
 // no image, and the user asks again.
-void CCaptureController::SendCapture() { m_pPort->Write(&CMD_CAPTURE, 1); }
+void CCaptureController::SendCapture() {
+    m_pPort->Write(&CMD_CAPTURE, 1);
+}

@@ -1,9 +1,45 @@
 #include "capture/FrameAssembler.h"
 
+#include <array>
+
 namespace {
 constexpr std::uint8_t MARKER = 0xFF;
 constexpr std::uint8_t SOI = 0xD8;
 constexpr std::uint8_t EOI = 0xD9;
+
+// The progress value: each copied byte adds 0.01 in double precision and keeps the sum in
+// single precision; above 100 it starts again from exactly 0.
+constexpr float NextProgress(float fProgress) {
+    const float fNext = static_cast<float>(static_cast<double>(fProgress) + 0.01);
+    return fNext > 100.0f ? 0.0f : fNext;
+}
+
+// Starting again from exactly 0 makes the positions periodic. The step at which the value
+// first wraps is found at compile time, so the table below is the rule itself, not a copy.
+constexpr std::int32_t ProgressPeriod() {
+    float fProgress = 0.0f;
+    std::int32_t nStep = 0;
+    do {
+        fProgress = NextProgress(fProgress);
+        ++nStep;
+    } while (fProgress != 0.0f);
+    return nStep;
+}
+constexpr std::int32_t PROGRESS_PERIOD = ProgressPeriod();
+static_assert(PROGRESS_PERIOD == 10000);
+
+// Position of the n-th copied byte of each period; a lookup keeps the per-byte cost free of the
+// float-to-double chain, which otherwise bounds the assembler's speed.
+constexpr std::array<std::uint8_t, PROGRESS_PERIOD> MakeProgressPositions() {
+    std::array<std::uint8_t, PROGRESS_PERIOD> positions{};
+    float fProgress = 0.0f;
+    for (std::uint8_t& nPosition : positions) {
+        fProgress = NextProgress(fProgress);
+        nPosition = static_cast<std::uint8_t>(static_cast<std::int32_t>(fProgress));
+    }
+    return positions;
+}
+constexpr std::array<std::uint8_t, PROGRESS_PERIOD> PROGRESS_POSITIONS = MakeProgressPositions();
 }  // namespace
 
 CFrameAssembler::CFrameAssembler() : m_pBuffer(new std::uint8_t[FRAME_BUFFER_SIZE]()) {}
@@ -42,12 +78,10 @@ bool CFrameAssembler::CopyByte(std::uint8_t b, PushResult& result) {
     return true;
 }
 
-// Adds 0.01 in double precision and keeps the sum in single precision; that rounding makes the
-// positions repeat with a period of exactly 10,000 bytes.
 std::int32_t CFrameAssembler::AdvanceProgress() {
-    m_fProgress = static_cast<float>(static_cast<double>(m_fProgress) + 0.01);
-    if (m_fProgress > 100.0f) {
-        m_fProgress = 0.0f;
+    const std::int32_t nPosition = PROGRESS_POSITIONS[m_nProgressStep];
+    if (++m_nProgressStep == PROGRESS_PERIOD) {
+        m_nProgressStep = 0;
     }
-    return static_cast<std::int32_t>(m_fProgress);
+    return nPosition;
 }

@@ -10,10 +10,11 @@ inline constexpr std::int32_t FRAME_BUFFER_SIZE = 327680;
 // The one byte that asks the camera for one JPEG image.
 inline constexpr std::uint8_t CMD_CAPTURE = 0x10;
 
+// Eight bytes, so the result comes back in one register.
 struct PushResult {
-    bool bProgress = false;        // the byte was copied into the frame; nProgressPos is valid
-    std::int32_t nProgressPos = 0;  // 0 to 99
-    bool bFrameComplete = false;   // the byte closed a frame; GetFrameData/GetFrameLength give it
+    std::int32_t nProgressPos = 0;  // 0 to 99; valid when bProgress
+    bool bProgress = false;         // the byte was copied into the frame
+    bool bFrameComplete = false;    // the byte closed a frame; GetFrameData/GetFrameLength give it
 };
 
 // Turns the received byte stream into frames. FF D8 opens a frame, every later byte is copied,
@@ -40,6 +41,7 @@ private:
     std::int32_t m_nLength = 0;
     bool m_bReceiving = false;
     std::uint8_t m_nPrevious = 0;
-    // Belongs to the stream, not to a frame: nothing resets it between frames.
-    float m_fProgress = 0.0f;
+    // Copied bytes since the progress value last started from 0. It belongs to the stream, not
+    // to a frame: nothing resets it between frames.
+    std::int32_t m_nProgressStep = 0;
 };

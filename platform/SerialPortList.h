@@ -8,9 +8,9 @@
 #include <vector>
 
 struct SerialPortEntry {
-    std::int32_t nPort = 0;   // 1 to 1024
-    std::string strName;      // device name, "rfcomm0"
-    std::string strDevice;    // path to open, "/dev/rfcomm0"
+    std::int32_t nPort = 0;  // 1 to 1024
+    std::string strName;     // device name, "rfcomm0"
+    std::string strDevice;   // path to open, "/dev/rfcomm0"
 
     // The text of the window's port list: "COM3 (rfcomm0)".
     std::string EntryText() const;
@@ -40,6 +40,6 @@ public:
 private:
     std::string m_strRoot;
     mutable std::mutex m_mutex;
-    std::vector<SerialPortEntry> m_known;    // every device ever numbered
-    std::vector<std::int32_t> m_present;     // numbers found by the last scan
+    std::vector<SerialPortEntry> m_known;  // every device ever numbered
+    std::vector<std::int32_t> m_present;   // numbers found by the last scan
 };

@@ -1,0 +1,58 @@
+// How fast the assembler takes a realistic stream: real JPEG images with idle gaps between them.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "capture/FrameAssembler.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadJpeg(const std::string& strPath) {
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + strPath);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Eight images, each after a gap of line noise that holds no marker.
+std::vector<std::uint8_t> MakeStream() {
+    const std::vector<std::uint8_t> jpeg = ReadJpeg(MORAVIK_TEST_DATA "/plasma_640x480.jpg");
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> noise(0, 0xFE);
+    std::vector<std::uint8_t> stream;
+    for (int i = 0; i < 8; ++i) {
+        for (int n = 0; n < 512; ++n) {
+            stream.push_back(static_cast<std::uint8_t>(noise(random)));
+        }
+        stream.insert(stream.end(), jpeg.begin(), jpeg.end());
+    }
+    return stream;
+}
+
+void BM_PushByte(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = MakeStream();
+    CFrameAssembler assembler;
+    std::int64_t nFrames = 0;
+    for (auto _ : state) {
+        for (std::uint8_t b : stream) {
+            const PushResult r = assembler.PushByte(b);
+            nFrames += r.bFrameComplete ? 1 : 0;
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(nFrames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PushByte);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,19 @@
+// The program's fixed texts, UTF-8.
+#pragma once
+
+inline constexpr const char* STR_MAIN_CAPTION = "Moravik_BT";
+inline constexpr const char* STR_ABOUT_CAPTION = "关于 Moravik_BT";
+inline constexpr const char* STR_ABOUT_TEXT = "Moravik_BT，1.0 版";  // full-width comma
+inline constexpr const char* STR_ABOUT_OK = "确定";
+inline constexpr const char* STR_ABOUT_MENU = "关于 Moravik_BT(&A)...";  // IDS_ABOUT_MENU
+
+inline constexpr const char* STR_OPEN = "Open";
+inline constexpr const char* STR_CLOSE = "Close";
+inline constexpr const char* STR_SNAPSHOT = "Snapshot";
+inline constexpr const char* STR_VIDEO = "Video";
+
+inline constexpr const char* STR_NO_SERIAL_PORTS = "无法找到串口！";
+inline constexpr const char* STR_OPEN_FAILED = "Open COM Port Failed!";
+inline constexpr const char* STR_OPEN_PORT_FIRST = "Please Open COM Port First!";
+inline constexpr const char* STR_NO_PORT_SELECTED =
+    "Invalid argument: no port is selected in the list.";

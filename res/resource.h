@@ -1,0 +1,18 @@
+// Resource identifiers of the windows, their controls and the icon.
+#pragma once
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDC_STATIC (-1)
+
+#define IDD_ABOUT 100
+#define IDS_ABOUT_MENU 101
+#define IDD_MAIN 102
+#define IDI_APP 128
+#define IDC_PROGRESS 1000
+#define IDC_PORT_LIST 1003
+#define IDC_PREVIEW 1004
+#define IDC_OPEN 1005
+#define IDC_SNAPSHOT 1006
+#define IDC_VIDEO 1007
+#define IDM_ABOUT 0x0010

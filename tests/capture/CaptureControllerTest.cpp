@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture/CaptureController.h"
+#include "capture/FileError.h"
+#include "platform/ICaptureWindow.h"
+#include "platform/ISerialPort.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// What happened, in order: "progress N", "show N" (frame length), "write 10", plus at each show
+// and write how many image files existed at that moment.
+using Log = std::vector<std::string>;
+
+std::size_t CountImages() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const fs::path dir = fs::current_path(ec);  // may be gone, in the file error test
+    for (const auto& entry : fs::directory_iterator(ec ? fs::path("/nonexistent") : dir, ec)) {
+        n += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    return n;
+}
+
+class CMemoryPort : public ISerialPort {
+public:
+    explicit CMemoryPort(Log& log) : m_log(log) {}
+
+    void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
+    bool Open(std::int32_t nPort) override {
+        m_bOpen = nPort >= 1 && nPort <= 1024;
+        return m_bOpen;
+    }
+    void Close(int) override { m_bOpen = false; }
+    bool IsOpen() const override { return m_bOpen; }
+    int Write(const std::uint8_t* pData, int nCount) override {
+        m_log.push_back("write " + std::to_string(pData[0]) + " files " +
+                        std::to_string(CountImages()));
+        return m_bOpen ? nCount : 0;
+    }
+    int ReadByte(std::uint8_t* pByte) override {
+        ++m_nReads;
+        if (m_queue.empty()) {
+            return 0;
+        }
+        *pByte = m_queue.front();
+        m_queue.pop_front();
+        if (m_queue.empty() && m_onDrained) {
+            std::exchange(m_onDrained, nullptr)();
+        }
+        return 1;
+    }
+
+    void Receive(const Bytes& bytes) { m_queue.insert(m_queue.end(), bytes.begin(), bytes.end()); }
+
+    std::deque<std::uint8_t> m_queue;
+    std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
+    IPortNotify* m_pNotify = nullptr;
+    int m_nReads = 0;
+
+private:
+    Log& m_log;
+    bool m_bOpen = false;
+};
+
+class CRecordingWindow : public ICaptureWindow {
+public:
+    explicit CRecordingWindow(Log& log) : m_log(log) {}
+    void PostPortReceive(std::int32_t) override {}
+    void SetProgressPos(std::int32_t nPos) override {
+        m_log.push_back("progress " + std::to_string(nPos));
+    }
+    bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override {
+        m_shown.emplace_back(pData, pData + nLength);
+        m_log.push_back("show " + std::to_string(nLength) + " files " +
+                        std::to_string(CountImages()));
+        return true;
+    }
+    std::vector<Bytes> m_shown;
+
+private:
+    Log& m_log;
+};
+
+const Bytes FRAME_A = {0xFF, 0xD8, 0x01, 0xFF, 0xD9};
+const Bytes FRAME_B = {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9};
+
+class CaptureControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_oldDir = fs::current_path();
+        m_dir = fs::temp_directory_path() /
+                ("moravik_ctl_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+        auto pPort = std::make_unique<CMemoryPort>(m_log);
+        m_pPort = pPort.get();
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+        m_pController->SetNotifyWindow(&m_window);
+        ASSERT_TRUE(m_pController->Open(3));
+    }
+    void TearDown() override {
+        m_pController.reset();
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+    }
+
+    Log Take() { return std::exchange(m_log, {}); }
+
+    Log m_log;
+    CRecordingWindow m_window{m_log};
+    CMemoryPort* m_pPort = nullptr;
+    std::unique_ptr<CCaptureController> m_pController;
+    fs::path m_oldDir;
+    fs::path m_dir;
+};
+
+TEST_F(CaptureControllerTest, SetNotifyWindowReachesThePort) {
+    EXPECT_EQ(m_pPort->m_pNotify, &m_window);
+}
+
+TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
+    m_pController->OnPortReceive();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_pPort->m_nReads, 1);
+}
+
+// The first notification takes the whole batch, and bytes that arrive while it runs; the
+// second finds nothing.
+TEST_F(CaptureControllerTest, OneDrainTakesEverythingIncludingLateBytes) {
+    m_pPort->Receive({0xFF, 0xD8, 0x01});
+    m_pPort->m_onDrained = [this] { m_pPort->Receive({0xFF, 0xD9}); };
+    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pPort->m_queue.empty());
+    ASSERT_EQ(m_window.m_shown.size(), 1u);
+    EXPECT_EQ(m_window.m_shown[0], FRAME_A);
+    Take();
+    m_pController->OnPortReceive();
+    EXPECT_TRUE(Take().empty());
+}
+
+// Progress of the last byte first, then the picture, then the file, then the next request.
+TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
+    m_pController->SetVideo(true);
+    EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive({0x00, 0xFF, 0xD9});  // a stray end marker between images
+    m_pPort->Receive(FRAME_B);
+    m_pController->OnPortReceive();
+    EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "progress 0", "show 5 files 0",
+                           "write 16 files 1", "progress 0", "progress 0", "progress 0",
+                           "progress 0", "show 6 files 1", "write 16 files 2"}));
+    std::ifstream in(m_dir / "Moravik_1.jpg", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), FRAME_B);
+}
+
+TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
+    m_pController->SetVideo(true);
+    m_pPort->Receive({0xFF, 0xD8, 0x01});
+    m_pController->OnPortReceive();
+    m_pController->SetVideo(false);
+    Take();
+    m_pPort->Receive({0xFF, 0xD9});
+    m_pController->OnPortReceive();
+    EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "show 5 files 0"}));
+    EXPECT_TRUE(fs::exists(m_dir / "Moravik_0.jpg"));
+    m_pController->RequestSnapshot();
+    EXPECT_EQ(Take(), (Log{"write 16 files 1"}));
+}
+
+// A file error leaves the drain inside the completion: no request, the rest stays queued, and
+// the next notification goes on with it.
+TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
+    m_pController->SetVideo(true);
+    Take();
+    const fs::path gone = m_dir / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive(FRAME_B);
+    EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
+    EXPECT_EQ(m_pPort->m_queue.size(), FRAME_B.size());
+    for (const std::string& strEvent : Take()) {
+        EXPECT_EQ(strEvent.rfind("write", 0), std::string::npos) << strEvent;
+    }
+    fs::current_path(m_dir);
+    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pPort->m_queue.empty());
+    EXPECT_TRUE(fs::exists(m_dir / "Moravik_1.jpg"));
+    EXPECT_EQ(Take().back(), "write 16 files 1");
+}
+
+// Bytes that reached the queue before Close are drained by a later notification; a frame they
+// complete is shown and saved, and the request finds the port closed.
+TEST_F(CaptureControllerTest, BytesQueuedBeforeCloseAreDrainedAfterIt) {
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    m_pController->Close();
+    EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_TRUE(m_pController->IsVideo());
+    m_pController->OnPortReceive();
+    ASSERT_EQ(m_window.m_shown.size(), 1u);
+    EXPECT_TRUE(fs::exists(m_dir / "Moravik_0.jpg"));
+}
+
+TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
+    m_pPort->Receive({0xFF, 0xD8, 0x01});
+    m_pController->OnPortReceive();
+    m_pController->Close();
+    ASSERT_TRUE(m_pController->Open(4));
+    m_pPort->Receive({0xFF, 0xD9});
+    m_pController->OnPortReceive();
+    ASSERT_EQ(m_window.m_shown.size(), 1u);
+    EXPECT_EQ(m_window.m_shown[0], FRAME_A);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "capture/FrameAssembler.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Fed {
+    std::vector<PushResult> results;
+    std::vector<Bytes> frames;  // every completed frame, in order
+};
+
+Fed Feed(CFrameAssembler& assembler, const Bytes& stream) {
+    Fed fed;
+    for (std::uint8_t b : stream) {
+        const PushResult r = assembler.PushByte(b);
+        fed.results.push_back(r);
+        if (r.bFrameComplete) {
+            const std::uint8_t* p = assembler.GetFrameData();
+            fed.frames.emplace_back(p, p + assembler.GetFrameLength());
+        }
+    }
+    return fed;
+}
+
+struct MarkerCase {
+    const char* name;
+    Bytes stream;
+    std::vector<Bytes> frames;
+};
+
+class MarkerRules : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(MarkerRules, CompletesExactlyTheseFrames) {
+    CFrameAssembler assembler;
+    EXPECT_EQ(Feed(assembler, GetParam().stream).frames, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, MarkerRules,
+    testing::Values(MarkerCase{"IdleBytesOnly", {0x00, 0x12, 0xFF, 0x00}, {}},
+                    MarkerCase{"OneFrame",
+                               {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9},
+                               {{0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}}},
+                    MarkerCase{"StartInsideFrameIsData",
+                               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9},
+                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+                    MarkerCase{"DoubleFfStarts",
+                               {0xFF, 0xFF, 0xD8, 0x07, 0xFF, 0xD9},
+                               {{0xFF, 0xD8, 0x07, 0xFF, 0xD9}}},
+                    MarkerCase{"EndThenD8DoesNotStart", {0xFF, 0xD9, 0xD8, 0x07, 0xFF, 0xD9}, {}},
+                    MarkerCase{"EndWhileIdleBeforeAnyFrame", {0xFF, 0xD9}, {}},
+                    MarkerCase{"EndWhileIdleAfterFrame",
+                               {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x00, 0xFF, 0xD9},
+                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}}},
+                    // A thumbnail's own end marker cuts the image, and the image's final one
+                    // completes nothing more.
+                    MarkerCase{"ThumbnailCutsOnce",
+                               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9, 0x03, 0xFF, 0xD9},
+                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+                    MarkerCase{
+                        "TwoFramesWithGap",
+                        {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x55, 0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9},
+                        {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}, {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9}}}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+TEST(FrameAssembler, ProgressOnlyForCopiedBytesAndCompletionWithTheLastByte) {
+    CFrameAssembler assembler;
+    const Fed fed = Feed(assembler, {0x00, 0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9});
+    const std::vector<bool> progress = {false, false, false, true, true, true, true};
+    for (std::size_t i = 0; i < fed.results.size(); ++i) {
+        EXPECT_EQ(fed.results[i].bProgress, progress[i]) << "byte " << i;
+        EXPECT_EQ(fed.results[i].bFrameComplete, i == 6) << "byte " << i;
+        if (fed.results[i].bProgress) {
+            EXPECT_EQ(fed.results[i].nProgressPos, 0);
+        }
+    }
+}
+
+TEST(FrameAssembler, MarkerSplitAcrossDrainsIsRecognised) {
+    CFrameAssembler assembler;
+    Feed(assembler, {0x10, 0xFF});
+    Feed(assembler, {0xD8, 0x42, 0xFF});
+    const Fed fed = Feed(assembler, {0xD9});
+    ASSERT_EQ(fed.frames.size(), 1u);
+    EXPECT_EQ(fed.frames[0], (Bytes{0xFF, 0xD8, 0x42, 0xFF, 0xD9}));
+}
+
+// The positions follow the single-precision sum of 0.01 steps, including its wrap after
+// exactly 10,000 copied bytes, and carry on across frames.
+TEST(FrameAssembler, ProgressPositionsFollowTheStreamAcrossFrames) {
+    CFrameAssembler assembler;
+    assembler.PushByte(0xFF);
+    assembler.PushByte(0xD8);
+    std::vector<std::int32_t> positions;
+    for (int i = 0; i < 20000; ++i) {
+        // Frames of 300 data bytes, split so that every frame boundary falls mid-count.
+        if (i % 300 == 299) {
+            positions.push_back(assembler.PushByte(0xFF).nProgressPos);
+            const PushResult end = assembler.PushByte(0xD9);
+            ASSERT_TRUE(end.bFrameComplete);
+            positions.push_back(end.nProgressPos);
+            assembler.PushByte(0xFF);
+            ASSERT_FALSE(assembler.PushByte(0xD8).bProgress);
+            i += 1;
+            continue;
+        }
+        const PushResult r = assembler.PushByte(0x00);
+        ASSERT_TRUE(r.bProgress);
+        positions.push_back(r.nProgressPos);
+    }
+    ASSERT_GE(positions.size(), 20000u);
+    EXPECT_EQ(positions[99], 0);    // 0.99999934
+    EXPECT_EQ(positions[100], 1);   // 1.0099994
+    EXPECT_EQ(positions[999], 10);  // 10.000134
+    EXPECT_EQ(positions[9998], 99);
+    EXPECT_EQ(positions[9999], 0);  // 100.00295 wraps to 0
+    for (std::size_t i = 0; i < 10000; ++i) {
+        ASSERT_EQ(positions[i + 10000], positions[i]) << "byte " << i + 10000;
+        ASSERT_LT(positions[i], 100);
+    }
+}
+
+TEST(FrameAssembler, NextFrameContinuesTheProgress) {
+    CFrameAssembler assembler;
+    Bytes first = {0xFF, 0xD8};
+    first.insert(first.end(), 298, 0x00);
+    first.insert(first.end(), {0xFF, 0xD9});
+    const Fed fed = Feed(assembler, first);
+    ASSERT_EQ(assembler.GetFrameLength(), 302);
+    EXPECT_EQ(fed.results.back().nProgressPos, 2);  // 300 copied: 2.9999976
+    const Fed next = Feed(assembler, {0xFF, 0xD8, 0x00});
+    EXPECT_EQ(next.results.back().nProgressPos, 3);  // 3.0099976
+}
+
+// A frame exactly as large as the buffer completes; one byte more abandons it without a
+// completion, and the next start marker begins a fresh frame.
+TEST(FrameAssembler, BufferLimit) {
+    for (const std::int32_t nSize : {FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE + 1}) {
+        SCOPED_TRACE(nSize);
+        CFrameAssembler assembler;
+        Bytes frame = {0xFF, 0xD8};
+        frame.resize(static_cast<std::size_t>(nSize) - 2, 0x5A);
+        frame.insert(frame.end(), {0xFF, 0xD9});
+        const Fed fed = Feed(assembler, frame);
+        if (nSize == FRAME_BUFFER_SIZE) {
+            ASSERT_EQ(fed.frames.size(), 1u);
+            EXPECT_EQ(fed.frames[0], frame);
+        } else {
+            EXPECT_TRUE(fed.frames.empty());
+            EXPECT_FALSE(fed.results.back().bProgress);
+        }
+        const Fed after = Feed(assembler, {0xFF, 0xD9, 0xFF, 0xD8, 0x01, 0xFF, 0xD9});
+        ASSERT_EQ(after.frames.size(), 1u);
+        EXPECT_EQ(after.frames[0], (Bytes{0xFF, 0xD8, 0x01, 0xFF, 0xD9}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ISerialPort.h"
+#include "res/Strings.h"
+#include "res/resource.h"
+#include "ui/Moravik_BTDlg.h"
+
+namespace {
+
+struct Box {
+    std::string strText;
+    EMessageIcon icon;
+    bool operator==(const Box&) const = default;
+};
+
+// Records what the behaviour asks of the window; the port list behaves like a sorted combo box.
+class CFakeHost : public IDialogHost {
+public:
+    int RunModal(IDialogHandler& handler) override {
+        handler.OnMessage(EDialogMessage::InitDialog, 0);
+        return 0;
+    }
+    void EndDialog(int nResult) override { m_nEndCode = nResult; }
+    void DefaultSysCommand(std::uint32_t nCommand) override { m_defaults.push_back(nCommand); }
+    bool HasSystemMenu() override { return true; }
+    void AppendMenuSeparator() override { m_menu.push_back("-"); }
+    void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override {
+        m_menu.push_back(std::to_string(nCommand) + " " + strText);
+    }
+    void SetWindowIcons() override { m_bIcons = true; }
+    bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override {
+        entries = m_ports;
+        strError = "cannot read";
+        return m_bPortsReadable;
+    }
+    void AddPortEntry(const std::string& strText) override {
+        m_list.insert(std::upper_bound(m_list.begin(), m_list.end(), strText), strText);
+    }
+    void SelectPortEntry(int nIndex) override {
+        m_nSelection = nIndex < static_cast<int>(m_list.size()) ? nIndex : -1;
+    }
+    int GetPortSelection() override { return m_nSelection; }
+    std::string GetPortEntryText(int nIndex) override { return m_list.at(nIndex); }
+    void SetProgressRange(int nLower, int nUpper) override { m_range = {nLower, nUpper}; }
+    void SetControlText(int nControlId, const std::string& strText) override {
+        ASSERT_EQ(nControlId, IDC_OPEN);
+        m_strOpenCaption = strText;
+    }
+    bool IsChecked(int nControlId) override {
+        EXPECT_EQ(nControlId, IDC_VIDEO);
+        return m_bVideoTick;
+    }
+    void MessageBox(const std::string& strText, EMessageIcon icon) override {
+        m_boxes.push_back({strText, icon});
+    }
+    int RunAboutBox() override { return ++m_nAboutBoxes; }
+    void PostPortReceive(std::int32_t) override {}
+    void SetProgressPos(std::int32_t) override {}
+    bool ShowJpeg(const std::uint8_t*, std::int32_t) override { return true; }
+
+    std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};
+    bool m_bPortsReadable = true;
+    std::vector<std::string> m_list;
+    int m_nSelection = -1;
+    std::vector<std::string> m_menu;
+    std::vector<std::uint32_t> m_defaults;
+    std::vector<Box> m_boxes;
+    std::vector<int> m_range;
+    std::string m_strOpenCaption = STR_OPEN;
+    bool m_bVideoTick = false;
+    bool m_bIcons = false;
+    int m_nEndCode = -1;
+    int m_nAboutBoxes = 0;
+};
+
+// Opens whatever number 1 to 1024 it is given, except those listed as missing.
+class CFakePort : public ISerialPort {
+public:
+    void SetNotify(IPortNotify*) override {}
+    bool Open(std::int32_t nPort) override {
+        m_opened.push_back(nPort);
+        m_bOpen = nPort >= 1 && nPort <= 1024 && nPort != 99;
+        return m_bOpen;
+    }
+    void Close(int) override {
+        if (m_bOpen) {
+            ++*m_pCloses;
+        }
+        m_bOpen = false;
+    }
+    bool IsOpen() const override { return m_bOpen; }
+    int Write(const std::uint8_t*, int nCount) override {
+        m_nWrites += nCount;
+        return m_bOpen ? nCount : 0;
+    }
+    int ReadByte(std::uint8_t*) override { return 0; }
+
+    bool m_bOpen = false;
+    std::vector<std::int32_t> m_opened;
+    // Outlives the port, so a test can see the close that the port's owner makes as it dies.
+    std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
+    int m_nWrites = 0;
+};
+
+class DlgTest : public testing::Test {
+protected:
+    void Start() {
+        auto pPort = std::make_unique<CFakePort>();
+        m_pPort = pPort.get();
+        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, std::move(pPort));
+        m_pDlg->DoModal();
+    }
+    void Send(EDialogMessage message, std::uint32_t nParam = 0) {
+        m_pDlg->OnMessage(message, nParam);
+    }
+
+    CFakeHost m_host;
+    CFakePort* m_pPort = nullptr;
+    std::unique_ptr<CMoravik_BTDlg> m_pDlg;
+};
+
+TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
+    Start();
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
+    EXPECT_EQ(m_host.GetPortEntryText(m_host.m_nSelection), "COM3");
+    EXPECT_EQ(m_host.m_menu, (std::vector<std::string>{"-", "16 关于 Moravik_BT(&A)..."}));
+    EXPECT_EQ(m_host.m_range, (std::vector<int>{0, 100}));
+    EXPECT_TRUE(m_host.m_bIcons);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+}
+
+TEST_F(DlgTest, UnreadablePortListShowsTheBoxAndRunsOn) {
+    m_host.m_bPortsReadable = false;
+    Start();
+    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{"无法找到串口！", EMessageIcon::None}}));
+    EXPECT_TRUE(m_host.m_list.empty());
+}
+
+// With three ports or fewer nothing is selected, and Open reports the invalid argument in a
+// stop box without touching the port.
+TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
+    m_host.m_ports = {"COM1", "COM2", "COM3"};
+    Start();
+    EXPECT_EQ(m_host.m_nSelection, -1);
+    Send(EDialogMessage::ClickedOpen);
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
+    EXPECT_NE(m_host.m_boxes[0].strText.find("Invalid argument"), std::string::npos);
+    EXPECT_TRUE(m_pPort->m_opened.empty());
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+}
+
+TEST(PortNumberFromEntry, ReadsTheNumberAfterThreeCharacters) {
+    const struct {
+        const char* entry;
+        std::int32_t nPort;
+    } cases[] = {
+        {"COM3", 3},
+        {"COM12", 12},
+        {"COM3 (rfcomm0)", 3},
+        {"COM", 0},
+        {"CO", 0},
+        {"", 0},
+        {"COMX3", 0},
+        {"COM 7", 7},
+        {"COM-5", -5},
+        {"COM+8x", 8},
+        {"COM99999999999", 2147483647},
+        {"COM-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMoravik_BTDlg::PortNumberFromEntry(c.entry), c.nPort) << c.entry;
+    }
+}
+
+TEST_F(DlgTest, OpenCloseOpenFollowsTheCaption) {
+    m_host.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
+    Start();
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(*m_pPort->m_pCloses, 1);
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{12, 12}));
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
+TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
+    for (const char* entry : {"COM", "COMA1", "COM99"}) {
+        m_host.m_ports = {"A", "B", "C", entry};
+        m_host.m_list.clear();
+        m_host.m_boxes.clear();
+        Start();
+        Send(EDialogMessage::ClickedOpen);
+        EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_FAILED, EMessageIcon::Exclamation}}))
+            << entry;
+        EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+        EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    }
+}
+
+// While the port is closed the tick changes but video mode does not; once open, the box rules.
+TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
+    Start();
+    Send(EDialogMessage::ClickedSnapshot);
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation},
+                                                {STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
+    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    EXPECT_EQ(m_pPort->m_nWrites, 0);
+
+    Send(EDialogMessage::ClickedOpen);
+    m_host.m_bVideoTick = false;
+    Send(EDialogMessage::ClickedVideo);
+    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    EXPECT_EQ(m_pPort->m_nWrites, 0);
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    EXPECT_TRUE(m_pDlg->GetController().IsVideo());
+    EXPECT_EQ(m_pPort->m_nWrites, 1);
+    Send(EDialogMessage::ClickedSnapshot);
+    EXPECT_EQ(m_pPort->m_nWrites, 2);
+    EXPECT_EQ(m_host.m_boxes.size(), 2u);
+}
+
+TEST_F(DlgTest, AboutCommandsAndDefaults) {
+    Start();
+    for (std::uint32_t nCommand = 0x0010; nCommand <= 0x001F; ++nCommand) {
+        Send(EDialogMessage::SysCommand, nCommand);
+    }
+    EXPECT_EQ(m_host.m_nAboutBoxes, 16);
+    Send(EDialogMessage::SysCommand, 0xF060);  // close from the window menu
+    Send(EDialogMessage::SysCommand, 0x0020);
+    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0020}));
+    EXPECT_EQ(m_host.m_nAboutBoxes, 16);
+}
+
+TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
+    Start();
+    Send(EDialogMessage::ClickedOpen);
+    ASSERT_TRUE(m_pPort->m_bOpen);
+    Send(EDialogMessage::Close);
+    EXPECT_EQ(*m_pPort->m_pCloses, 1);
+    EXPECT_EQ(m_host.m_nEndCode, IDCANCEL);
+}
+
+// Esc and Enter end the window without the close handling; destroying it closes the port.
+TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
+    Start();
+    Send(EDialogMessage::ClickedOpen);
+    ASSERT_TRUE(m_pDlg->GetController().IsOpen());
+    const std::shared_ptr<int> pCloses = m_pPort->m_pCloses;
+    m_pDlg.reset();
+    EXPECT_EQ(*pCloses, 1);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "ui/AboutDlg.h"
+
+#include "platform/IDialogHost.h"
+
+int CAboutDlg::DoModal() {
+    return m_host.RunAboutBox();
+}

@@ -1,0 +1,11 @@
+#include "ui/Moravik_BTApp.h"
+
+#include "ui/Moravik_BTDlg.h"
+
+bool CMoravik_BTApp::InitInstance(IDialogHost& host) {
+    {
+        CMoravik_BTDlg dlg(host);
+        dlg.DoModal();  // the end code means nothing here
+    }
+    return false;
+}
