@@ -1,0 +1,64 @@
+#include "platform/qt/QtAboutBox.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/qt/AppIcon.h"
+#include "platform/qt/DialogUnits.h"
+#include "res/Strings.h"
+#include "res/resource.h"
+
+namespace {
+// The template's size and controls, in dialog units.
+constexpr int ABOUT_WIDTH = 170;
+constexpr int ABOUT_HEIGHT = 62;
+constexpr QRect ICON_RECT(14, 14, 21, 20);
+constexpr QRect TEXT_RECT(42, 14, 114, 8);
+constexpr QRect OK_RECT(113, 41, 50, 14);
+constexpr int ICON_PIXELS = 32;  // the icon's own size, as an icon control shows it
+
+}  // namespace
+
+CQtAboutBox::CQtAboutBox(QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QString::fromUtf8(STR_ABOUT_CAPTION));
+    setModal(true);
+    CreateControls();
+}
+
+int CQtAboutBox::RunModal() {
+    return exec();
+}
+
+void CQtAboutBox::accept() {
+    done(IDOK);
+}
+
+void CQtAboutBox::reject() {
+    done(IDCANCEL);
+}
+
+void CQtAboutBox::CreateControls() {
+    const CDialogUnits units = CDialogUnits::FromFontMetrics(fontMetrics());
+    setFixedSize(units.ToPixelsX(ABOUT_WIDTH), units.ToPixelsY(ABOUT_HEIGHT));
+
+    auto* pIcon = new QLabel(this);
+    pIcon->setObjectName(QStringLiteral("IDC_STATIC_ICON"));
+    pIcon->setGeometry(units.ToPixels(ICON_RECT));
+    pIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pIcon->setPixmap(CAppIcon::Load().pixmap(ICON_PIXELS, ICON_PIXELS));
+
+    auto* pText = new QLabel(QString::fromUtf8(STR_ABOUT_TEXT), this);
+    pText->setObjectName(QStringLiteral("IDC_STATIC_TEXT"));
+    pText->setTextFormat(Qt::PlainText);
+    pText->setGeometry(units.ToPixels(TEXT_RECT));
+
+    auto* pOk = new QPushButton(QString::fromUtf8(STR_ABOUT_OK), this);
+    pOk->setObjectName(QStringLiteral("IDOK"));
+    pOk->setGeometry(units.ToPixels(OK_RECT));
+    pOk->setDefault(true);
+    pOk->setFocus();
+    connect(pOk, &QPushButton::clicked, this, &CQtAboutBox::accept);
+}

@@ -1,0 +1,27 @@
+// The main window's port list: an edit field over a list of serial port entries.
+#pragma once
+
+#include <QComboBox>
+#include <string>
+
+// The list keeps its entries sorted as text, ignoring case; adding an entry never selects
+// one. Text typed into the edit field is not an entry: typing leaves no entry selected until
+// one is picked from the list again. Window thread only.
+class CQtPortList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit CQtPortList(QWidget* pParent = nullptr);
+
+    // Inserts strText at its sorted place, after entries that compare equal.
+    void AddEntry(const std::string& strText);
+    // An index outside the list selects nothing and empties the edit field.
+    void SelectEntry(int nIndex);
+    // The selected entry's index, or -1.
+    int GetSelection() const;
+    // Throws std::out_of_range for an index outside the list.
+    std::string GetEntryText(int nIndex) const;
+
+private:
+    bool m_bTyped = false;  // the edit field was typed into since the last selection
+};

@@ -1,0 +1,62 @@
+// The About box, laid out from its template and ended by its keys and buttons.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qt/DialogUnits.h"
+#include "platform/qt/QtAboutBox.h"
+#include "res/Strings.h"
+#include "res/resource.h"
+
+namespace {
+
+TEST(QtAboutBoxTest, ShowsTheTemplatesIconTextAndDefaultOkButton) {
+    CQtAboutBox box;
+    const CDialogUnits units = CDialogUnits::FromFontMetrics(QFontMetrics(box.font()));
+    EXPECT_EQ(box.size(), QSize(units.ToPixelsX(170), units.ToPixelsY(62)));
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8(STR_ABOUT_CAPTION));
+
+    auto* pIcon = box.findChild<QLabel*>("IDC_STATIC_ICON");
+    auto* pText = box.findChild<QLabel*>("IDC_STATIC_TEXT");
+    auto* pOk = box.findChild<QPushButton*>("IDOK");
+    ASSERT_TRUE(pIcon && pText && pOk);
+    EXPECT_EQ(pIcon->geometry(), units.ToPixels(QRect(14, 14, 21, 20)));
+    EXPECT_FALSE(pIcon->pixmap().isNull());
+    EXPECT_EQ(pText->geometry(), units.ToPixels(QRect(42, 14, 114, 8)));
+    EXPECT_EQ(pText->text(), QString::fromUtf8("Moravik_BT\uFF0C1.0 版"));
+    EXPECT_EQ(pOk->geometry(), units.ToPixels(QRect(113, 41, 50, 14)));
+    EXPECT_EQ(pOk->text(), QString::fromUtf8(STR_ABOUT_OK));
+    EXPECT_TRUE(pOk->isDefault());
+}
+
+struct EndCase {
+    const char* pszHow;
+    std::function<void(CQtAboutBox&)> end;
+    int nExpected;
+};
+
+TEST(QtAboutBoxTest, OkAndEnterEndWithOkEscAndTheCloseButtonWithCancel) {
+    const EndCase cases[] = {
+        {"OK button",
+         [](CQtAboutBox& box) {
+             QTest::mouseClick(box.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
+         },
+         IDOK},
+        {"Enter", [](CQtAboutBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, IDOK},
+        {"Esc", [](CQtAboutBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDCANCEL},
+        {"close button", [](CQtAboutBox& box) { box.close(); }, IDCANCEL},
+    };
+    for (const EndCase& c : cases) {
+        CQtAboutBox box;
+        QTimer::singleShot(0, &box, [&] { c.end(box); });
+        QTimer::singleShot(5000, &box, [&] { box.done(99); });
+        EXPECT_EQ(box.RunModal(), c.nExpected) << c.pszHow;
+    }
+}
+
+}  // namespace
