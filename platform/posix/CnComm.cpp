@@ -1,0 +1,297 @@
+// CnComm on Linux: a termios device, one reader thread blocked in poll() on the device and a
+// wake-up descriptor, and a receive queue under a mutex.
+#include "platform/CnComm.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/IPortNotify.h"
+#include "platform/SerialPortList.h"
+#include "platform/posix/LineSettings.h"
+#include "platform/posix/WakeEvent.h"
+
+namespace {
+
+constexpr std::int32_t MIN_PORT = 1;
+constexpr std::int32_t MAX_PORT = 1024;
+constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+// Keeps errno across clean-up calls, so the caller of a failed Open sees the first cause.
+class CErrnoGuard {
+public:
+    CErrnoGuard() : m_nSaved(errno) {}
+    ~CErrnoGuard() { errno = m_nSaved; }
+    CErrnoGuard(const CErrnoGuard&) = delete;
+    CErrnoGuard& operator=(const CErrnoGuard&) = delete;
+
+private:
+    int m_nSaved;
+};
+
+}  // namespace
+
+struct CnComm::Impl {
+    explicit Impl(CSerialPortList& list) : portList(list) {}
+
+    bool OpenDevice(std::int32_t nPort);
+    void CloseDevice();
+    void ReaderLoop(int nFd, std::int32_t nPort);
+    // Reads until the device has nothing more; false when the device has gone away.
+    bool ReadAvailable(int nFd, bool* pGotBytes);
+
+    CSerialPortList& portList;
+    std::atomic<IPortNotify*> pNotify{nullptr};
+
+    // Window thread only; the reader gets the descriptor and the number as arguments.
+    int nFd = -1;
+    std::int32_t nPort = 0;
+    bool bLocked = false;     // flock held
+    bool bExclusive = false;  // TIOCEXCL set
+    std::optional<termios> savedSettings;
+    CWakeEvent wake;
+    std::thread reader;
+    std::atomic<bool> bStop{false};
+
+    std::mutex queueMutex;
+    std::deque<std::uint8_t> queue;
+
+    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+};
+
+bool CnComm::Impl::OpenDevice(std::int32_t nNewPort) {
+    const std::optional<std::string> strDevice = portList.FindDevice(nNewPort);
+    if (!strDevice) {
+        errno = ENODEV;
+        return false;
+    }
+    nFd = ::open(strDevice->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0) {
+        return false;
+    }
+    nPort = nNewPort;
+    // flock refuses every other opener, root included; TIOCEXCL also refuses openers that do
+    // not use flock, except root.
+    if (::flock(nFd, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    bLocked = true;
+    if (::ioctl(nFd, TIOCEXCL) != 0) {
+        return false;
+    }
+    bExclusive = true;
+    termios current{};
+    if (::tcgetattr(nFd, &current) != 0) {
+        return false;
+    }
+    savedSettings = current;
+    const termios wanted = LineSettings::MakeRaw115200(current);
+    if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
+        return false;
+    }
+    if (::tcflush(nFd, TCIOFLUSH) != 0) {
+        return false;
+    }
+    if (!wake.Create()) {
+        return false;
+    }
+    bStop.store(false);
+    try {
+        reader = std::thread(&Impl::ReaderLoop, this, nFd, nPort);
+    } catch (const std::system_error& e) {
+        errno = e.code().value();
+        return false;
+    }
+    return true;
+}
+
+// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
+// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
+// device is closed in every case.
+void CnComm::Impl::CloseDevice() {
+    if (reader.joinable()) {
+        bStop.store(true);
+        // Writing an eventfd that we created cannot fail short of a bug; the reader then still
+        // wakes with the next device event, and joining beats leaving it running on freed data.
+        wake.Signal();
+        reader.join();
+    }
+    wake.Destroy();
+    if (nFd < 0) {
+        return;
+    }
+    if (savedSettings) {
+        ::tcflush(nFd, TCIOFLUSH);
+        ::tcsetattr(nFd, TCSANOW, &*savedSettings);
+        savedSettings.reset();
+    }
+    // TIOCEXCL stays on the terminal while anyone else holds it open; clear it for them.
+    if (bExclusive) {
+        ::ioctl(nFd, TIOCNXCL);
+        bExclusive = false;
+    }
+    if (bLocked) {
+        ::flock(nFd, LOCK_UN);
+        bLocked = false;
+    }
+    ::close(nFd);
+    nFd = -1;
+    nPort = 0;
+}
+
+bool CnComm::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
+    for (;;) {
+        const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
+        if (nRead > 0) {
+            const std::lock_guard<std::mutex> lock(queueMutex);
+            queue.insert(queue.end(), readBuffer.data(), readBuffer.data() + nRead);
+            *pGotBytes = true;
+            continue;
+        }
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead < 0 && errno == EAGAIN) {
+            return true;
+        }
+        return false;  // end of file, EIO after a hang-up, or another device error
+    }
+}
+
+// Runs from a successful Open until Close. Once the device has gone away it watches only the
+// wake-up descriptor: a hung-up terminal stays readable (POLLHUP) for ever and would make the
+// loop spin.
+void CnComm::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
+    bool bDeviceGone = false;
+    while (!bStop.load()) {
+        pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
+        const nfds_t nCount = bDeviceGone ? 1 : 2;
+        if (::poll(fds, nCount, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // poll itself is broken; ending is the only thing that cannot spin
+        }
+        if (fds[0].revents != 0) {
+            wake.Clear();
+            continue;
+        }
+        if (bDeviceGone || fds[1].revents == 0) {
+            continue;
+        }
+        bool bGotBytes = false;
+        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadAvailable(nFdDevice, &bGotBytes) : true;
+        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            bAlive = false;
+        }
+        if (bGotBytes) {
+            IPortNotify* pTarget = pNotify.load();
+            if (pTarget != nullptr) {
+                pTarget->PostPortReceive(nPortNumber);
+            }
+        }
+        bDeviceGone = !bAlive;
+    }
+}
+
+CnComm::CnComm() : CnComm(CSerialPortList::Instance()) {}
+
+CnComm::CnComm(CSerialPortList& portList) : m_pImpl(std::make_unique<Impl>(portList)) {}
+
+CnComm::~CnComm() {
+    Close(500);
+}
+
+void CnComm::SetNotify(IPortNotify* pNotify) {
+    m_pImpl->pNotify.store(pNotify);
+}
+
+bool CnComm::Open(std::int32_t nPort) {
+    if (nPort < MIN_PORT || nPort > MAX_PORT) {
+        errno = EINVAL;
+        return false;
+    }
+    Close(500);
+    if (m_pImpl->OpenDevice(nPort)) {
+        return true;
+    }
+    const CErrnoGuard keepCause;
+    m_pImpl->CloseDevice();
+    return false;
+}
+
+// The reader always wakes promptly on the wake-up descriptor, so joining it never takes
+// anywhere near nWaitMs; a std::thread offers no timed join anyway.
+void CnComm::Close(int /*nWaitMs*/) {
+    if (!IsOpen()) {
+        return;
+    }
+    m_pImpl->CloseDevice();
+}
+
+bool CnComm::IsOpen() const {
+    return m_pImpl->nFd >= 0;
+}
+
+int CnComm::Write(const std::uint8_t* pData, int nCount) {
+    if (!IsOpen() || pData == nullptr || nCount <= 0) {
+        return 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + WRITE_LIMIT;
+    int nWritten = 0;
+    while (nWritten < nCount) {
+        const ssize_t n =
+            ::write(m_pImpl->nFd, pData + nWritten, static_cast<std::size_t>(nCount - nWritten));
+        if (n > 0) {
+            nWritten += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
+            break;  // errno tells the cause
+        }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (remaining.count() <= 0) {
+            errno = ETIMEDOUT;
+            break;
+        }
+        pollfd fd{m_pImpl->nFd, POLLOUT, 0};
+        const int nReady = ::poll(&fd, 1, static_cast<int>(remaining.count()));
+        if (nReady < 0 && errno != EINTR) {
+            break;
+        }
+        if (nReady > 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            errno = EIO;
+            break;
+        }
+    }
+    return nWritten;
+}
+
+int CnComm::ReadByte(std::uint8_t* pByte) {
+    const std::lock_guard<std::mutex> lock(m_pImpl->queueMutex);
+    if (m_pImpl->queue.empty()) {
+        return 0;
+    }
+    *pByte = m_pImpl->queue.front();
+    m_pImpl->queue.pop_front();
+    return 1;
+}

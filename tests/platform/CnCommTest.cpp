@@ -1,0 +1,231 @@
+// CnComm on real pseudo-terminals.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <time.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "PtyFixture.h"
+#include "platform/CnComm.h"
+#include "platform/IPortNotify.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class CRecordingNotify : public IPortNotify {
+public:
+    void PostPortReceive(std::int32_t nPort) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ports.push_back(nPort);
+        m_cv.notify_all();
+    }
+    bool WaitForPosts(std::size_t nCount, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, limit, [&] { return m_ports.size() >= nCount; });
+    }
+    std::vector<std::int32_t> Ports() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ports;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::int32_t> m_ports;
+};
+
+// Drains the queue until nCount bytes came or the time is up.
+std::vector<std::uint8_t> Drain(CnComm& port, std::size_t nCount, std::chrono::milliseconds limit) {
+    std::vector<std::uint8_t> result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::uint8_t b = 0;
+    while (result.size() < nCount && std::chrono::steady_clock::now() < deadline) {
+        if (port.ReadByte(&b) == 1) {
+            result.push_back(b);
+        } else {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> AllByteValues() {
+    std::vector<std::uint8_t> data(256);
+    std::iota(data.begin(), data.end(), 0);
+    return data;
+}
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+TEST_F(PtyTest, OpenSetsRawLineAndCloseRestoresIt) {
+    termios before{};
+    ASSERT_EQ(tcgetattr(m_nSlave, &before), 0);
+    before.c_cflag |= CRTSCTS;
+    before.c_iflag |= IXON | IXOFF | ICRNL;
+    before.c_lflag |= ICANON | ECHO;
+    before.c_oflag |= OPOST;
+    cfsetispeed(&before, B9600);
+    cfsetospeed(&before, B9600);
+    ASSERT_EQ(tcsetattr(m_nSlave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcgetattr(m_nSlave, &before), 0);
+    // The pty keeps CRTSCTS (it forces only CS8, CREAD and no parity), so it can be checked.
+    ASSERT_NE(before.c_cflag & CRTSCTS, 0u);
+
+    CnComm port(*m_pList);
+    ASSERT_TRUE(port.Open(1));
+    termios t{};
+    ASSERT_EQ(tcgetattr(m_nSlave, &t), 0);
+    EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+
+    port.Close(500);
+    termios after{};
+    ASSERT_EQ(tcgetattr(m_nSlave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+}
+
+TEST_F(PtyTest, AllByteValuesPassUnchangedBothWays) {
+    CnComm port(*m_pList);
+    ASSERT_TRUE(port.Open(1));
+    const std::vector<std::uint8_t> data = AllByteValues();
+
+    WriteMaster(data);
+    EXPECT_EQ(Drain(port, data.size(), 2000ms), data);
+
+    EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())), 256);
+    EXPECT_EQ(ReadMaster(data.size(), 2000ms), data);
+}
+
+TEST_F(PtyTest, BurstArrivesCompleteAndInOrderWhileDrainedSlowly) {
+    CnComm port(*m_pList);
+    ASSERT_TRUE(port.Open(1));
+    constexpr std::size_t SIZE = 10 * 1024 * 1024;
+    std::vector<std::uint8_t> data(SIZE);
+    std::uint32_t nState = 12345;
+    for (std::uint8_t& b : data) {
+        nState = nState * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(nState >> 16);
+    }
+    std::thread writer([&] { WriteMaster(data); });
+
+    std::vector<std::uint8_t> received;
+    received.reserve(SIZE);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::uint8_t b = 0;
+    while (received.size() < SIZE && std::chrono::steady_clock::now() < deadline) {
+        // Slow consumer: a short drain, then a pause, so the queue has to grow.
+        for (int i = 0; i < 200000 && port.ReadByte(&b) == 1; ++i) {
+            received.push_back(b);
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    writer.join();
+    ASSERT_EQ(received.size(), SIZE);
+    EXPECT_TRUE(received == data);
+}
+
+TEST_F(PtyTest, NotificationFollowsEveryReadWithPortNumber) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    ASSERT_TRUE(port.Open(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(notify.Ports().empty()) << "posted without data";
+
+    WriteMaster({0x10, 0x11, 0x13});
+    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
+    EXPECT_EQ(Drain(port, 3, 1000ms).size(), 3u);
+    WriteMaster({0xFF});
+    ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
+    for (const std::int32_t nPort : notify.Ports()) {
+        EXPECT_EQ(nPort, 1);
+    }
+
+    port.SetNotify(nullptr);
+    const std::size_t nBefore = notify.Ports().size();
+    WriteMaster({0x01});
+    EXPECT_EQ(Drain(port, 1, 1000ms).size(), 1u);
+    EXPECT_EQ(notify.Ports().size(), nBefore);
+}
+
+TEST_F(PtyTest, CloseIsPromptAndQueueSurvivesIt) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    ASSERT_TRUE(port.Open(1));
+    WriteMaster({1, 2, 3});
+    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
+    std::this_thread::sleep_for(50ms);  // the reader is back in poll()
+
+    const auto start = std::chrono::steady_clock::now();
+    port.Close(500);
+    const auto elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    std::printf("Close took %.3f ms\n", elapsed.count());
+    EXPECT_LT(elapsed.count(), 1000.0);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(Drain(port, 3, 100ms), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1), 0);
+}
+
+TEST_F(PtyTest, HangUpLeavesProcessIdleAndPortOpenUntilClose) {
+    CnComm port(*m_pList);
+    ASSERT_TRUE(port.Open(1));
+    CloseMaster();
+    std::this_thread::sleep_for(100ms);  // let the reader see the hang-up
+
+    const double dStart = ProcessCpuSeconds();
+    std::this_thread::sleep_for(1s);
+    const double dCpuMs = (ProcessCpuSeconds() - dStart) * 1000.0;
+    std::printf("CPU time during 1 s after hang-up: %.3f ms\n", dCpuMs);
+    EXPECT_LT(dCpuMs, 50.0);
+    EXPECT_TRUE(port.IsOpen());
+    port.Close(500);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(PtyTest, SecondOpenerIsRefused) {
+    CnComm first(*m_pList);
+    ASSERT_TRUE(first.Open(1));
+    CnComm second(*m_pList);
+    EXPECT_FALSE(second.Open(1));
+    EXPECT_FALSE(second.IsOpen());
+    first.Close(500);
+    EXPECT_TRUE(second.Open(1));
+}
+
+TEST_F(PtyTest, InvalidAndUnknownNumbersAreRefused) {
+    CnComm port(*m_pList);
+    EXPECT_FALSE(port.Open(0));
+    EXPECT_FALSE(port.Open(1025));
+    EXPECT_FALSE(port.Open(-1));
+    EXPECT_FALSE(port.Open(2));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(port.Open(1));
+    EXPECT_TRUE(port.Open(1));  // reopening an open port closes it first
+}
