@@ -1,0 +1,236 @@
+// Runs the built camsim and plays the viewer on its terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CamsimProcess.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds LINE_TIMEOUT(5000);
+constexpr milliseconds READ_TIMEOUT(10000);
+constexpr std::uint8_t CAPTURE = 0x10;
+
+// A stand-in image: FF D8, filler without FF, FF D9. The viewer's framing is all that counts.
+Bytes FakeJpeg(std::size_t nSize, std::uint8_t nFill) {
+    Bytes bytes(nSize, nFill);
+    bytes[0] = 0xFF;
+    bytes[1] = 0xD8;
+    bytes[nSize - 2] = 0xFF;
+    bytes[nSize - 1] = 0xD9;
+    return bytes;
+}
+
+class CamsimEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string strTemplate = (std::filesystem::temp_directory_path() / "camsimXXXXXX");
+        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
+        m_folder = strTemplate;
+    }
+
+    void TearDown() override {
+        if (m_fdSlave >= 0) {
+            close(m_fdSlave);
+        }
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void WriteFile(const std::string& strName, const Bytes& bytes) {
+        std::ofstream file(m_folder / strName, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+
+    // Reads camsim's first line and opens the terminal it names, raw, as the viewer does.
+    void OpenTerminal(CCamsimProcess& camsim) {
+        const auto strLine = camsim.ReadLine(LINE_TIMEOUT);
+        ASSERT_TRUE(strLine);
+        ASSERT_TRUE(strLine->starts_with("slave: /dev/")) << *strLine;
+        m_strSlave = strLine->substr(7);
+        Reopen();
+    }
+
+    void Reopen() {
+        m_fdSlave = open(m_strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(m_fdSlave, 0) << m_strSlave;
+        termios settings{};
+        ASSERT_EQ(tcgetattr(m_fdSlave, &settings), 0);
+        cfmakeraw(&settings);
+        ASSERT_EQ(tcsetattr(m_fdSlave, TCSANOW, &settings), 0);
+    }
+
+    void CloseTerminal() {
+        close(m_fdSlave);
+        m_fdSlave = -1;
+    }
+
+    void Send(const Bytes& bytes) {
+        ASSERT_EQ(write(m_fdSlave, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads until nSize bytes have come or the timeout passes.
+    Bytes Receive(std::size_t nSize, milliseconds timeout = READ_TIMEOUT) {
+        Bytes received;
+        const auto deadline = Clock::now() + timeout;
+        while (received.size() < nSize && Clock::now() < deadline) {
+            pollfd terminal{m_fdSlave, POLLIN, 0};
+            if (poll(&terminal, 1, 50) <= 0) {
+                continue;
+            }
+            std::uint8_t buffer[4096];
+            const std::size_t nWant = std::min(sizeof buffer, nSize - received.size());
+            const ssize_t nRead = read(m_fdSlave, buffer, nWant);
+            if (nRead <= 0 && (terminal.revents & POLLHUP)) {
+                break;  // camsim has closed its end: nothing more can come
+            }
+            if (nRead > 0) {
+                received.insert(received.end(), buffer, buffer + nRead);
+            }
+        }
+        return received;
+    }
+
+    // Reads one whole JPEG: everything up to and including the first FF D9.
+    Bytes ReceiveJpeg() {
+        Bytes received;
+        while (received.size() < 2 || received[received.size() - 2] != 0xFF ||
+               received.back() != 0xD9) {
+            const Bytes next = Receive(1);
+            if (next.empty()) {
+                break;
+            }
+            received.push_back(next[0]);
+        }
+        return received;
+    }
+
+    std::filesystem::path m_folder;
+    std::string m_strSlave;
+    int m_fdSlave = -1;
+};
+
+TEST_F(CamsimEndToEndTest, SendsTheFolderInNameOrderOneImagePerRequest) {
+    const Bytes first = FakeJpeg(100000, 0x11);  // more than the terminal buffers at once
+    const Bytes second = FakeJpeg(5000, 0x22);
+    WriteFile("02.jpg", second);
+    WriteFile("01.JPEG", first);
+    WriteFile("03.txt", FakeJpeg(100, 0x33));
+    CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--rate", "0", "--quiet"});
+    OpenTerminal(camsim);
+
+    // Bytes other than the request are passed over.
+    Send({CAPTURE, 0x42, CAPTURE, 0x00, 0xFF, CAPTURE});
+    Bytes expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), first.begin(), first.end());
+    EXPECT_EQ(Receive(expected.size()), expected);
+    EXPECT_TRUE(Receive(1, milliseconds(300)).empty()) << "an image nobody asked for";
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
+TEST_F(CamsimEndToEndTest, StopsAfterCountOnceTheLastImageIsRead) {
+    // Small enough to sit whole in the terminal's input queue before the viewer reads any of
+    // it; closing the master too early would throw it away.
+    const Bytes image = FakeJpeg(4000, 0x55);
+    WriteFile("only.jpg", image);
+    CCamsimProcess camsim(
+        {"--no-link", "--images", m_folder.string(), "--rate", "0", "--count", "1"});
+    OpenTerminal(camsim);
+    Send({CAPTURE});
+    usleep(300000);  // a slow viewer: camsim has long written everything
+    EXPECT_EQ(Receive(image.size()), image);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
+TEST_F(CamsimEndToEndTest, PacesToTheLineRateWithNoiseFirst) {
+    // 100 noise bytes and a 5660-byte image are 5760 bytes: half a second at 115200 baud.
+    const Bytes image = FakeJpeg(5660, 0x44);
+    WriteFile("only.jpg", image);
+    CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--noise", "100"});
+    OpenTerminal(camsim);
+
+    const auto start = Clock::now();
+    Send({CAPTURE});
+    const Bytes received = Receive(5760);
+    const auto elapsed = Clock::now() - start;
+    ASSERT_EQ(received.size(), 5760u);
+    EXPECT_EQ(std::count(received.begin(), received.begin() + 100, 0xFF), 0);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin() + 100));
+    EXPECT_GE(elapsed, milliseconds(490));
+    EXPECT_LT(elapsed, milliseconds(5000));
+    std::optional<std::string> strLine;
+    do {
+        strLine = camsim.ReadLine(LINE_TIMEOUT);  // past the start-up and open notices
+    } while (strLine && !strLine->starts_with("image"));
+    ASSERT_TRUE(strLine);
+    EXPECT_EQ(*strLine, "image 1: 5660 bytes after 100 noise bytes, only.jpg");
+}
+
+TEST_F(CamsimEndToEndTest, ServesTheNextViewerAfterOneCloses) {
+    CCamsimProcess camsim({"--no-link", "--rate", "0", "--quiet"});
+    OpenTerminal(camsim);
+    Send({CAPTURE});
+    const Bytes first = ReceiveJpeg();
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(first[0], 0xFF);
+    EXPECT_EQ(first[1], 0xD8);
+
+    CloseTerminal();
+    usleep(300000);  // long enough for camsim to see the hang-up
+    Reopen();
+    Send({CAPTURE});
+    const Bytes second = ReceiveJpeg();
+    ASSERT_GE(second.size(), 4u);
+    EXPECT_EQ(second[0], 0xFF);
+    EXPECT_EQ(second[1], 0xD8);
+    EXPECT_NE(first, second);  // the frame number moved on
+
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
+TEST_F(CamsimEndToEndTest, LinkIsMadeAndRemovedAtTermination) {
+    const std::filesystem::path link = m_folder / "ttyUSB0";
+    CCamsimProcess camsim({"--link", link.string(), "--quiet"});
+    const auto strSlave = camsim.ReadLine(LINE_TIMEOUT);
+    const auto strLink = camsim.ReadLine(LINE_TIMEOUT);
+    ASSERT_TRUE(strSlave && strLink);
+    ASSERT_TRUE(strSlave->starts_with("slave: "));
+    EXPECT_EQ(*strLink, "link: " + link.string() + " -> " + strSlave->substr(7));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), strSlave->substr(7));
+
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(CamsimEndToEndTest, RefusesBadCommandLinesWithStatusTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--rate", "fast"}, {"--images"}}) {
+        CCamsimProcess camsim(args);
+        EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 2) << args[0];
+    }
+    CCamsimProcess missing({"--no-link", "--images", (m_folder / "absent").string()});
+    EXPECT_EQ(missing.WaitForExit(LINE_TIMEOUT), 1);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/camsim/CamsimOptions.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CamsimOptionsTest, DefaultsWithNoArguments) {
+    std::string strError;
+    const auto settings = CCamsimOptions::Parse({}, &strError);
+    ASSERT_TRUE(settings) << strError;
+    EXPECT_EQ(settings->nRate, 115200);
+    EXPECT_EQ(settings->nWidth, 320);
+    EXPECT_EQ(settings->nHeight, 240);
+    EXPECT_EQ(settings->nCount, 0);
+    EXPECT_EQ(settings->nNoise, 0);
+    EXPECT_TRUE(settings->strImages.empty());
+    EXPECT_TRUE(settings->bLink);
+    EXPECT_TRUE(settings->strLink.empty());
+    EXPECT_FALSE(settings->bQuiet);
+    EXPECT_FALSE(settings->bHelp);
+}
+
+TEST(CamsimOptionsTest, EveryOptionReachesItsField) {
+    std::string strError;
+    const auto settings = CCamsimOptions::Parse(
+        {"--images", "/tmp/pics", "--size", "640x480", "--rate", "0", "--noise", "32", "--count",
+         "7", "--quiet", "--link", "/tmp/ttyUSB9"},
+        &strError);
+    ASSERT_TRUE(settings) << strError;
+    EXPECT_EQ(settings->strImages, "/tmp/pics");
+    EXPECT_EQ(settings->nWidth, 640);
+    EXPECT_EQ(settings->nHeight, 480);
+    EXPECT_EQ(settings->nRate, 0);
+    EXPECT_EQ(settings->nNoise, 32);
+    EXPECT_EQ(settings->nCount, 7);
+    EXPECT_TRUE(settings->bQuiet);
+    EXPECT_TRUE(settings->bLink);
+    EXPECT_EQ(settings->strLink, "/tmp/ttyUSB9");
+}
+
+TEST(CamsimOptionsTest, SmallerForms) {
+    struct Case {
+        Args args;
+        bool (*check)(const CamsimSettings&);
+    };
+    const Case cases[] = {
+        {{"--rate=3000000"}, [](const CamsimSettings& s) { return s.nRate == 3000000; }},
+        {{"--size=16x4096"},
+         [](const CamsimSettings& s) { return s.nWidth == 16 && s.nHeight == 4096; }},
+        {{"--no-link"}, [](const CamsimSettings& s) { return !s.bLink; }},
+        {{"-h"}, [](const CamsimSettings& s) { return s.bHelp; }},
+        {{"--help"}, [](const CamsimSettings& s) { return s.bHelp; }},
+        {{"--rate", "1", "--rate", "9600"},
+         [](const CamsimSettings& s) { return s.nRate == 9600; }},
+    };
+    for (const Case& c : cases) {
+        std::string strError;
+        const auto settings = CCamsimOptions::Parse(c.args, &strError);
+        ASSERT_TRUE(settings) << c.args[0] << ": " << strError;
+        EXPECT_TRUE(c.check(*settings)) << c.args[0];
+    }
+}
+
+TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
+    struct Case {
+        Args args;
+        const char* szInError;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"images"}, "images"},
+        {{"--quiet=yes"}, "--quiet=yes"},
+        {{"--rate"}, "--rate needs a value"},
+        {{"--rate", "fast"}, "fast"},
+        {{"--rate", "-1"}, "-1"},
+        {{"--rate", "+9600"}, "+9600"},
+        {{"--rate", "9600baud"}, "9600baud"},
+        {{"--rate", "100000001"}, "100000001"},
+        {{"--rate", "99999999999999999999999"}, "99999999999999999999999"},
+        {{"--count", "0"}, "--count"},
+        {{"--noise", "1000001"}, "--noise"},
+        {{"--size", "320"}, "320"},
+        {{"--size", "320x"}, "320x"},
+        {{"--size", "15x240"}, "15x240"},
+        {{"--size", "320x4097"}, "320x4097"},
+        {{"--size", "320X240"}, "320X240"},
+        {{"--images", ""}, "--images"},
+        {{"--link", "/tmp/x", "--no-link"}, "contradict"},
+        {{"--no-link", "--link=/tmp/x"}, "contradict"},
+    };
+    for (const Case& c : cases) {
+        std::string strError;
+        EXPECT_FALSE(CCamsimOptions::Parse(c.args, &strError)) << c.args.back();
+        EXPECT_NE(strError.find(c.szInError), std::string::npos)
+            << "error for " << c.args.back() << " was: " << strError;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "tools/camsim/CamsimOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+// Decimal digits only: a sign, a space or a trailing letter is a mistake, not a zero.
+std::optional<std::int64_t> ParseCount(std::string_view str, std::int64_t nMin, std::int64_t nMax) {
+    std::int64_t nValue = 0;
+    const char* pEnd = str.data() + str.size();
+    if (str.empty() || str.front() < '0' || str.front() > '9') {
+        return std::nullopt;
+    }
+    const auto [pStop, ec] = std::from_chars(str.data(), pEnd, nValue);
+    if (ec != std::errc() || pStop != pEnd || nValue < nMin || nValue > nMax) {
+        return std::nullopt;
+    }
+    return nValue;
+}
+
+bool ParseSize(std::string_view str, CamsimSettings& settings) {
+    const std::size_t nCross = str.find('x');
+    if (nCross == std::string_view::npos) {
+        return false;
+    }
+    const auto nWidth =
+        ParseCount(str.substr(0, nCross), CCamsimOptions::MIN_SIDE, CCamsimOptions::MAX_SIDE);
+    const auto nHeight =
+        ParseCount(str.substr(nCross + 1), CCamsimOptions::MIN_SIDE, CCamsimOptions::MAX_SIDE);
+    if (!nWidth || !nHeight) {
+        return false;
+    }
+    settings.nWidth = static_cast<std::int32_t>(*nWidth);
+    settings.nHeight = static_cast<std::int32_t>(*nHeight);
+    return true;
+}
+
+// Applies one option that takes a value. Returns false with *pError set when the value is bad.
+bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSettings& settings,
+                std::string* pError) {
+    bool bGood = true;
+    if (strName == "--images") {
+        settings.strImages = strValue;
+        bGood = !strValue.empty();
+    } else if (strName == "--link") {
+        settings.strLink = strValue;
+        bGood = !strValue.empty();
+    } else if (strName == "--size") {
+        bGood = ParseSize(strValue, settings);
+    } else if (strName == "--rate") {
+        const auto nRate = ParseCount(strValue, 0, CCamsimOptions::MAX_RATE);
+        bGood = nRate.has_value();
+        settings.nRate = nRate.value_or(0);
+    } else if (strName == "--noise") {
+        const auto nNoise = ParseCount(strValue, 0, CCamsimOptions::MAX_NOISE);
+        bGood = nNoise.has_value();
+        settings.nNoise = static_cast<std::int32_t>(nNoise.value_or(0));
+    } else if (strName == "--count") {
+        const auto nCount = ParseCount(strValue, 1, INT64_MAX);
+        bGood = nCount.has_value();
+        settings.nCount = nCount.value_or(0);
+    }
+    if (!bGood) {
+        *pError = "bad value '" + strValue + "' for " + std::string(strName);
+    }
+    return bGood;
+}
+
+bool TakesValue(std::string_view strName) {
+    return strName == "--images" || strName == "--link" || strName == "--size" ||
+           strName == "--rate" || strName == "--noise" || strName == "--count";
+}
+
+bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
+    if (strName == "--quiet") {
+        settings.bQuiet = true;
+    } else if (strName == "--no-link") {
+        settings.bLink = false;
+    } else if (strName == "--help" || strName == "-h") {
+        settings.bHelp = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<CamsimSettings> CCamsimOptions::Parse(const std::vector<std::string>& args,
+                                                    std::string* pError) {
+    CamsimSettings settings;
+    bool bLinkGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view strName = args[i];
+        std::optional<std::string> strInline;
+        const std::size_t nEquals = strName.find('=');
+        if (strName.starts_with("--") && nEquals != std::string_view::npos) {
+            strInline = std::string(strName.substr(nEquals + 1));
+            strName = strName.substr(0, nEquals);
+        }
+        if (TakesValue(strName)) {
+            if (!strInline && i + 1 == args.size()) {
+                *pError = std::string(strName) + " needs a value";
+                return std::nullopt;
+            }
+            const std::string strValue = strInline ? *strInline : args[++i];
+            if (!ApplyValue(strName, strValue, settings, pError)) {
+                return std::nullopt;
+            }
+            bLinkGiven = bLinkGiven || strName == "--link";
+        } else if (strInline || !ApplyFlag(strName, settings)) {
+            *pError = "unknown option '" + args[i] + "'";
+            return std::nullopt;
+        }
+    }
+    if (bLinkGiven && !settings.bLink) {
+        *pError = "--link and --no-link contradict each other";
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::string CCamsimOptions::Usage() {
+    return R"USAGE(Usage: camsim [options]
+
+Plays a serial camera on a pseudo-terminal so that the viewer can be tried without hardware.
+Every capture request byte (0x10) read from the terminal is answered with one JPEG image;
+other bytes are ignored. Requests that arrive while an image is being sent are queued, one
+image each. When the viewer closes the port, camsim waits for the next open.
+
+Options:
+  --images DIR   send the *.jpg and *.jpeg files of DIR in name order, starting over after
+                 the last one. Without it camsim sends a generated test picture: colour
+                 bars with the frame number drawn on them.
+  --size WxH     size of the generated picture (default 320x240, each side 16 to 4096)
+  --rate BAUD    line rate the bytes are paced to (default 115200); 0 sends as fast as the
+                 terminal takes them
+  --noise N      send N random bytes before each image; they never contain 0xFF, so they
+                 cannot be taken for the start or end of an image (default 0)
+  --count N      stop after sending N images (default: run until interrupted)
+  --link PATH    make PATH a symbolic link to the terminal (removed again at exit)
+  --no-link      make no link; use the printed terminal path directly
+  --quiet        print no line per image
+  -h, --help     print this text
+
+Linking: when camsim may write to /dev (as root), it links the terminal as the first free
+/dev/ttyUSB<k>, so that the viewer's port list shows it as "COM<n> (ttyUSB<k>)". The first
+lines camsim prints name the terminal ("slave: /dev/pts/N"), the link and the port-list entry.
+
+Line rate: a serial line sends 10 bits per byte (8 data bits, a start bit and a stop bit,
+8N1), so BAUD / 10 bytes a second: 115200 baud gives 11,520 bytes a second, and a 20 KB image
+takes about 1.8 s. Bytes go out in small chunks on a schedule counted from the start of each
+image (noise included), so the rate holds over the whole image without drifting.
+
+Example:
+  sudo camsim --images ~/pictures --rate 921600
+  then start the viewer, pick the printed entry (for example "COM2 (ttyUSB0)") and open it.
+
+Exit status: 0 when done or interrupted, 1 on a system error, 2 on a bad command line.
+)USAGE";
+}

@@ -1,0 +1,38 @@
+// The command line of camsim: what it parses into and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CamsimSettings {
+    std::string strImages;      // folder of *.jpg/*.jpeg files; empty: generated pictures
+    std::int32_t nWidth = 320;  // size of the generated picture
+    std::int32_t nHeight = 240;
+    std::int64_t nRate = 115200;  // line rate in baud; 0 sends as fast as the terminal takes
+    std::int32_t nNoise = 0;      // random bytes sent before each image
+    std::int64_t nCount = 0;      // images to send before stopping; 0 runs until stopped
+    bool bQuiet = false;          // no line per image
+    bool bLink = true;            // link the terminal into /dev under a serial port name
+    std::string strLink;          // the link path; empty: the first free /dev/ttyUSB<k>
+    bool bHelp = false;
+};
+
+// Pure: no I/O, callable from any thread.
+class CCamsimOptions {
+public:
+    // Highest line rate accepted; well above what a serial camera runs at.
+    static constexpr std::int64_t MAX_RATE = 100000000;
+    static constexpr std::int32_t MIN_SIDE = 16;
+    static constexpr std::int32_t MAX_SIDE = 4096;
+    static constexpr std::int32_t MAX_NOISE = 1000000;
+
+    // Parses the arguments after the program name. On a mistake returns nothing and sets
+    // *pError to a sentence naming the argument at fault.
+    static std::optional<CamsimSettings> Parse(const std::vector<std::string>& args,
+                                               std::string* pError);
+
+    // The --help text: usage, every option, the line-rate arithmetic and an example.
+    static std::string Usage();
+};

@@ -1,0 +1,36 @@
+// A symbolic link to camsim's terminal under a serial port name, so that the viewer's port
+// list, which looks only at serial device names, offers it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Removes its link when destroyed, if the link still points where camsim made it point.
+// Main thread only.
+class CDevLink {
+public:
+    // Links strPath to strTarget; an existing file at strPath is left alone and is an error.
+    // Throws std::system_error naming the path.
+    static std::unique_ptr<CDevLink> Create(const std::string& strPath,
+                                            const std::string& strTarget);
+
+    // Links the first free strPrefix<k>, k from 0 to 255 ("/dev/ttyUSB" gives /dev/ttyUSB0,
+    // then /dev/ttyUSB1, ...). Throws std::system_error when none can be made.
+    static std::unique_ptr<CDevLink> CreateFirstFree(const std::string& strPrefix,
+                                                     const std::string& strTarget);
+
+    // Whether the folder that would hold the link can be written to (root can always).
+    static bool MayLinkIn(const std::string& strFolder);
+
+    ~CDevLink();
+    CDevLink(const CDevLink&) = delete;
+    CDevLink& operator=(const CDevLink&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    CDevLink(std::string strPath, std::string strTarget);
+
+    std::string m_strPath;
+    std::string m_strTarget;
+};

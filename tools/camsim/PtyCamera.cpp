@@ -1,0 +1,268 @@
+#include "tools/camsim/PtyCamera.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "capture/FrameAssembler.h"
+#include "tools/camsim/StopSignal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// While no one has the terminal open the master reports a hang-up at once; looking again ten
+// times a second notices the next open without spinning.
+constexpr auto ABSENT_RETRY = std::chrono::milliseconds(100);
+// After the last image: how long to wait for the viewer to read it before closing the master
+// throws the rest away, and how often to look.
+constexpr auto TAKE_TIMEOUT = std::chrono::seconds(5);
+constexpr auto TAKE_POLL = std::chrono::milliseconds(20);
+constexpr int TAKE_EMPTY_LOOKS = 3;
+constexpr std::size_t READ_CHUNK = 256;
+
+[[noreturn]] void ThrowErrno(const char* szWhat) {
+    throw std::system_error(errno, std::generic_category(), szWhat);
+}
+
+timespec ToTimespec(std::chrono::nanoseconds duration) {
+    const auto nNanos = std::max<std::int64_t>(0, duration.count());
+    return timespec{static_cast<time_t>(nNanos / 1000000000),
+                    static_cast<long>(nNanos % 1000000000)};
+}
+
+// Sleeps, but wakes for a stop signal.
+void Pause(std::chrono::nanoseconds duration) {
+    const timespec timeout = ToTimespec(duration);
+    if (ppoll(nullptr, 0, &timeout, CStopSignal::WaitMask()) < 0 && errno != EINTR) {
+        ThrowErrno("ppoll");
+    }
+}
+
+std::string TerminalName(int fd) {
+    std::array<char, 256> name{};
+    // ttyname_r reports its error as the return value, not in errno.
+    if (const int nError = ttyname_r(fd, name.data(), name.size()); nError != 0) {
+        throw std::system_error(nError, std::generic_category(), "ttyname_r");
+    }
+    return name.data();
+}
+
+// No echo, no line editing, no flow control: bytes pass exactly as a serial line carries them.
+void MakeRaw(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+        ThrowErrno("tcgetattr on terminal");
+    }
+    cfmakeraw(&settings);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+        ThrowErrno("tcsetattr on terminal");
+    }
+}
+
+// Writes must never block: requests have to be read while the viewer is slow to take an image.
+void SetNonBlocking(int fd) {
+    const int nFlags = fcntl(fd, F_GETFL);
+    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != 0) {
+        ThrowErrno("making the master non-blocking");
+    }
+}
+
+// Whether the viewer has bytes still to read. The terminal is held open only for the look, so
+// that the viewer's close still shows as a hang-up on the master.
+bool HasUnreadInput(const std::string& strSlavePath) {
+    const int fd = open(strSlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        ThrowErrno("open terminal to watch it drain");
+    }
+    int nUnread = 0;
+    const int nResult = ioctl(fd, FIONREAD, &nUnread);
+    const int nError = errno;
+    close(fd);
+    if (nResult != 0) {
+        throw std::system_error(nError, std::generic_category(), "FIONREAD on terminal");
+    }
+    return nUnread > 0;
+}
+
+}  // namespace
+
+CPtyCamera::CPtyCamera() {
+    int fdSlave = -1;
+    if (openpty(&m_fdMaster, &fdSlave, nullptr, nullptr, nullptr) != 0) {
+        ThrowErrno("openpty");
+    }
+    try {
+        m_strSlavePath = TerminalName(fdSlave);
+        MakeRaw(fdSlave);
+        SetNonBlocking(m_fdMaster);
+    } catch (...) {
+        close(fdSlave);
+        close(m_fdMaster);
+        throw;
+    }
+    // The raw settings outlive this descriptor as long as the master stays open.
+    close(fdSlave);
+}
+
+CPtyCamera::~CPtyCamera() {
+    close(m_fdMaster);
+}
+
+void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, const CLinePacer& pacer,
+                       const ServeSettings& settings, std::ostream* pLog) {
+    const auto Done = [&] { return settings.nCount > 0 && m_nImagesSent >= settings.nCount; };
+    while (!CStopSignal::Requested() && !Done()) {
+        if (!m_transmission && m_nPending > 0) {
+            StartImage(source, noise, settings.nNoise);
+        }
+        const short nEvents = WaitForPort(pacer);
+        if (nEvents & (POLLHUP | POLLERR)) {
+            OnViewerGone(pLog);
+            Pause(ABSENT_RETRY);
+            continue;
+        }
+        if (!m_bViewerPresent && pLog) {
+            *pLog << "viewer opened the port" << std::endl;
+        }
+        m_bViewerPresent = true;
+        if (nEvents & POLLIN) {
+            ReadRequests(pLog);
+        }
+        if (m_transmission && (nEvents & POLLOUT)) {
+            SendDue(pacer, pLog);
+        }
+        if (m_transmission && m_transmission->nSent == m_transmission->bytes.size()) {
+            FinishImage(pLog);
+        }
+    }
+    if (Done() && m_bViewerPresent) {
+        WaitUntilTaken();
+    }
+}
+
+void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, std::int32_t nNoise) {
+    SourceImage image = source.Next();
+    Transmission transmission;
+    transmission.bytes = noise.Make(nNoise);
+    transmission.bytes.insert(transmission.bytes.end(), image.data.begin(), image.data.end());
+    transmission.nImageBytes = image.data.size();
+    transmission.strLabel = std::move(image.strLabel);
+    transmission.start = Clock::now();
+    m_transmission = std::move(transmission);
+    --m_nPending;
+}
+
+std::size_t CPtyCamera::BytesDue(const CLinePacer& pacer) const {
+    const auto nAllowed = pacer.BytesAllowed(Clock::now() - m_transmission->start);
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(nAllowed, static_cast<std::int64_t>(m_transmission->bytes.size())));
+}
+
+// Returns the events on the master, or 0 when the wait ended for a timeout or a signal.
+short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
+    pollfd port{m_fdMaster, POLLIN, 0};
+    timespec timeout{};
+    const timespec* pTimeout = nullptr;  // wait for an event however long it takes
+    if (!m_bViewerPresent) {
+        pTimeout = &timeout;  // only look: the hang-up, if any, shows at once
+    } else if (m_transmission && BytesDue(pacer) > m_transmission->nSent) {
+        port.events |= POLLOUT;
+    } else if (m_transmission) {
+        const std::int64_t nNext = std::min<std::int64_t>(
+            static_cast<std::int64_t>(m_transmission->bytes.size()),
+            static_cast<std::int64_t>(m_transmission->nSent) + pacer.ChunkBytes());
+        timeout = ToTimespec(pacer.TimeFor(nNext) - (Clock::now() - m_transmission->start));
+        pTimeout = &timeout;
+    }
+    const int nReady = ppoll(&port, 1, pTimeout, CStopSignal::WaitMask());
+    if (nReady < 0 && errno != EINTR) {
+        ThrowErrno("ppoll on terminal");
+    }
+    return nReady > 0 ? port.revents : 0;
+}
+
+void CPtyCamera::ReadRequests(std::ostream* pLog) {
+    std::array<std::uint8_t, READ_CHUNK> buffer{};
+    const ssize_t nRead = read(m_fdMaster, buffer.data(), buffer.size());
+    if (nRead < 0 && errno == EIO) {
+        OnViewerGone(pLog);
+        return;
+    }
+    if (nRead < 0 && errno != EAGAIN && errno != EINTR) {
+        ThrowErrno("read from terminal");
+    }
+    for (ssize_t i = 0; i < nRead; ++i) {
+        m_nPending += buffer[static_cast<std::size_t>(i)] == CMD_CAPTURE ? 1 : 0;
+    }
+}
+
+void CPtyCamera::SendDue(const CLinePacer& pacer, std::ostream* pLog) {
+    const std::size_t nDue = BytesDue(pacer);
+    if (nDue <= m_transmission->nSent) {
+        return;
+    }
+    const ssize_t nWritten = write(m_fdMaster, m_transmission->bytes.data() + m_transmission->nSent,
+                                   nDue - m_transmission->nSent);
+    if (nWritten < 0 && errno == EIO) {
+        OnViewerGone(pLog);
+        return;
+    }
+    if (nWritten < 0 && errno != EAGAIN && errno != EINTR) {
+        ThrowErrno("write to terminal");
+    }
+    m_transmission->nSent += static_cast<std::size_t>(std::max<ssize_t>(0, nWritten));
+}
+
+void CPtyCamera::FinishImage(std::ostream* pLog) {
+    ++m_nImagesSent;
+    if (pLog) {
+        *pLog << "image " << m_nImagesSent << ": " << m_transmission->nImageBytes << " bytes";
+        if (m_transmission->bytes.size() > m_transmission->nImageBytes) {
+            *pLog << " after " << m_transmission->bytes.size() - m_transmission->nImageBytes
+                  << " noise bytes";
+        }
+        *pLog << ", " << m_transmission->strLabel << std::endl;
+    }
+    m_transmission.reset();
+}
+
+// The requests belonged to the viewer that left; the next one starts with a quiet line.
+void CPtyCamera::OnViewerGone(std::ostream* pLog) {
+    if (pLog && m_bViewerPresent) {
+        *pLog << "viewer closed the port";
+        if (m_transmission) {
+            *pLog << "; image abandoned after " << m_transmission->nSent << " of "
+                  << m_transmission->bytes.size() << " bytes";
+        }
+        *pLog << "; waiting for the next open" << std::endl;
+    }
+    m_transmission.reset();
+    m_nPending = 0;
+    m_bViewerPresent = false;
+}
+
+// Closing the master discards whatever the viewer has not read yet, so the last image must
+// first be taken. Ends early when the viewer closes or a stop signal arrives.
+void CPtyCamera::WaitUntilTaken() {
+    const auto deadline = Clock::now() + TAKE_TIMEOUT;
+    int nEmptyLooks = 0;
+    while (nEmptyLooks < TAKE_EMPTY_LOOKS && Clock::now() < deadline && !CStopSignal::Requested()) {
+        pollfd port{m_fdMaster, 0, 0};
+        if (poll(&port, 1, 0) > 0 && (port.revents & POLLHUP)) {
+            return;
+        }
+        // Data can sit briefly between the master and the terminal's input queue, so one empty
+        // look is not enough.
+        nEmptyLooks = HasUnreadInput(m_strSlavePath) ? 0 : nEmptyLooks + 1;
+        Pause(TAKE_POLL);
+    }
+}

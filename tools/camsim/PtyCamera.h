@@ -1,0 +1,65 @@
+// The camera's end of a pseudo-terminal: answers each capture request with one image, paced to
+// a line rate.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/camsim/ImageSource.h"
+#include "tools/camsim/LinePacer.h"
+#include "tools/camsim/NoiseSource.h"
+
+struct ServeSettings {
+    std::int64_t nCount = 0;  // images to send before Serve returns; 0 runs until stopped
+    std::int32_t nNoise = 0;  // noise bytes sent before each image
+};
+
+// Keeps only the master side open: with no one else holding the terminal, the master reports a
+// hang-up, which is how camsim sees the viewer close the port. Main thread only; Serve waits
+// with the mask of CStopSignal, which must be installed first.
+class CPtyCamera {
+public:
+    // Opens the pair and makes the terminal raw with no flow control. Throws std::system_error.
+    CPtyCamera();
+    ~CPtyCamera();
+    CPtyCamera(const CPtyCamera&) = delete;
+    CPtyCamera& operator=(const CPtyCamera&) = delete;
+
+    // The terminal the viewer opens, "/dev/pts/3".
+    const std::string& SlavePath() const { return m_strSlavePath; }
+
+    // Answers requests until settings.nCount images have gone out and been read, or a stop
+    // signal arrives. pLog receives a line per image and per open or close of the viewer; null
+    // keeps quiet. Throws std::system_error on a failure of the terminal.
+    void Serve(CImageSource& source, CNoiseSource& noise, const CLinePacer& pacer,
+               const ServeSettings& settings, std::ostream* pLog);
+
+private:
+    struct Transmission {
+        std::vector<std::uint8_t> bytes;  // noise, then the image
+        std::size_t nSent = 0;
+        std::size_t nImageBytes = 0;
+        std::string strLabel;
+        std::chrono::steady_clock::time_point start;
+    };
+
+    void StartImage(CImageSource& source, CNoiseSource& noise, std::int32_t nNoise);
+    short WaitForPort(const CLinePacer& pacer);
+    void ReadRequests(std::ostream* pLog);
+    void SendDue(const CLinePacer& pacer, std::ostream* pLog);
+    void FinishImage(std::ostream* pLog);
+    void OnViewerGone(std::ostream* pLog);
+    void WaitUntilTaken();
+    std::size_t BytesDue(const CLinePacer& pacer) const;
+
+    int m_fdMaster = -1;
+    std::string m_strSlavePath;
+    std::optional<Transmission> m_transmission;
+    std::int64_t m_nPending = 0;  // requests not yet answered
+    std::int64_t m_nImagesSent = 0;
+    bool m_bViewerPresent = false;
+};

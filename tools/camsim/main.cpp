@@ -1,0 +1,104 @@
+// camsim: a serial camera on a pseudo-terminal, for trying the viewer without hardware.
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/SerialPortList.h"
+#include "tools/camsim/CamsimOptions.h"
+#include "tools/camsim/DevLink.h"
+#include "tools/camsim/ImageSource.h"
+#include "tools/camsim/LinePacer.h"
+#include "tools/camsim/NoiseSource.h"
+#include "tools/camsim/PtyCamera.h"
+#include "tools/camsim/StopSignal.h"
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr const char* DEV_FOLDER = "/dev";
+constexpr const char* DEV_LINK_PREFIX = "/dev/ttyUSB";
+
+std::unique_ptr<CDevLink> MakeLink(const CamsimSettings& settings, const std::string& strSlave) {
+    if (!settings.bLink) {
+        std::cout << "link: none (--no-link)" << std::endl;
+        return nullptr;
+    }
+    if (!settings.strLink.empty()) {
+        return CDevLink::Create(settings.strLink, strSlave);
+    }
+    if (!CDevLink::MayLinkIn(DEV_FOLDER)) {
+        std::cout << "link: none (" << DEV_FOLDER
+                  << " is not writable; run as root or give --link PATH)" << std::endl;
+        return nullptr;
+    }
+    return CDevLink::CreateFirstFree(DEV_LINK_PREFIX, strSlave);
+}
+
+// Scans the way the viewer does, so the entry printed is the one the viewer shows when it
+// starts now.
+void PrintPortEntry(const std::string& strLink) {
+    CSerialPortList list;
+    std::string strError;
+    if (!list.Scan(&strError)) {
+        std::cout << "port list entry: unknown (" << strError << ")" << std::endl;
+        return;
+    }
+    for (const SerialPortEntry& entry : list.GetPresent()) {
+        if (entry.strDevice == strLink) {
+            std::cout << "port list entry: " << entry.EntryText() << std::endl;
+            return;
+        }
+    }
+    std::cout << "port list entry: none (the viewer lists serial device names in /dev only)"
+              << std::endl;
+}
+
+CImageSource MakeSource(const CamsimSettings& settings) {
+    if (settings.strImages.empty()) {
+        return CImageSource::Generated(settings.nWidth, settings.nHeight);
+    }
+    return CImageSource::FromFolder(settings.strImages);
+}
+
+int Run(const CamsimSettings& settings) {
+    CStopSignal::Install();
+    CImageSource source = MakeSource(settings);
+    CPtyCamera camera;
+    // The first line is read by scripts and tests: keep its form.
+    std::cout << "slave: " << camera.SlavePath() << std::endl;
+    const std::unique_ptr<CDevLink> pLink = MakeLink(settings, camera.SlavePath());
+    if (pLink) {
+        std::cout << "link: " << pLink->Path() << " -> " << camera.SlavePath() << std::endl;
+        PrintPortEntry(pLink->Path());
+    }
+    CNoiseSource noise(std::random_device{}());
+    const ServeSettings serve{settings.nCount, settings.nNoise};
+    camera.Serve(source, noise, CLinePacer(settings.nRate), serve,
+                 settings.bQuiet ? nullptr : &std::cout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string strError;
+    const std::optional<CamsimSettings> settings = CCamsimOptions::Parse(args, &strError);
+    if (!settings) {
+        std::cerr << "camsim: " << strError << "\nTry 'camsim --help'.\n";
+        return EXIT_USAGE;
+    }
+    if (settings->bHelp) {
+        std::cout << CCamsimOptions::Usage();
+        return 0;
+    }
+    try {
+        return Run(*settings);
+    } catch (const std::exception& error) {
+        std::cerr << "camsim: " << error.what() << '\n';
+        return EXIT_FAILED;
+    }
+}
