@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
     fonts-wqy-microhei
-    xvfb xauth xdotool openbox x11-utils
+    xvfb xauth xdotool openbox x11-utils imagemagick
     clang libclang-rt-14-dev
 )
 

@@ -1,7 +1,9 @@
 #include "platform/qt/QtPortList.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QString>
+#include <algorithm>
 #include <stdexcept>
 
 CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
@@ -10,6 +12,10 @@ CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
     setCompleter(nullptr);                 // nor is it completed from the entries
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
     connect(this, &QComboBox::activated, this, [this] { m_bTyped = false; });
+    // Entries such as "COM3 (rfcomm0)" are wider than the field: show their start, where the
+    // port number is, and let the dropped list be as wide as its longest entry.
+    connect(this, &QComboBox::currentIndexChanged, this,
+            [this] { lineEdit()->setCursorPosition(0); });
 }
 
 void CQtPortList::AddEntry(const std::string& strText) {
@@ -21,6 +27,8 @@ void CQtPortList::AddEntry(const std::string& strText) {
     const bool bNoneSelected = currentIndex() < 0;
     const QString editText = currentText();
     insertItem(nPos, text);
+    view()->setMinimumWidth(std::max(
+        view()->minimumWidth(), fontMetrics().horizontalAdvance(text) + 2 * iconSize().width()));
     if (bNoneSelected) {  // the combo box selects the first entry of an empty list
         setCurrentIndex(-1);
         setEditText(editText);

@@ -55,6 +55,7 @@ TEST(CamsimOptionsTest, SmallerForms) {
         {{"--no-link"}, [](const CamsimSettings& s) { return !s.bLink; }},
         {{"-h"}, [](const CamsimSettings& s) { return s.bHelp; }},
         {{"--help"}, [](const CamsimSettings& s) { return s.bHelp; }},
+        {{"--list-ports"}, [](const CamsimSettings& s) { return s.bListPorts && !s.bHelp; }},
         {{"--rate", "1", "--rate", "9600"},
          [](const CamsimSettings& s) { return s.nRate == 9600; }},
     };

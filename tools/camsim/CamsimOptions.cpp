@@ -77,6 +77,8 @@ bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
         settings.bQuiet = true;
     } else if (strName == "--no-link") {
         settings.bLink = false;
+    } else if (strName == "--list-ports") {
+        settings.bListPorts = true;
     } else if (strName == "--help" || strName == "-h") {
         settings.bHelp = true;
     } else {
@@ -142,6 +144,7 @@ Options:
   --link PATH    make PATH a symbolic link to the terminal (removed again at exit)
   --no-link      make no link; use the printed terminal path directly
   --quiet        print no line per image
+  --list-ports   print the entries the viewer's port list shows now, one a line, and stop
   -h, --help     print this text
 
 Linking: when camsim may write to /dev (as root), it links the terminal as the first free

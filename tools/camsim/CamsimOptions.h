@@ -17,6 +17,7 @@ struct CamsimSettings {
     bool bLink = true;            // link the terminal into /dev under a serial port name
     std::string strLink;          // the link path; empty: the first free /dev/ttyUSB<k>
     bool bHelp = false;
+    bool bListPorts = false;         // print the viewer's port list entries and stop
 };
 
 // Pure: no I/O, callable from any thread.

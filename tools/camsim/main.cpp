@@ -56,6 +56,19 @@ void PrintPortEntry(const std::string& strLink) {
               << std::endl;
 }
 
+int ListPorts() {
+    CSerialPortList list;
+    std::string strError;
+    if (!list.Scan(&strError)) {
+        std::cerr << "camsim: " << strError << '\n';
+        return EXIT_FAILED;
+    }
+    for (const SerialPortEntry& entry : list.GetPresent()) {
+        std::cout << entry.EntryText() << '\n';
+    }
+    return 0;
+}
+
 CImageSource MakeSource(const CamsimSettings& settings) {
     if (settings.strImages.empty()) {
         return CImageSource::Generated(settings.nWidth, settings.nHeight);
@@ -94,6 +107,9 @@ int main(int argc, char** argv) {
     if (settings->bHelp) {
         std::cout << CCamsimOptions::Usage();
         return 0;
+    }
+    if (settings->bListPorts) {
+        return ListPorts();
     }
     try {
         return Run(*settings);

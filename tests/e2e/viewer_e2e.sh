@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The built viewer driven by the keyboard under Xvfb with a window manager, against camsim on a
+# pseudo-terminal linked into /dev: open the port, take a snapshot, run video for several images,
+# stop it, check every saved file byte for byte and in order, check the preview shows the last
+# image, and close the window.
+# Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
+set -euo pipefail
+
+viewer=$(realpath "$1")
+camsim=$(realpath "$2")
+images=$(realpath "$3")
+work=$(mktemp -d /tmp/moravik_e2e.XXXXXX)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
+    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
+[ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
+
+# An X server on the first free display, and a window manager on it.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
+wait_for 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not take the screen"
+
+# The camera, at a fast line rate so the test is quick.
+"$camsim" --images "$images" --rate 921600 >"$work/camsim.log" 2>&1 &
+pids+=($!)
+wait_for 100 grep -q '^port list entry: COM' "$work/camsim.log" || fail "camsim gave no port entry"
+entry=$(sed -n 's/^port list entry: //p' "$work/camsim.log")
+# The list is sorted as text, ignoring case, the way the viewer's list is.
+mapfile -t listed < <("$camsim" --list-ports | LC_ALL=C sort -f)
+index=-1
+for i in "${!listed[@]}"; do [ "${listed[$i]}" = "$entry" ] && index=$i; done
+[ "$index" -ge 0 ] || fail "camsim's entry $entry is not among: ${listed[*]}"
+
+mkdir "$work/out"
+(cd "$work/out" && exec "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
+viewer_pid=$!
+pids+=($viewer_pid)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
+[ -n "$window" ] || fail "the viewer's window did not appear"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+sleep 0.5
+
+key() { xdotool key --clearmodifiers --delay 50 "$@"; }
+count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
+
+# Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.
+key Home
+for ((i = 0; i <= index; i++)); do key Down; done
+key Tab space
+sleep 0.5
+# Snapshot: exactly one image.
+key Tab space
+wait_for 100 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
+sleep 0.5
+[ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
+# Video until at least six more images, then off again.
+key Tab space
+wait_for 200 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
+    fail "video mode saved only $(count_images) images"
+key space
+sleep 1
+settled=$(count_images)
+sleep 1
+[ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
+
+# Every image, byte for byte, in the order camsim sent them.
+for ((n = 0; n < settled; n++)); do
+    expected=${sources[$((n % ${#sources[@]}))]}
+    cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
+done
+
+# The preview shows the last image: sample its middle and compare with the image's colour.
+last=${sources[$(((settled - 1) % ${#sources[@]}))]}
+import -window "$window" "$work/shot.png"
+read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
+shot=$(convert "$work/shot.png" -crop "1x1+$((width / 2))+$((height * 4 / 10))" -depth 8 txt:- |
+       grep -o '#[0-9A-F]\{6\}' | head -n 1)
+want=$(convert "$last" -crop "1x1+$(($(identify -format '%w' "$last") / 2))+$(($(identify -format '%h' "$last") * 4 / 10))" \
+       -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1)
+close_enough() {
+    local a=$1 b=$2
+    for k in 1 3 5; do
+        local x=$((16#${a:$k:2})) y=$((16#${b:$k:2}))
+        [ $(((x - y) * (x - y))) -le 1600 ] || return 1
+    done
+}
+close_enough "$shot" "$want" || fail "the preview shows $shot where the last image has $want"
+
+# The close button's shortcut ends the program.
+key alt+F4
+wait_for 50 sh -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end on Alt+F4"
+[ -n "${MORAVIK_E2E_SHOT:-}" ] && cp "$work/shot.png" "$MORAVIK_E2E_SHOT"
+echo "end to end: $settled images saved intact, preview $shot, window closed"
