@@ -16,26 +16,16 @@
 #include <vector>
 
 #include "CamsimProcess.h"
+#include "support/TestFrames.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds LINE_TIMEOUT(5000);
 constexpr milliseconds READ_TIMEOUT(10000);
 constexpr std::uint8_t CAPTURE = 0x10;
-
-// A stand-in image: FF D8, filler without FF, FF D9. The viewer's framing is all that counts.
-Bytes FakeJpeg(std::size_t nSize, std::uint8_t nFill) {
-    Bytes bytes(nSize, nFill);
-    bytes[0] = 0xFF;
-    bytes[1] = 0xD8;
-    bytes[nSize - 2] = 0xFF;
-    bytes[nSize - 1] = 0xD9;
-    return bytes;
-}
 
 class CamsimEndToEndTest : public ::testing::Test {
 protected:
@@ -128,11 +118,11 @@ protected:
 };
 
 TEST_F(CamsimEndToEndTest, SendsTheFolderInNameOrderOneImagePerRequest) {
-    const Bytes first = FakeJpeg(100000, 0x11);  // more than the terminal buffers at once
-    const Bytes second = FakeJpeg(5000, 0x22);
+    const Bytes first = MakeFrame(100000, 0x11);  // more than the terminal buffers at once
+    const Bytes second = MakeFrame(5000, 0x22);
     WriteFile("02.jpg", second);
     WriteFile("01.JPEG", first);
-    WriteFile("03.txt", FakeJpeg(100, 0x33));
+    WriteFile("03.txt", MakeFrame(100, 0x33));
     CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--rate", "0", "--quiet"});
     OpenTerminal(camsim);
 
@@ -150,7 +140,7 @@ TEST_F(CamsimEndToEndTest, SendsTheFolderInNameOrderOneImagePerRequest) {
 TEST_F(CamsimEndToEndTest, StopsAfterCountOnceTheLastImageIsRead) {
     // Small enough to sit whole in the terminal's input queue before the viewer reads any of
     // it; closing the master too early would throw it away.
-    const Bytes image = FakeJpeg(4000, 0x55);
+    const Bytes image = MakeFrame(4000, 0x55);
     WriteFile("only.jpg", image);
     CCamsimProcess camsim(
         {"--no-link", "--images", m_folder.string(), "--rate", "0", "--count", "1"});
@@ -163,7 +153,7 @@ TEST_F(CamsimEndToEndTest, StopsAfterCountOnceTheLastImageIsRead) {
 
 TEST_F(CamsimEndToEndTest, PacesToTheLineRateWithNoiseFirst) {
     // 100 noise bytes and a 5660-byte image are 5760 bytes: half a second at 115200 baud.
-    const Bytes image = FakeJpeg(5660, 0x44);
+    const Bytes image = MakeFrame(5660, 0x44);
     WriteFile("only.jpg", image);
     CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--noise", "100"});
     OpenTerminal(camsim);

@@ -16,11 +16,12 @@
 #include "capture/FileError.h"
 #include "platform/ICaptureWindow.h"
 #include "platform/ISerialPort.h"
+#include "support/TempWorkDir.h"
+#include "support/TestFrames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 // What happened, in order: "progress N", "show N" (frame length), "write 10", plus at each show
 // and write how many image files existed at that moment.
@@ -102,33 +103,22 @@ const Bytes FRAME_B = {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9};
 class CaptureControllerTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_oldDir = fs::current_path();
-        m_dir = fs::temp_directory_path() /
-                ("moravik_ctl_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
         auto pPort = std::make_unique<CMemoryPort>(m_log);
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort));
         m_pController->SetNotifyWindow(&m_window);
         ASSERT_TRUE(m_pController->Open(3));
     }
-    void TearDown() override {
-        m_pController.reset();
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { m_pController.reset(); }
 
     Log Take() { return std::exchange(m_log, {}); }
 
+    CTempWorkDir m_workDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_dir = m_workDir.Path();
     Log m_log;
     CRecordingWindow m_window{m_log};
     CMemoryPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
-    fs::path m_oldDir;
-    fs::path m_dir;
 };
 
 TEST_F(CaptureControllerTest, SetNotifyWindowReachesThePort) {
@@ -166,8 +156,7 @@ TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
     EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "progress 0", "show 5 files 0",
                            "write 16 files 1", "progress 0", "progress 0", "progress 0",
                            "progress 0", "show 6 files 1", "write 16 files 2"}));
-    std::ifstream in(m_dir / "Moravik_1.jpg", std::ios::binary);
-    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), FRAME_B);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
 }
 
 TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
@@ -189,10 +178,7 @@ TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
 TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
     m_pController->SetVideo(true);
     Take();
-    const fs::path gone = m_dir / "gone";
-    fs::create_directory(gone);
-    fs::current_path(gone);
-    fs::remove(gone);
+    m_workDir.EnterRemovedDirectory();
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
     EXPECT_THROW(m_pController->OnPortReceive(), CFileError);

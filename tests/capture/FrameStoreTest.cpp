@@ -13,49 +13,21 @@
 
 #include "capture/FileError.h"
 #include "capture/FrameStore.h"
+#include "support/TempWorkDir.h"
+#include "support/TestFrames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const fs::path& path, const std::string& strContent) {
     std::ofstream(path, std::ios::binary) << strContent;
 }
 
-Bytes MakeFrame(std::size_t nLength, std::uint8_t nFill) {
-    Bytes frame(nLength, nFill);
-    frame[0] = 0xFF;
-    frame[1] = 0xD8;
-    frame[nLength - 2] = 0xFF;
-    frame[nLength - 1] = 0xD9;
-    return frame;
-}
-
-// Each test runs in a fresh working directory of its own.
 class FrameStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_oldDir = fs::current_path();
-        m_dir = fs::temp_directory_path() /
-                ("moravik_store_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-    }
-    void TearDown() override {
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_oldDir;
-    fs::path m_dir;
+    CTempWorkDir m_workDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_dir = m_workDir.Path();
     CFrameStore m_store;
 };
 
@@ -67,7 +39,7 @@ TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
                                       static_cast<std::int32_t>(frames.back().size())));
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(ReadFile(m_dir / ("Moravik_" + std::to_string(i) + ".jpg")), frames[i]) << i;
+        EXPECT_EQ(ReadFileBytes(m_dir / ("Moravik_" + std::to_string(i) + ".jpg")), frames[i]) << i;
     }
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_11.jpg"));
 }
@@ -82,19 +54,16 @@ TEST_F(FrameStoreTest, NeverReplacesAnExistingFile) {
         m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
     }
     const std::string strEarlier = "earlier run";
-    EXPECT_EQ(ReadFile(m_dir / "Moravik_0.jpg"), Bytes(strEarlier.begin(), strEarlier.end()));
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), Bytes(strEarlier.begin(), strEarlier.end()));
     EXPECT_EQ(fs::file_size(m_dir / "Moravik_1.jpg"), 15u);
-    EXPECT_EQ(ReadFile(m_dir / "Moravik_2.jpg"), frame);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_2.jpg"), frame);
     EXPECT_TRUE(fs::is_directory(m_dir / "Moravik_3.jpg"));
-    EXPECT_EQ(ReadFile(m_dir / "Moravik_4.jpg"), frame);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_4.jpg"), frame);
 }
 
 // A folder that cannot take the file is reported with the full path; the number is used up.
 TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
-    const fs::path gone = m_dir / "gone";
-    fs::create_directory(gone);
-    fs::current_path(gone);
-    fs::remove(gone);  // the working directory no longer exists: even root cannot create in it
+    m_workDir.EnterRemovedDirectory();  // even root cannot create a file there
     const Bytes frame = MakeFrame(32, 0x22);
     try {
         m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
@@ -105,7 +74,7 @@ TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
     }
     fs::current_path(m_dir);
     m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-    EXPECT_EQ(ReadFile(m_dir / "Moravik_1.jpg"), frame);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
 }
 
@@ -135,7 +104,7 @@ TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndLeavesTruncatedFile) {
     EXPECT_NE(strWhat.find(std::strerror(EFBIG)), std::string::npos) << strWhat;
     EXPECT_EQ(fs::file_size(m_dir / "Moravik_0.jpg"), 1000u);
     m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-    EXPECT_EQ(ReadFile(m_dir / "Moravik_1.jpg"), frame);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
 }
 
 }  // namespace
