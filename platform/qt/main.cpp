@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The name is left unset: Qt then takes the executable's file name, the caption of every
     // message box.
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
     CQtDialogHost host;
     CMoravik_BTApp app;
     app.InitInstance(host);  // false: the program has no event loop beyond its window
