@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <stdexcept>
 
 #include "platform/SerialPortList.h"
@@ -164,10 +165,21 @@ void CQtDialogHost::SetProgressPos(std::int32_t nPos) {
 int CQtDialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
     Dispatch(EDialogMessage::InitDialog, 0);
+    CentreOnScreen();
     m_pPortList->setFocus();
     const int nResult = exec();
     m_pHandler = nullptr;
     return nResult;
+}
+
+// The window opens in the middle of the work area of its screen, clear of panels and docks.
+void CQtDialogHost::CentreOnScreen() {
+    const QScreen* pScreen = screen();
+    if (pScreen != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(pScreen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void CQtDialogHost::EndDialog(int nResult) {

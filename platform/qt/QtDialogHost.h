@@ -68,6 +68,7 @@ private:
     void CreateControls();
     void ConnectControls();
     void ShowSystemMenu(const QPoint& pos);
+    void CentreOnScreen();
     void Dispatch(EDialogMessage message, std::uint32_t nParam);
     // The button with that identifier; throws std::invalid_argument for any other.
     QAbstractButton* FindButton(int nControlId) const;
