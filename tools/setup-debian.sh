@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libjpeg62-turbo-dev
+    qt6-base-dev libqt6svg6 libjpeg62-turbo-dev
     fonts-wqy-microhei
     xvfb xauth xdotool openbox x11-utils imagemagick
     clang libclang-rt-14-dev
