@@ -10,6 +10,7 @@ packages=(
     fonts-wqy-microhei
     xvfb xauth xdotool openbox x11-utils imagemagick
     clang libclang-rt-14-dev
+    dpkg-dev desktop-file-utils file
 )
 
 missing=()
