@@ -1,0 +1,166 @@
+// The frame assembler and the store over arbitrary byte streams. Every completed frame must
+// start with FF D8, end with FF D9, fit the frame buffer and be the stream's last bytes at the
+// moment it completes; the store must write exactly that frame. Any violation aborts.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "capture/FrameAssembler.h"
+#include "capture/FrameStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An input that starts with 00 is a header of two bytes and a stream with a run of zero bytes
+// inserted in its middle, the second header byte times FILLER_STEP long. Frames can so reach
+// the buffer's limit although inputs stay a few kilobytes long; zeros hold no marker, so the
+// run only lengthens whatever frame is open. A rare header keeps the slow long streams rare.
+constexpr std::uint8_t FILLER_HEADER = 0x00;
+constexpr std::size_t FILLER_STEP = FRAME_BUFFER_SIZE / 64;
+constexpr std::size_t MAX_FILLER_STEPS = 65;
+constexpr std::uint8_t RESET_BYTES[] = {0xFF, 0xD9, 0x00};
+
+[[noreturn]] void Fail(const char* pszWhat) {
+    std::fprintf(stderr, "AssemblerStoreFuzz: %s\n", pszWhat);
+    std::abort();
+}
+
+void Check(bool bHolds, const char* pszWhat) {
+    if (!bHolds) {
+        Fail(pszWhat);
+    }
+}
+
+std::vector<std::uint8_t> MakeStream(const std::uint8_t* pData, std::size_t nSize) {
+    if (nSize < 2 || pData[0] != FILLER_HEADER) {
+        return std::vector<std::uint8_t>(pData, pData + nSize);
+    }
+    const std::size_t nFiller = (pData[1] % MAX_FILLER_STEPS) * FILLER_STEP;
+    const std::uint8_t* pBegin = pData + 2;
+    const std::uint8_t* pMiddle = pBegin + (nSize - 2) / 2;
+    std::vector<std::uint8_t> stream(pBegin, pMiddle);
+    stream.insert(stream.end(), nFiller, 0);
+    stream.insert(stream.end(), pMiddle, pData + nSize);
+    return stream;
+}
+
+// Reads the file back, compares it with the frame and removes it, so the disk never fills.
+void CheckSavedFile(std::int32_t nNumber, const std::uint8_t* pFrame, std::int32_t nLength) {
+    const std::string strName = CFrameStore::FileName(nNumber);
+    std::ifstream file(strName, std::ios::binary);
+    Check(static_cast<bool>(file), "the saved file cannot be opened");
+    const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    file.close();
+    Check(saved.size() == static_cast<std::size_t>(nLength), "the saved file has another length");
+    Check(std::memcmp(saved.data(), pFrame, saved.size()) == 0, "the saved file differs");
+    Check(std::remove(strName.c_str()) == 0, "the saved file cannot be removed");
+}
+
+void CheckFrame(const std::vector<std::uint8_t>& stream, std::size_t nPos,
+                const std::uint8_t* pFrame, std::int32_t nLength) {
+    Check(nLength >= 4, "a frame shorter than FF D8 FF D9");
+    Check(nLength <= FRAME_BUFFER_SIZE, "a frame larger than the buffer");
+    Check(pFrame[0] == 0xFF && pFrame[1] == 0xD8, "a frame that does not start with FF D8");
+    Check(pFrame[nLength - 2] == 0xFF && pFrame[nLength - 1] == 0xD9,
+          "a frame that does not end with FF D9");
+    const std::size_t nLen = static_cast<std::size_t>(nLength);
+    Check(nLen <= nPos + 1, "a frame longer than the stream so far");
+    Check(std::memcmp(pFrame, stream.data() + nPos + 1 - nLen, nLen) == 0,
+          "a frame that is not the stream's last bytes");
+}
+
+bool IsPathFlag(const std::string& strFlag) {
+    return strFlag == "-artifact_prefix=" || strFlag == "-exact_artifact_path=" ||
+           strFlag == "-dict=";
+}
+
+// libFuzzer reads its arguments after this call: paths given relative to the directory the
+// fuzzer was started in are made absolute, and crash files go there unless told otherwise.
+void AbsoluteArguments(int* pArgc, char*** pArgv) {
+    static std::vector<std::string> args;
+    static std::vector<char*> argv;
+    bool bArtifactPrefix = false;
+    for (int i = 0; i < *pArgc; ++i) {
+        std::string strArg = (*pArgv)[i];
+        const std::size_t nEquals = strArg.find('=');
+        if (i > 0 && strArg[0] != '-') {
+            strArg = fs::absolute(strArg).string();
+        } else if (nEquals != std::string::npos && nEquals + 1 < strArg.size() &&
+                   IsPathFlag(strArg.substr(0, nEquals + 1))) {
+            strArg =
+                strArg.substr(0, nEquals + 1) + fs::absolute(strArg.substr(nEquals + 1)).string();
+        }
+        bArtifactPrefix = bArtifactPrefix || strArg.starts_with("-artifact_prefix=");
+        args.push_back(strArg);
+    }
+    if (!bArtifactPrefix) {
+        args.push_back("-artifact_prefix=" + (fs::current_path() / "").string());
+    }
+    for (std::string& strArg : args) {
+        argv.push_back(strArg.data());
+    }
+    argv.push_back(nullptr);
+    *pArgc = static_cast<int>(args.size());
+    *pArgv = argv.data();
+}
+
+}  // namespace
+
+// The store writes into the working directory, so each run works in a directory of its own
+// under the temporary directory.
+extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv) {
+    AbsoluteArguments(pArgc, pArgv);
+    std::string strTemplate = (fs::temp_directory_path() / "moravik_fuzz_XXXXXX").string();
+    if (::mkdtemp(strTemplate.data()) == nullptr || ::chdir(strTemplate.c_str()) != 0) {
+        Fail("cannot make the working directory");
+    }
+    // Emptied file by file as the run goes; a run that ends normally removes it too.
+    static const fs::path workDir = strTemplate;
+    std::atexit([] {
+        std::error_code ec;
+        fs::current_path(workDir.parent_path(), ec);
+        fs::remove_all(workDir, ec);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    const std::vector<std::uint8_t> stream = MakeStream(pData, nSize);
+    // One assembler for the whole run: a new one per input costs its 320 KB buffer, which is
+    // most of the run's time. Each input leaves it idle again (see the end).
+    static CFrameAssembler assembler;
+    CFrameStore store;
+    std::int32_t nNumber = 0;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        const PushResult result = assembler.PushByte(stream[i]);
+        if (result.bProgress) {
+            Check(result.nProgressPos >= 0 && result.nProgressPos <= 99, "progress out of range");
+        }
+        if (!result.bFrameComplete) {
+            continue;
+        }
+        Check(result.bProgress, "a completing byte that was not copied");
+        const std::uint8_t* pFrame = assembler.GetFrameData();
+        const std::int32_t nLength = assembler.GetFrameLength();
+        CheckFrame(stream, i, pFrame, nLength);
+        store.SaveFrame(pFrame, nLength);  // a file error escapes and ends the run as a crash
+        CheckSavedFile(nNumber++, pFrame, nLength);
+    }
+    // FF D9 closes or abandons an open frame and 00 clears the marker byte, so the next input
+    // starts as on a new assembler (its progress count aside, which no check depends on).
+    for (const std::uint8_t b : RESET_BYTES) {
+        assembler.PushByte(b);
+    }
+    return 0;
+}

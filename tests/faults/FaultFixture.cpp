@@ -1,0 +1,117 @@
+#include "FaultFixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/CnComm.h"
+#include "res/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "Moravik_12.jpg" gives 12; any other name gives -1.
+long ImageNumber(const std::string& strName) {
+    const std::string strPrefix = "Moravik_";
+    const std::string strSuffix = ".jpg";
+    if (strName.size() <= strPrefix.size() + strSuffix.size() || !strName.starts_with(strPrefix) ||
+        !strName.ends_with(strSuffix)) {
+        return -1;
+    }
+    const std::string strDigits =
+        strName.substr(strPrefix.size(), strName.size() - strPrefix.size() - strSuffix.size());
+    if (!std::all_of(strDigits.begin(), strDigits.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    return std::stol(strDigits);
+}
+
+}  // namespace
+
+void FaultTest::SetUp() {
+    m_pRoot = std::make_unique<CTempDir>();
+    m_pWork = std::make_unique<CTempDir>();
+    m_strStartDir = fs::current_path().string();
+    fs::current_path(m_pWork->Path());
+    fs::create_directory(m_pRoot->Path() + "/dev");
+    m_pLine = std::make_unique<CPtyLine>();
+    Relink(*m_pLine);
+    m_pList = std::make_unique<CSerialPortList>(m_pRoot->Path());
+    std::string strError;
+    ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
+    for (const SerialPortEntry& entry : m_pList->GetPresent()) {
+        m_host.m_ports.push_back(entry.EntryText());
+    }
+    ASSERT_EQ(m_host.m_ports, std::vector<std::string>{"COM1 (ttyUSB0)"});
+
+    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, std::make_unique<CnComm>(*m_pList));
+    m_pDlg->DoModal();
+    m_host.SelectPortEntry(0);
+    Click(EDialogMessage::ClickedOpen);
+    ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
+    ASSERT_TRUE(m_host.GetBoxes().empty());
+}
+
+void FaultTest::TearDown() {
+    m_pDlg.reset();  // closes the port before the line goes
+    m_pLine.reset();
+    std::error_code ec;
+    fs::current_path(m_strStartDir, ec);
+    EXPECT_FALSE(ec) << ec.message();
+}
+
+void FaultTest::Click(EDialogMessage message) {
+    m_pDlg->OnMessage(message, 0);
+}
+
+bool FaultTest::PumpUntil(const std::function<bool()>& bDone, std::chrono::milliseconds limit) {
+    return m_host.Pump(bDone, limit);
+}
+
+void FaultTest::PumpFor(std::chrono::milliseconds time) {
+    m_host.Pump([] { return false; }, time);
+}
+
+void FaultTest::Relink(const CPtyLine& line) {
+    const std::string strLink = m_pRoot->Path() + "/dev/ttyUSB0";
+    std::error_code ec;
+    fs::remove(strLink, ec);
+    fs::create_symlink(line.SlavePath(), strLink);
+}
+
+std::vector<std::string> FaultTest::SavedNames() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_pWork->Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    // Number order; names that are not images sort first, so they show in a failure.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ImageNumber(a) < ImageNumber(b) || (ImageNumber(a) == ImageNumber(b) && a < b);
+    });
+    return names;
+}
+
+::testing::AssertionResult FaultTest::FileHolds(const std::string& strName,
+                                                const Bytes& expected) const {
+    const std::string strPath = m_pWork->Path() + "/" + strName;
+    std::error_code ec;
+    const auto nSize = fs::file_size(strPath, ec);
+    std::ifstream file(strPath, std::ios::binary);
+    Bytes actual(ec ? 0 : nSize);
+    if (ec ||
+        !file.read(reinterpret_cast<char*>(actual.data()), static_cast<std::streamsize>(nSize))) {
+        return ::testing::AssertionFailure() << strName << " cannot be read";
+    }
+    const auto mismatch =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (actual.size() == expected.size() && mismatch.first == actual.end()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << strName << " has " << actual.size() << " bytes, " << expected.size()
+           << " expected; they differ from byte " << (mismatch.first - actual.begin());
+}

@@ -1,0 +1,57 @@
+// The whole viewer minus its toolkit: the window behaviour on a recording host, the real
+// capture controller and store, and CnComm on a pseudo-terminal that the test plays as the
+// camera. The serial port list reads a temporary root whose dev/ttyUSB0 links to the line, and
+// the images go to a temporary working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/PtyFixture.h"
+#include "FaultHost.h"
+#include "PtyLine.h"
+#include "TestStream.h"
+#include "platform/SerialPortList.h"
+#include "ui/Moravik_BTDlg.h"
+
+class FaultTest : public ::testing::Test {
+protected:
+    using Bytes = TestStream::Bytes;
+
+    // Starts the window, picks the line's entry and opens it.
+    void SetUp() override;
+    void TearDown() override;
+
+    // What the user does; each goes through the window behaviour's dispatch.
+    void Click(EDialogMessage message);
+    // Runs the window's event loop until bDone holds; false when the time ran out.
+    bool PumpUntil(const std::function<bool()>& bDone,
+                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Runs the event loop for the whole time, so late notifications get their chance.
+    void PumpFor(std::chrono::milliseconds time);
+    // Points dev/ttyUSB0, and with it the port number, at another line.
+    void Relink(const CPtyLine& line);
+
+    // Every file name in the working directory: images in number order, other names first.
+    std::vector<std::string> SavedNames() const;
+    // Whether the file holds exactly the bytes, with a message that names the first difference.
+    ::testing::AssertionResult FileHolds(const std::string& strName, const Bytes& expected) const;
+    // The working directory's full path.
+    const std::string& WorkDir() const { return m_pWork->Path(); }
+
+    CFaultHost m_host;
+    std::unique_ptr<CPtyLine> m_pLine;
+    std::unique_ptr<CMoravik_BTDlg> m_pDlg;
+
+private:
+    std::unique_ptr<CTempDir> m_pRoot;
+    std::unique_ptr<CTempDir> m_pWork;
+    std::string m_strStartDir;
+    std::unique_ptr<CSerialPortList> m_pList;
+};

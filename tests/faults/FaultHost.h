@@ -1,0 +1,79 @@
+// The main window for the fault tests: records what the window behaviour shows and delivers the
+// port's posted notifications on the test's thread, which plays the window thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/IDialogHost.h"
+
+struct RecordedBox {
+    std::string strText;
+    EMessageIcon icon = EMessageIcon::None;
+};
+
+// RunModal delivers InitDialog and returns at once; from then on the test sends the clicks
+// itself and calls Pump, which is the window's event loop. Window thread only, except
+// PostPortReceive, which any thread may call.
+class CFaultHost : public IDialogHost {
+public:
+    // Delivers posted notifications to the running handler until bDone gives true or the time
+    // is up; returns bDone's last answer. Waits without spinning while nothing is posted.
+    bool Pump(const std::function<bool()>& bDone, std::chrono::milliseconds limit);
+
+    // Called with the number of the picture (from 1) before ShowJpeg returns; a test blocks
+    // the window thread here.
+    void SetShowHook(std::function<void(std::int32_t)> hook) { m_showHook = std::move(hook); }
+
+    std::int32_t GetShownCount() const { return m_nShown; }
+    std::int64_t GetProgressCount() const { return m_nProgress; }
+    const std::vector<RecordedBox>& GetBoxes() const { return m_boxes; }
+    const std::string& GetOpenCaption() const { return m_strOpenCaption; }
+    void SetVideoTick(bool bTick) { m_bVideoTick = bTick; }
+
+    void PostPortReceive(std::int32_t nPort) override;
+    bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
+    void SetProgressPos(std::int32_t nPos) override;
+
+    int RunModal(IDialogHandler& handler) override;
+    void EndDialog(int) override {}
+    void DefaultSysCommand(std::uint32_t) override {}
+    bool HasSystemMenu() override { return false; }
+    void AppendMenuSeparator() override {}
+    void AppendMenuItem(std::uint32_t, const std::string&) override {}
+    void SetWindowIcons() override {}
+    bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override;
+    void AddPortEntry(const std::string& strText) override;
+    void SelectPortEntry(int nIndex) override;
+    int GetPortSelection() override { return m_nSelection; }
+    std::string GetPortEntryText(int nIndex) override { return m_entries.at(nIndex); }
+    void SetProgressRange(int, int) override {}
+    void SetControlText(int nControlId, const std::string& strText) override;
+    bool IsChecked(int) override { return m_bVideoTick; }
+    void MessageBox(const std::string& strText, EMessageIcon icon) override;
+    int RunAboutBox() override { return 0; }
+
+    // The entries ReadSerialPorts gives.
+    std::vector<std::string> m_ports;
+
+private:
+    IDialogHandler* m_pHandler = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<std::int32_t> m_pending;  // posted port numbers, oldest first; under m_mutex
+
+    std::function<void(std::int32_t)> m_showHook;
+    std::int32_t m_nShown = 0;
+    std::int64_t m_nProgress = 0;
+    std::vector<RecordedBox> m_boxes;
+    std::vector<std::string> m_entries;
+    int m_nSelection = -1;
+    std::string m_strOpenCaption;
+    bool m_bVideoTick = false;
+};

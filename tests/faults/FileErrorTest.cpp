@@ -1,0 +1,138 @@
+// Files that cannot be written: a full disk cuts a save short, a vanished folder refuses the
+// create. Either way the error box names the file, the rest of the stream is kept, and the
+// viewer goes on.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FaultFixture.h"
+#include "capture/FrameAssembler.h"
+#include "capture/FrameStore.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Every file of the process may grow to FILE_LIMIT bytes; a write past it is cut short, which
+// is what a full disk does to the store. The signal that would end the process is ignored.
+class FullDiskTest : public FaultTest {
+protected:
+    static constexpr rlim_t FILE_LIMIT = 50000;
+
+    void SetUp() override {
+        FaultTest::SetUp();
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_oldLimit), 0) << std::strerror(errno);
+        rlimit limit = m_oldLimit;
+        limit.rlim_cur = FILE_LIMIT;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0) << std::strerror(errno);
+        m_bLimited = true;
+    }
+    void TearDown() override {
+        if (m_bLimited) {
+            EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &m_oldLimit), 0) << std::strerror(errno);
+        }
+        std::signal(SIGXFSZ, m_oldSignal);
+        FaultTest::TearDown();
+    }
+
+    // The camera's side of video mode: one request must come for each image.
+    void ExpectRequest() { EXPECT_EQ(m_pLine->Read(1, 5s), Bytes{CMD_CAPTURE}); }
+
+private:
+    rlimit m_oldLimit{};
+    bool m_bLimited = false;
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
+    const Bytes small = TestStream::MakeFrame(10000, 1);
+    const Bytes large = TestStream::MakeFrame(FILE_LIMIT * 2, 2);
+    const Bytes afterwards = TestStream::MakeFrame(10000, 3);
+
+    m_host.SetVideoTick(true);
+    Click(EDialogMessage::ClickedVideo);
+    ExpectRequest();
+    ASSERT_TRUE(m_pLine->Write(small));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.GetShownCount() == 1; }));
+    ExpectRequest();
+
+    ASSERT_TRUE(m_pLine->Write(large));
+    ASSERT_TRUE(PumpUntil([&] { return !m_host.GetBoxes().empty(); }));
+    const std::string strPath = WorkDir() + "/" + CFrameStore::FileName(1);
+    ASSERT_EQ(m_host.GetBoxes().size(), 1u);
+    EXPECT_EQ(m_host.GetBoxes()[0].icon, EMessageIcon::Stop);
+    EXPECT_NE(m_host.GetBoxes()[0].strText.find("\"" + strPath + "\""), std::string::npos)
+        << m_host.GetBoxes()[0].strText;
+    EXPECT_NE(m_host.GetBoxes()[0].strText.find(std::strerror(EFBIG)), std::string::npos)
+        << m_host.GetBoxes()[0].strText;
+    // The truncated image stays as it was written.
+    EXPECT_TRUE(
+        FileHolds(CFrameStore::FileName(1), Bytes(large.begin(), large.begin() + FILE_LIMIT)));
+    // Video stays ticked, but no request follows the image that was not saved.
+    PumpFor(300ms);
+    EXPECT_TRUE(m_pLine->Read(1, 500ms).empty());
+    EXPECT_TRUE(m_pDlg->GetController().IsVideo());
+
+    // Snapshot starts the chain again.
+    Click(EDialogMessage::ClickedSnapshot);
+    ExpectRequest();
+    ASSERT_TRUE(m_pLine->Write(afterwards));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.GetShownCount() == 3; }));
+    ExpectRequest();
+
+    EXPECT_EQ(m_host.GetBoxes().size(), 1u);
+    ASSERT_EQ(SavedNames(),
+              (std::vector<std::string>{CFrameStore::FileName(0), CFrameStore::FileName(1),
+                                        CFrameStore::FileName(2)}));
+    EXPECT_TRUE(FileHolds(CFrameStore::FileName(0), small));
+    EXPECT_TRUE(FileHolds(CFrameStore::FileName(2), afterwards));
+}
+
+// The working directory is removed under the viewer (root writes anywhere, so permissions
+// cannot refuse it). The image that meets the gone folder is lost with a box; the one behind it
+// in the same stream waits in the queue and is saved once the viewer runs in a folder again.
+TEST_F(FaultTest, VanishedFolderShowsTheBoxAndLosesNothingElse) {
+    const Bytes refused = TestStream::MakeFrame(8000, 1);
+    const Bytes queued = TestStream::MakeFrame(9000, 2);
+    const Bytes later = TestStream::MakeFrame(7000, 3);
+    const std::string strGone = WorkDir() + "/gone";
+    ASSERT_TRUE(fs::create_directory(strGone));
+    fs::current_path(strGone);
+    ASSERT_TRUE(fs::remove(strGone));
+
+    Bytes stream = refused;
+    TestStream::Append(stream, queued);
+    ASSERT_TRUE(m_pLine->Write(stream));
+    ASSERT_TRUE(PumpUntil([&] { return !m_host.GetBoxes().empty(); }));
+    // Back in a folder before any later notification, so the queued image has somewhere to go.
+    fs::current_path(WorkDir());
+    ASSERT_EQ(m_host.GetBoxes().size(), 1u);
+    EXPECT_EQ(m_host.GetBoxes()[0].icon, EMessageIcon::Stop);
+    EXPECT_NE(m_host.GetBoxes()[0].strText.find(CFrameStore::FileName(0)), std::string::npos)
+        << m_host.GetBoxes()[0].strText;
+    EXPECT_NE(m_host.GetBoxes()[0].strText.find(std::strerror(ENOENT)), std::string::npos)
+        << m_host.GetBoxes()[0].strText;
+
+    Click(EDialogMessage::ClickedSnapshot);
+    EXPECT_EQ(m_pLine->Read(1, 5s), Bytes{CMD_CAPTURE});
+    ASSERT_TRUE(m_pLine->Write(later));
+    ASSERT_TRUE(PumpUntil([&] { return m_host.GetShownCount() == 3; }));
+
+    EXPECT_EQ(m_host.GetBoxes().size(), 1u);
+    // The refused image used up its number.
+    ASSERT_EQ(SavedNames(),
+              (std::vector<std::string>{CFrameStore::FileName(1), CFrameStore::FileName(2)}));
+    EXPECT_TRUE(FileHolds(CFrameStore::FileName(1), queued));
+    EXPECT_TRUE(FileHolds(CFrameStore::FileName(2), later));
+}
