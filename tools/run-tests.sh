@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the normal build, then the sanitizer build.
+# Builds and runs the whole test suite: the normal build, the sanitizer build, then the fuzz
+# targets for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,3 +12,6 @@ ctest --preset default
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize
+
+# Each fuzz target for 30 seconds under clang's sanitizers.
+tools/run-fuzz.sh
