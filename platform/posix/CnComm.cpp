@@ -1,5 +1,6 @@
 // CnComm on Linux: a termios device, one reader thread blocked in poll() on the device and a
-// wake-up descriptor, and a receive queue under a mutex.
+// wake-up descriptor, and a receive queue in two parts: the bytes queued under a mutex by the
+// reader, and the batch the window thread took out of them and serves ReadByte from.
 #include "platform/CnComm.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,6 +54,8 @@ struct CnComm::Impl {
     void ReaderLoop(int nFd, std::int32_t nPort);
     // Reads until the device has nothing more; false when the device has gone away.
     bool ReadAvailable(int nFd, bool* pGotBytes);
+    // Window thread: replaces the used-up batch with everything queued; false when none was.
+    bool TakeQueued();
 
     CSerialPortList& portList;
     std::atomic<IPortNotify*> pNotify{nullptr};
@@ -68,8 +70,14 @@ struct CnComm::Impl {
     std::thread reader;
     std::atomic<bool> bStop{false};
 
+    // The receive queue, oldest bytes first: taken[nTakenPos..] and then queued. ReadByte is
+    // called once per byte; taking the lock only when the batch runs dry, and then swapping
+    // the two vectors (which keep their capacity, so a steady stream allocates nothing), keeps
+    // the lock off the per-byte path and the reader from waiting on the window thread.
     std::mutex queueMutex;
-    std::deque<std::uint8_t> queue;
+    std::vector<std::uint8_t> queued;  // under queueMutex
+    std::vector<std::uint8_t> taken;   // window thread only
+    std::size_t nTakenPos = 0;         // window thread only
 
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
 };
@@ -159,7 +167,7 @@ bool CnComm::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
             const std::lock_guard<std::mutex> lock(queueMutex);
-            queue.insert(queue.end(), readBuffer.data(), readBuffer.data() + nRead);
+            queued.insert(queued.end(), readBuffer.data(), readBuffer.data() + nRead);
             *pGotBytes = true;
             continue;
         }
@@ -207,6 +215,14 @@ void CnComm::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         }
         bDeviceGone = !bAlive;
     }
+}
+
+bool CnComm::Impl::TakeQueued() {
+    taken.clear();
+    nTakenPos = 0;
+    const std::lock_guard<std::mutex> lock(queueMutex);
+    taken.swap(queued);
+    return !taken.empty();
 }
 
 CnComm::CnComm() : CnComm(CSerialPortList::Instance()) {}
@@ -287,11 +303,10 @@ int CnComm::Write(const std::uint8_t* pData, int nCount) {
 }
 
 int CnComm::ReadByte(std::uint8_t* pByte) {
-    const std::lock_guard<std::mutex> lock(m_pImpl->queueMutex);
-    if (m_pImpl->queue.empty()) {
+    Impl& impl = *m_pImpl;
+    if (impl.nTakenPos == impl.taken.size() && !impl.TakeQueued()) {
         return 0;
     }
-    *pByte = m_pImpl->queue.front();
-    m_pImpl->queue.pop_front();
+    *pByte = impl.taken[impl.nTakenPos++];
     return 1;
 }

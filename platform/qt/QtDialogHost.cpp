@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <stdexcept>
@@ -19,6 +18,7 @@
 #include "platform/qt/QtAboutBox.h"
 #include "platform/qt/QtPortList.h"
 #include "platform/qt/QtPreviewWidget.h"
+#include "platform/qt/QtProgressBar.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 
@@ -60,7 +60,7 @@ void CQtDialogHost::CreateControls() {
     m_pPreview->setObjectName(QStringLiteral("IDC_PREVIEW"));
     m_pPreview->setGeometry(units.ToPixels(PREVIEW_RECT));
 
-    m_pProgress = new QProgressBar(this);
+    m_pProgress = new CQtProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("IDC_PROGRESS"));
     m_pProgress->setGeometry(units.ToPixels(PROGRESS_RECT));
     m_pProgress->setTextVisible(false);
@@ -159,7 +159,7 @@ bool CQtDialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {
 }
 
 void CQtDialogHost::SetProgressPos(std::int32_t nPos) {
-    m_pProgress->setValue(nPos);
+    m_pProgress->SetPosition(nPos);
 }
 
 int CQtDialogHost::RunModal(IDialogHandler& handler) {

@@ -11,10 +11,10 @@
 class QAbstractButton;
 class QCheckBox;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class CQtPortList;
 class CQtPreviewWidget;
+class CQtProgressBar;
 
 // A fixed-size dialog laid out from the template in dialog units of the application font.
 // Each control's object name is its identifier ("IDC_OPEN"). Every event goes to the handler
@@ -33,7 +33,7 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    // ICaptureWindow
+    // ICaptureWindow: the bar holds nPos on return and is painted with the next paint.
     void SetProgressPos(std::int32_t nPos) override;
 
     // IDialogHost
@@ -75,7 +75,7 @@ private:
 
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CQtPreviewWidget* m_pPreview = nullptr;
-    QProgressBar* m_pProgress = nullptr;
+    CQtProgressBar* m_pProgress = nullptr;
     CQtPortList* m_pPortList = nullptr;
     QPushButton* m_pOpen = nullptr;
     QPushButton* m_pSnapshot = nullptr;

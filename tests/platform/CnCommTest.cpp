@@ -3,12 +3,14 @@
 #include <termios.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <vector>
 
 #include "PtyFixture.h"
 #include "platform/CnComm.h"
@@ -228,4 +230,75 @@ TEST_F(PtyTest, InvalidAndUnknownNumbersAreRefused) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(port.Open(1));
     EXPECT_TRUE(port.Open(1));  // reopening an open port closes it first
+}
+
+// ReadByte serves a batch taken out of the queue; bytes queued behind it, a close and a
+// reopen all come after the rest of the batch, nothing lost or repeated.
+TEST_F(PtyTest, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    std::vector<std::uint8_t> sent(300);
+    std::iota(sent.begin(), sent.end(), 0);
+    const auto Part = [&](std::size_t nFrom, std::size_t nTo) {
+        return std::vector<std::uint8_t>(sent.begin() + nFrom, sent.begin() + nTo);
+    };
+
+    ASSERT_TRUE(port.Open(1));
+    WriteMaster(Part(0, 100));
+    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
+    std::this_thread::sleep_for(50ms);                             // all 100 bytes queued
+    std::vector<std::uint8_t> received = Drain(port, 10, 1000ms);  // 90 stay taken
+    WriteMaster(Part(100, 200));
+    ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
+    std::this_thread::sleep_for(50ms);
+    port.Close(500);
+    ASSERT_TRUE(port.Open(1));
+    WriteMaster(Part(200, 300));
+    ASSERT_TRUE(notify.WaitForPosts(3, 2000ms));
+
+    const std::vector<std::uint8_t> rest = Drain(port, 290, 2000ms);
+    received.insert(received.end(), rest.begin(), rest.end());
+    EXPECT_EQ(received, sent);
+    std::uint8_t b = 0;
+    EXPECT_EQ(port.ReadByte(&b), 0);
+}
+
+// Many small writes meet many small drains, so batches run dry at every possible point while
+// the reader keeps queueing.
+TEST_F(PtyTest, SmallWritesAndDrainsInterleavedKeepEveryByteInOrder) {
+    CnComm port(*m_pList);
+    ASSERT_TRUE(port.Open(1));
+    constexpr std::size_t SIZE = 512 * 1024;
+    std::vector<std::uint8_t> data(SIZE);
+    std::uint32_t nState = 99;
+    for (std::uint8_t& b : data) {
+        nState = nState * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(nState >> 16);
+    }
+    std::thread writer([&] {
+        std::size_t nSent = 0;
+        for (std::size_t nChunk = 1; nSent < SIZE; nChunk = nChunk % 997 + 1) {
+            const std::size_t nCount = std::min(nChunk, SIZE - nSent);
+            WriteMaster(
+                std::vector<std::uint8_t>(data.begin() + static_cast<long>(nSent),
+                                          data.begin() + static_cast<long>(nSent + nCount)));
+            nSent += nCount;
+        }
+    });
+    std::vector<std::uint8_t> received;
+    received.reserve(SIZE);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::uint8_t b = 0;
+    while (received.size() < SIZE && std::chrono::steady_clock::now() < deadline) {
+        if (port.ReadByte(&b) == 1) {
+            received.push_back(b);
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    writer.join();
+    ASSERT_EQ(received.size(), SIZE);
+    EXPECT_TRUE(received == data);
+    EXPECT_EQ(port.ReadByte(&b), 0);
 }

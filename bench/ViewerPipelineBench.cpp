@@ -1,0 +1,247 @@
+// The real viewer minus main(): its window host (drawing offscreen), window behaviour, CnComm
+// on a pseudo-terminal and frame store, fed by camsim or by a camera played here. One figure
+// per invocation, printed as "key value" lines for bench/run.
+//
+//   ViewerPipelineBench video --rate BAUD --size WxH --seconds S
+//   ViewerPipelineBench latency --rate BAUD --jpeg FILE --images N
+//   ViewerPipelineBench resources --size WxH --warmup N --images N
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CamsimProcess.h"
+#include "bench/PacedPtyCamera.h"
+#include "bench/ProcessSample.h"
+#include "bench/ViewerRun.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+using Options = std::map<std::string, std::string>;
+
+Options ParseOptions(int argc, char* argv[]) {
+    Options options;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string strKey = argv[i];
+        if (strKey.rfind("--", 0) != 0) {
+            throw std::invalid_argument("expected an option, got " + strKey);
+        }
+        options[strKey.substr(2)] = argv[i + 1];
+    }
+    return options;
+}
+
+const std::string& Need(const Options& options, const std::string& strKey) {
+    const auto it = options.find(strKey);
+    if (it == options.end()) {
+        throw std::invalid_argument("missing --" + strKey);
+    }
+    return it->second;
+}
+
+std::int64_t NeedNumber(const Options& options, const std::string& strKey) {
+    return std::stoll(Need(options, strKey));
+}
+
+void Print(const std::string& strKey, double dValue) {
+    std::printf("%s %.6g\n", strKey.c_str(), dValue);
+}
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+double Percentile(std::vector<double> values, double dFraction) {
+    if (values.empty()) {
+        throw std::runtime_error("no samples");
+    }
+    std::sort(values.begin(), values.end());
+    const auto nIndex =
+        static_cast<std::size_t>(dFraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[nIndex];
+}
+
+// camsim linked at the run's port, up and serving before the window opens.
+class CLinkedCamsim {
+public:
+    CLinkedCamsim(const CViewerRun& run, const std::string& strSize, const std::string& strRate)
+        : m_process({"--size", strSize, "--rate", strRate, "--link", run.PortLink(), "--quiet"}) {
+        for (;;) {
+            const std::optional<std::string> strLine = m_process.ReadLine(5s);
+            if (!strLine) {
+                throw std::runtime_error("camsim did not start");
+            }
+            if (strLine->rfind("link:", 0) == 0) {
+                return;
+            }
+        }
+    }
+    ~CLinkedCamsim() {
+        m_process.Signal(SIGTERM);
+        m_process.WaitForExit(2s);
+    }
+    CLinkedCamsim(const CLinkedCamsim&) = delete;
+    CLinkedCamsim& operator=(const CLinkedCamsim&) = delete;
+
+private:
+    CCamsimProcess m_process;
+};
+
+// Video mode for a while. Between the first image drawn and the last, every byte of the
+// later images crossed the line, so their bytes over that time are the delivered rate.
+int RunVideo(const Options& options) {
+    const std::int64_t nBaud = NeedNumber(options, "rate");
+    const auto limit = std::chrono::seconds(NeedNumber(options, "seconds"));
+    CViewerRun run;
+    CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"));
+    std::vector<double> cpu;
+    cpu.reserve(20000);
+    const std::vector<ShownImage> shown = run.Run(
+        [&](const ShownImage&, std::size_t) {
+            cpu.push_back(ProcessSample::Take().dCpuSeconds);
+            return false;
+        },
+        limit);
+    if (shown.size() < 3) {
+        throw std::runtime_error("fewer than three images arrived");
+    }
+    std::int64_t nBytes = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        nBytes += shown[i].nLength;
+    }
+    const double dElapsed = Seconds(shown.back().tDrawn - shown.front().tDrawn);
+    const double dImages = static_cast<double>(shown.size() - 1);
+    Print("images", dImages);
+    Print("image_bytes", static_cast<double>(nBytes) / dImages);
+    Print("seconds", dElapsed);
+    Print("bytes_per_second", static_cast<double>(nBytes) / dElapsed);
+    Print("images_per_second", dImages / dElapsed);
+    Print("cpu_fraction", (cpu.back() - cpu.front()) / dElapsed);
+    if (nBaud > 0) {
+        Print("efficiency",
+              static_cast<double>(nBytes) / (static_cast<double>(nBaud) / 10.0) / dElapsed);
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot read " + strPath);
+    }
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The camera is played here, so the last byte's write and the next request share one clock.
+int RunLatency(const Options& options) {
+    const auto nImages = static_cast<std::size_t>(NeedNumber(options, "images"));
+    CViewerRun run;
+    CPacedPtyCamera camera(ReadFile(Need(options, "jpeg")), NeedNumber(options, "rate"));
+    std::filesystem::create_symlink(camera.SlavePath(), run.PortLink());
+    camera.Start();
+    // Two images more than needed: the request after image n+1 closes the n-th interval.
+    const std::vector<ShownImage> shown = run.Run(
+        [&](const ShownImage&, std::size_t nIndex) { return nIndex + 1 >= nImages + 2; }, 600s);
+    camera.Stop();
+    std::vector<std::chrono::nanoseconds> intervals = camera.Intervals();
+    const std::vector<Clock::time_point> lastBytes = camera.LastBytes();
+    if (intervals.size() < nImages || shown.size() < nImages) {
+        throw std::runtime_error("fewer images than asked for");
+    }
+    std::vector<double> toRequest;
+    std::vector<double> toDrawn;
+    for (std::size_t i = 0; i < nImages; ++i) {
+        toRequest.push_back(Seconds(intervals[i]) * 1e3);
+        toDrawn.push_back(Seconds(shown[i].tDrawn - lastBytes[i]) * 1e3);
+    }
+    Print("images", static_cast<double>(nImages));
+    Print("image_bytes", shown.front().nLength);
+    Print("request_median_ms", Percentile(toRequest, 0.5));
+    Print("request_p99_ms", Percentile(toRequest, 0.99));
+    Print("request_max_ms", Percentile(toRequest, 1.0));
+    Print("drawn_median_ms", Percentile(toDrawn, 0.5));
+    Print("drawn_p99_ms", Percentile(toDrawn, 0.99));
+    return 0;
+}
+
+// Resources after a warm-up and again after many more images, unpaced.
+int RunResources(const Options& options) {
+    const auto nWarmup = static_cast<std::size_t>(NeedNumber(options, "warmup"));
+    const auto nImages = static_cast<std::size_t>(NeedNumber(options, "images"));
+    CViewerRun run;
+    CLinkedCamsim camsim(run, Need(options, "size"), "0");
+    ProcessSample before;
+    ProcessSample after;
+    const std::vector<ShownImage> shown = run.Run(
+        [&](const ShownImage&, std::size_t nIndex) {
+            if (nIndex + 1 == nWarmup) {
+                before = ProcessSample::Take();
+            }
+            if (nIndex + 1 == nWarmup + nImages) {
+                after = ProcessSample::Take();
+                return true;
+            }
+            return false;
+        },
+        600s);
+    if (shown.size() < nWarmup + nImages) {
+        throw std::runtime_error("fewer images than asked for");
+    }
+    Print("images", static_cast<double>(nImages));
+    Print("seconds", Seconds(shown.back().tDrawn - shown[nWarmup - 1].tDrawn));
+    Print("rss_before_kb", static_cast<double>(before.nRssKb));
+    Print("rss_after_kb", static_cast<double>(after.nRssKb));
+    Print("fds_before", before.nFds);
+    Print("fds_after", after.nFds);
+    Print("threads_before", before.nThreads);
+    Print("threads_after", after.nThreads);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Drawing still happens, into the offscreen platform's backing store.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    if (argc < 2) {
+        std::cerr << "usage: ViewerPipelineBench video|latency|resources --option value ...\n";
+        return 2;
+    }
+    QApplication application(argc, argv);
+    const std::string strFigure = argv[1];
+    try {
+        const Options options = ParseOptions(argc, argv);
+        if (strFigure == "video") {
+            return RunVideo(options);
+        }
+        if (strFigure == "latency") {
+            return RunLatency(options);
+        }
+        if (strFigure == "resources") {
+            return RunResources(options);
+        }
+        std::cerr << "unknown figure " << strFigure << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "ViewerPipelineBench " << strFigure << ": " << e.what() << '\n';
+        return 1;
+    }
+}

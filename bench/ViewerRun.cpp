@@ -1,0 +1,93 @@
+#include "bench/ViewerRun.h"
+
+#include <stdlib.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/CnComm.h"
+#include "platform/SerialPortList.h"
+#include "ui/Moravik_BTDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T* Control(CTimingDialogHost& host, const char* pszName) {
+    T* pControl = host.findChild<T*>(pszName);
+    if (pControl == nullptr) {
+        throw std::runtime_error(std::string("the window has no ") + pszName);
+    }
+    return pControl;
+}
+
+// What a user does: pick the camera's entry, press Open, tick Video.
+void StartVideo(CTimingDialogHost& host) {
+    const int nEntries = Control<QComboBox>(host, "IDC_PORT_LIST")->count();
+    bool bFound = false;
+    for (int i = 0; !bFound && i < nEntries; ++i) {
+        if (host.GetPortEntryText(i).find("(ttyUSB0)") != std::string::npos) {
+            host.SelectPortEntry(i);
+            bFound = true;
+        }
+    }
+    if (!bFound) {
+        throw std::runtime_error("the camera's port is not in the port list");
+    }
+    Control<QPushButton>(host, "IDC_OPEN")->click();
+    Control<QCheckBox>(host, "IDC_VIDEO")->click();
+}
+
+}  // namespace
+
+CViewerRun::CViewerRun() {
+    std::string strTemplate = (fs::temp_directory_path() / "moravik_viewer_bench_XXXXXX").string();
+    if (::mkdtemp(strTemplate.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    m_root = strTemplate;
+    fs::create_directory(m_root / "dev");
+    fs::create_directory(m_root / "out");
+    m_oldCwd = fs::current_path();
+    fs::current_path(m_root / "out");
+    m_pList = std::make_unique<CSerialPortList>(m_root.string());
+}
+
+CViewerRun::~CViewerRun() {
+    std::error_code ec;
+    fs::current_path(m_oldCwd, ec);
+    fs::remove_all(m_root, ec);
+}
+
+std::string CViewerRun::PortLink() const {
+    return (m_root / "dev" / "ttyUSB0").string();
+}
+
+std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,
+                                        std::chrono::milliseconds limit) {
+    CTimingDialogHost host(*m_pList, onShown);
+    CMoravik_BTDlg dialog(host, std::make_unique<CnComm>(*m_pList));
+    std::string strError;
+    QTimer::singleShot(0, &host, [&] {
+        try {
+            StartVideo(host);
+        } catch (const std::exception& e) {
+            strError = e.what();
+            host.close();
+        }
+    });
+    QTimer::singleShot(limit, &host, [&] { host.close(); });
+    dialog.DoModal();
+    if (!strError.empty()) {
+        throw std::runtime_error(strError);
+    }
+    if (dialog.GetController().IsOpen()) {
+        throw std::runtime_error("the window ended with the port still open");
+    }
+    return host.Shown();
+}

@@ -1,0 +1,36 @@
+// One run of the real viewer window in video mode, driven as a user drives it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/TimingDialogHost.h"
+
+class CSerialPortList;
+
+// Makes a temporary root with dev/ (where the camera's terminal is linked as ttyUSB0) and
+// out/ (the working directory while the run lasts, so the saved images land there), and
+// removes it all again. Main thread only; a QApplication must exist.
+class CViewerRun {
+public:
+    CViewerRun();
+    ~CViewerRun();
+    CViewerRun(const CViewerRun&) = delete;
+    CViewerRun& operator=(const CViewerRun&) = delete;
+
+    // Where the camera's terminal must be linked before Run.
+    std::string PortLink() const;
+
+    // Builds the window (real host, behaviour, CnComm and store), picks the port, clicks Open,
+    // ticks Video, and runs modally until onShown asks to stop or limit has passed; then the
+    // window is closed as by its close button. Returns the images shown.
+    std::vector<ShownImage> Run(const CTimingDialogHost::ShownHandler& onShown,
+                                std::chrono::milliseconds limit);
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_oldCwd;
+    std::unique_ptr<CSerialPortList> m_pList;
+};
