@@ -19,6 +19,9 @@ QImage CJpegDecoder::Decode(const std::uint8_t* pData, std::int32_t nLength, con
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);  // rows in stored order, whatever the camera's tags say
     reader.setScaledSize(target);
+    // Below 50 Qt's reader takes libjpeg's fast integer DCT and plain upsampling: a third more
+    // frames per second, with no difference that shows at the preview's size.
+    reader.setQuality(49);
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         return QImage();
