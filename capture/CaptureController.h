@@ -11,10 +11,6 @@
 class ICaptureWindow;
 class ISerialPort;
 
-// The receive notification that the port posts to the window (a window message number; the Qt
-// window maps it onto an event type of its own).
-inline constexpr std::uint32_t UM_PORT_RECEIVE = 0x0400 + 618;
-
 // Opens and closes the port, sends CMD_CAPTURE, and drains every received byte into the
 // assembler. Each completed frame is shown, then saved, then, in video mode, followed by the
 // next request. A file error of the store leaves the drain at once: the rest of the bytes stay

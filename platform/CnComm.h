@@ -2,19 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "platform/ISerialPort.h"
+#include "platform/NotifyTarget.h"
+#include "platform/PortDevice.h"
+#include "platform/ReceiveQueue.h"
 
 class CSerialPortList;
 
 // Port numbers are resolved through a serial port list (by default the process-wide one), so
 // a number means the same device for the life of the process. The reader thread moves every
 // received byte into the receive queue, which has no fixed capacity and keeps the bytes in
-// order, and then posts to the notification target. ReadByte takes the queue's lock only
-// when the bytes it took out last time are used up, and then takes all that is queued. A device
-// that goes away posts nothing more; the port counts as open until Close. The destructor closes an
-// open port.
+// order, and then posts to the notification target. A device that goes away posts nothing more;
+// the port counts as open until Close. The destructor closes an open port.
 class CnComm : public ISerialPort {
 public:
     CnComm();
@@ -32,6 +32,8 @@ public:
     int ReadByte(std::uint8_t* pByte) override;
 
 private:
-    struct Impl;  // per platform
-    std::unique_ptr<Impl> m_pImpl;
+    CSerialPortList& m_portList;
+    CReceiveQueue m_queue;
+    CNotifyTarget m_notify;
+    CPortDevice m_device;  // last: its reader uses the queue and the target until it is closed
 };

@@ -64,7 +64,7 @@ public:
 
     // A modal box owned by the window, with one OK button, the icon, and the application's
     // name as caption. Events keep being delivered while it is open.
-    virtual void MessageBox(const std::string& strText, EMessageIcon icon) = 0;
+    virtual void ShowMessageBox(const std::string& strText, EMessageIcon icon) = 0;
     // Runs the About box (template IDD_ABOUT) modally over the window.
     virtual int RunAboutBox() = 0;
 };

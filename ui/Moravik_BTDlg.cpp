@@ -31,7 +31,7 @@ void CMoravik_BTDlg::OnMessage(EDialogMessage message, std::uint32_t nParam) {
     try {
         HandleMessage(message, nParam);
     } catch (const std::exception& e) {
-        m_host.MessageBox(e.what(), EMessageIcon::Stop);
+        m_host.ShowMessageBox(e.what(), EMessageIcon::Stop);
     }
 }
 
@@ -73,7 +73,7 @@ void CMoravik_BTDlg::FillPortList() {
     std::vector<std::string> entries;
     std::string strError;
     if (!m_host.ReadSerialPorts(entries, strError)) {
-        m_host.MessageBox(STR_NO_SERIAL_PORTS, EMessageIcon::None);
+        m_host.ShowMessageBox(STR_NO_SERIAL_PORTS, EMessageIcon::None);
         return;
     }
     for (const std::string& strEntry : entries) {
@@ -95,7 +95,7 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
         return;
     }
     if (!m_controller.Open(nPort)) {
-        m_host.MessageBox(STR_OPEN_FAILED, EMessageIcon::Exclamation);
+        m_host.ShowMessageBox(STR_OPEN_FAILED, EMessageIcon::Exclamation);
         return;
     }
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);
@@ -103,7 +103,7 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
 
 void CMoravik_BTDlg::OnBnClickedSnapshot() {
     if (!m_controller.IsOpen()) {
-        m_host.MessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
+        m_host.ShowMessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
         return;
     }
     m_controller.RequestSnapshot();
@@ -113,7 +113,7 @@ void CMoravik_BTDlg::OnBnClickedSnapshot() {
 // change; the next click with the port open follows the box again.
 void CMoravik_BTDlg::OnBnClickedVideo() {
     if (!m_controller.IsOpen()) {
-        m_host.MessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
+        m_host.ShowMessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
         return;
     }
     m_controller.SetVideo(m_host.IsChecked(IDC_VIDEO));

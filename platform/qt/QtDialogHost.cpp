@@ -268,7 +268,7 @@ QAbstractButton* CQtDialogHost::FindButton(int nControlId) const {
     }
 }
 
-void CQtDialogHost::MessageBox(const std::string& strText, EMessageIcon icon) {
+void CQtDialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     if (icon == EMessageIcon::Exclamation) {
         boxIcon = QMessageBox::Warning;

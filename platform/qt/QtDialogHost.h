@@ -52,7 +52,7 @@ public:
     void SetProgressRange(int nLower, int nUpper) override;
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int nControlId) override;
-    void MessageBox(const std::string& strText, EMessageIcon icon) override;
+    void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override;
 
     // The dialog keys end the dialog; accept and reject are what they call.

@@ -66,6 +66,6 @@ void CFaultHost::SetControlText(int nControlId, const std::string& strText) {
     }
 }
 
-void CFaultHost::MessageBox(const std::string& strText, EMessageIcon icon) {
+void CFaultHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
     m_boxes.push_back({strText, icon});
 }

@@ -56,7 +56,7 @@ public:
     void SetProgressRange(int, int) override {}
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int) override { return m_bVideoTick; }
-    void MessageBox(const std::string& strText, EMessageIcon icon) override;
+    void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override { return 0; }
 
     // The entries ReadSerialPorts gives.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/PortNaming.h"
+#include "platform/linux/PortNaming.h"
 
 using PortNaming::EFamily;
 

@@ -335,7 +335,7 @@ TEST_F(QtDialogHostTest, MessageBoxesAreOwnedModalOkBoxesCaptionedWithTheProgram
                 nReceivedWhileOpen = handler.Count(EDialogMessage::PortReceive);
                 pSeen->button(QMessageBox::Ok)->click();
             });
-            m_host.MessageBox(STR_OPEN_FAILED, c.icon);
+            m_host.ShowMessageBox(STR_OPEN_FAILED, c.icon);
             m_host.EndDialog(IDOK);
         });
         ASSERT_NE(pSeen, nullptr);

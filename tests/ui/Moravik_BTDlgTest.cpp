@@ -56,7 +56,7 @@ public:
         EXPECT_EQ(nControlId, IDC_VIDEO);
         return m_bVideoTick;
     }
-    void MessageBox(const std::string& strText, EMessageIcon icon) override {
+    void ShowMessageBox(const std::string& strText, EMessageIcon icon) override {
         m_boxes.push_back({strText, icon});
     }
     int RunAboutBox() override { return ++m_nAboutBoxes; }

@@ -1,7 +1,6 @@
-// CnComm on Linux: a termios device, one reader thread blocked in poll() on the device and a
-// wake-up descriptor, and a receive queue in two parts: the bytes queued under a mutex by the
-// reader, and the batch the window thread took out of them and serves ReadByte from.
-#include "platform/CnComm.h"
+// The serial device on Linux: a termios device and one reader thread blocked in poll() on the
+// device and a wake-up descriptor.
+#include "platform/PortDevice.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,22 +12,19 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/IPortNotify.h"
-#include "platform/SerialPortList.h"
-#include "platform/posix/LineSettings.h"
-#include "platform/posix/WakeEvent.h"
+#include "platform/NotifyTarget.h"
+#include "platform/ReceiveQueue.h"
+#include "platform/linux/LineSettings.h"
+#include "platform/linux/WakeEvent.h"
 
 namespace {
 
-constexpr std::int32_t MIN_PORT = 1;
-constexpr std::int32_t MAX_PORT = 1024;
 constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 
@@ -46,23 +42,20 @@ private:
 
 }  // namespace
 
-struct CnComm::Impl {
-    explicit Impl(CSerialPortList& list) : portList(list) {}
+struct CPortDevice::Impl {
+    Impl(CReceiveQueue& q, const CNotifyTarget& n) : queue(q), notify(n) {}
 
-    bool OpenDevice(std::int32_t nPort);
+    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
     // Reads until the device has nothing more; false when the device has gone away.
     bool ReadAvailable(int nFd, bool* pGotBytes);
-    // Window thread: replaces the used-up batch with everything queued; false when none was.
-    bool TakeQueued();
 
-    CSerialPortList& portList;
-    std::atomic<IPortNotify*> pNotify{nullptr};
+    CReceiveQueue& queue;
+    const CNotifyTarget& notify;
 
     // Window thread only; the reader gets the descriptor and the number as arguments.
     int nFd = -1;
-    std::int32_t nPort = 0;
     bool bLocked = false;     // flock held
     bool bExclusive = false;  // TIOCEXCL set
     std::optional<termios> savedSettings;
@@ -70,29 +63,14 @@ struct CnComm::Impl {
     std::thread reader;
     std::atomic<bool> bStop{false};
 
-    // The receive queue, oldest bytes first: taken[nTakenPos..] and then queued. ReadByte is
-    // called once per byte; taking the lock only when the batch runs dry, and then swapping
-    // the two vectors (which keep their capacity, so a steady stream allocates nothing), keeps
-    // the lock off the per-byte path and the reader from waiting on the window thread.
-    std::mutex queueMutex;
-    std::vector<std::uint8_t> queued;  // under queueMutex
-    std::vector<std::uint8_t> taken;   // window thread only
-    std::size_t nTakenPos = 0;         // window thread only
-
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
 };
 
-bool CnComm::Impl::OpenDevice(std::int32_t nNewPort) {
-    const std::optional<std::string> strDevice = portList.FindDevice(nNewPort);
-    if (!strDevice) {
-        errno = ENODEV;
-        return false;
-    }
-    nFd = ::open(strDevice->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+    nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0) {
         return false;
     }
-    nPort = nNewPort;
     // flock refuses every other opener, root included; TIOCEXCL also refuses openers that do
     // not use flock, except root.
     if (::flock(nFd, LOCK_EX | LOCK_NB) != 0) {
@@ -131,7 +109,7 @@ bool CnComm::Impl::OpenDevice(std::int32_t nNewPort) {
 // Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
 // (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
 // device is closed in every case.
-void CnComm::Impl::CloseDevice() {
+void CPortDevice::Impl::CloseDevice() {
     if (reader.joinable()) {
         bStop.store(true);
         // Writing an eventfd that we created cannot fail short of a bug; the reader then still
@@ -159,15 +137,13 @@ void CnComm::Impl::CloseDevice() {
     }
     ::close(nFd);
     nFd = -1;
-    nPort = 0;
 }
 
-bool CnComm::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
+bool CPortDevice::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
     for (;;) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
-            const std::lock_guard<std::mutex> lock(queueMutex);
-            queued.insert(queued.end(), readBuffer.data(), readBuffer.data() + nRead);
+            queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead));
             *pGotBytes = true;
             continue;
         }
@@ -184,7 +160,7 @@ bool CnComm::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
 // Runs from a successful Open until Close. Once the device has gone away it watches only the
 // wake-up descriptor: a hung-up terminal stays readable (POLLHUP) for ever and would make the
 // loop spin.
-void CnComm::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
+void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
     bool bDeviceGone = false;
     while (!bStop.load()) {
         pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
@@ -208,42 +184,21 @@ void CnComm::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             bAlive = false;
         }
         if (bGotBytes) {
-            IPortNotify* pTarget = pNotify.load();
-            if (pTarget != nullptr) {
-                pTarget->PostPortReceive(nPortNumber);
-            }
+            notify.Post(nPortNumber);
         }
         bDeviceGone = !bAlive;
     }
 }
 
-bool CnComm::Impl::TakeQueued() {
-    taken.clear();
-    nTakenPos = 0;
-    const std::lock_guard<std::mutex> lock(queueMutex);
-    taken.swap(queued);
-    return !taken.empty();
+CPortDevice::CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify)
+    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+
+CPortDevice::~CPortDevice() {
+    Close();
 }
 
-CnComm::CnComm() : CnComm(CSerialPortList::Instance()) {}
-
-CnComm::CnComm(CSerialPortList& portList) : m_pImpl(std::make_unique<Impl>(portList)) {}
-
-CnComm::~CnComm() {
-    Close(500);
-}
-
-void CnComm::SetNotify(IPortNotify* pNotify) {
-    m_pImpl->pNotify.store(pNotify);
-}
-
-bool CnComm::Open(std::int32_t nPort) {
-    if (nPort < MIN_PORT || nPort > MAX_PORT) {
-        errno = EINVAL;
-        return false;
-    }
-    Close(500);
-    if (m_pImpl->OpenDevice(nPort)) {
+bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    if (m_pImpl->OpenDevice(strDevice, nPort)) {
         return true;
     }
     const CErrnoGuard keepCause;
@@ -251,23 +206,17 @@ bool CnComm::Open(std::int32_t nPort) {
     return false;
 }
 
-// The reader always wakes promptly on the wake-up descriptor, so joining it never takes
-// anywhere near nWaitMs; a std::thread offers no timed join anyway.
-void CnComm::Close(int /*nWaitMs*/) {
-    if (!IsOpen()) {
-        return;
+void CPortDevice::Close() {
+    if (IsOpen()) {
+        m_pImpl->CloseDevice();
     }
-    m_pImpl->CloseDevice();
 }
 
-bool CnComm::IsOpen() const {
+bool CPortDevice::IsOpen() const {
     return m_pImpl->nFd >= 0;
 }
 
-int CnComm::Write(const std::uint8_t* pData, int nCount) {
-    if (!IsOpen() || pData == nullptr || nCount <= 0) {
-        return 0;
-    }
+int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     const auto deadline = std::chrono::steady_clock::now() + WRITE_LIMIT;
     int nWritten = 0;
     while (nWritten < nCount) {
@@ -300,13 +249,4 @@ int CnComm::Write(const std::uint8_t* pData, int nCount) {
         }
     }
     return nWritten;
-}
-
-int CnComm::ReadByte(std::uint8_t* pByte) {
-    Impl& impl = *m_pImpl;
-    if (impl.nTakenPos == impl.taken.size() && !impl.TakeQueued()) {
-        return 0;
-    }
-    *pByte = impl.taken[impl.nTakenPos++];
-    return 1;
 }

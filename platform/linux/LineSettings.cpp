@@ -1,4 +1,4 @@
-#include "platform/posix/LineSettings.h"
+#include "platform/linux/LineSettings.h"
 
 namespace LineSettings {
 

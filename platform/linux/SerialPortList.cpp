@@ -1,6 +1,10 @@
 // The Linux serial port list: devices under <root>/dev whose names follow the rules of
 // PortNaming, checked with stat (a symbolic link counts as the device it names) and, for ttyS,
-// with the UART type that sysfs reports. Ports are never opened while scanning.
+// with the UART type that sysfs reports. Ports are never opened while scanning. The source is
+// the file system root that holds dev/ and sys/ ("/" when empty). Numbers are handed out from 1
+// in PortNaming's order on the first scan; a later scan keeps every number it has given and
+// gives new devices new numbers, so a number never comes to mean another device. An entry reads
+// "COM3 (rfcomm0)".
 #include "platform/SerialPortList.h"
 
 #include <dirent.h>
@@ -13,11 +17,10 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/posix/PortNaming.h"
+#include "platform/PortNumber.h"
+#include "platform/linux/PortNaming.h"
 
 namespace {
-
-constexpr std::int32_t MAX_PORT = 1024;
 
 std::string JoinPath(const std::string& strDir, const std::string& strName) {
     if (!strDir.empty() && strDir.back() == '/') {
@@ -86,17 +89,18 @@ std::string SerialPortEntry::EntryText() const {
     return "COM" + std::to_string(nPort) + " (" + strName + ")";
 }
 
-CSerialPortList::CSerialPortList(std::string strRoot) : m_strRoot(std::move(strRoot)) {}
+CSerialPortList::CSerialPortList(std::string strSource)
+    : m_strSource(strSource.empty() ? "/" : std::move(strSource)) {}
 
 CSerialPortList& CSerialPortList::Instance() {
-    static CSerialPortList list("/");
+    static CSerialPortList list;
     return list;
 }
 
 bool CSerialPortList::Scan(std::string* pError) {
-    const std::string strDevDir = JoinPath(m_strRoot, "dev");
+    const std::string strDevDir = JoinPath(m_strSource, "dev");
     std::vector<std::string> names;
-    if (!ListDevices(m_strRoot, strDevDir, &names, pError)) {
+    if (!ListDevices(m_strSource, strDevDir, &names, pError)) {
         return false;
     }
 
@@ -105,13 +109,13 @@ bool CSerialPortList::Scan(std::string* pError) {
     for (const SerialPortEntry& entry : m_known) {
         nHighest = std::max(nHighest, entry.nPort);
     }
-    std::vector<std::int32_t> present;
+    std::vector<SerialPortEntry> present;
     for (const std::string& strName : names) {
         const auto it = std::find_if(m_known.begin(), m_known.end(), [&](const SerialPortEntry& e) {
             return e.strName == strName;
         });
         if (it != m_known.end()) {
-            present.push_back(it->nPort);
+            present.push_back(*it);
             continue;
         }
         if (nHighest >= MAX_PORT) {
@@ -122,24 +126,17 @@ bool CSerialPortList::Scan(std::string* pError) {
         entry.strName = strName;
         entry.strDevice = JoinPath(strDevDir, strName);
         m_known.push_back(entry);
-        present.push_back(entry.nPort);
+        present.push_back(entry);
     }
-    std::sort(present.begin(), present.end());
+    std::sort(present.begin(), present.end(),
+              [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.nPort < b.nPort; });
     m_present = std::move(present);
     return true;
 }
 
 std::vector<SerialPortEntry> CSerialPortList::GetPresent() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<SerialPortEntry> result;
-    for (const std::int32_t nPort : m_present) {
-        for (const SerialPortEntry& entry : m_known) {
-            if (entry.nPort == nPort) {
-                result.push_back(entry);
-            }
-        }
-    }
-    return result;
+    return m_present;
 }
 
 std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {

@@ -1,4 +1,4 @@
-#include "platform/posix/PortNaming.h"
+#include "platform/linux/PortNaming.h"
 
 #include <array>
 #include <charconv>

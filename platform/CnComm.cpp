@@ -1,0 +1,54 @@
+// The portable half of the serial port: the port number rules, the receive queue and the
+// notification target. The device and its reader are CPortDevice, per platform.
+#include "platform/CnComm.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/PortNumber.h"
+#include "platform/SerialPortList.h"
+
+CnComm::CnComm() : CnComm(CSerialPortList::Instance()) {}
+
+CnComm::CnComm(CSerialPortList& portList) : m_portList(portList), m_device(m_queue, m_notify) {}
+
+CnComm::~CnComm() {
+    Close(500);
+}
+
+void CnComm::SetNotify(IPortNotify* pNotify) {
+    m_notify.Set(pNotify);
+}
+
+bool CnComm::Open(std::int32_t nPort) {
+    if (!IsValidPortNumber(nPort)) {
+        return false;
+    }
+    Close(500);
+    const std::optional<std::string> strDevice = m_portList.FindDevice(nPort);
+    if (!strDevice) {
+        return false;
+    }
+    return m_device.Open(*strDevice, nPort);
+}
+
+// The reader always wakes promptly on its stop signal, so closing never takes anywhere near
+// nWaitMs; a std::thread offers no timed join anyway.
+void CnComm::Close(int /*nWaitMs*/) {
+    m_device.Close();
+}
+
+bool CnComm::IsOpen() const {
+    return m_device.IsOpen();
+}
+
+int CnComm::Write(const std::uint8_t* pData, int nCount) {
+    if (!IsOpen() || pData == nullptr || nCount <= 0) {
+        return 0;
+    }
+    return m_device.Write(pData, nCount);
+}
+
+int CnComm::ReadByte(std::uint8_t* pByte) {
+    return m_queue.ReadByte(pByte);
+}

@@ -1,0 +1,37 @@
+// The device behind CnComm on this platform: opened by path, read by a reader thread of its own
+// into the receive queue, written synchronously, closed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CNotifyTarget;
+class CReceiveQueue;
+
+// Window thread only; the reader thread touches only the queue and the notification target,
+// which must outlive the device. Each platform implements it in a file of its own.
+class CPortDevice {
+public:
+    CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify);
+    ~CPortDevice();  // closes an open device
+
+    CPortDevice(const CPortDevice&) = delete;
+    CPortDevice& operator=(const CPortDevice&) = delete;
+
+    // Opens strDevice for this process alone at 115200 8N1, discards what waits in the device
+    // and starts the reader, which posts nPort with every notification. On false the device is
+    // closed again and the system's last error (errno on Linux, GetLastError on Windows) tells
+    // the first cause.
+    bool Open(const std::string& strDevice, std::int32_t nPort);
+    // Stops and joins the reader, discards pending device input and output, puts the line
+    // settings back and closes the device. Nothing when not open.
+    void Close();
+    bool IsOpen() const;
+    // Returns once the bytes have left or after 250 ms at the most; the number written.
+    int Write(const std::uint8_t* pData, int nCount);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
