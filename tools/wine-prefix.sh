@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Prepares the Wine prefix the Windows tests run in (64-bit, no Mono or Gecko download) and
+# starts its wineserver persistent: CTest's test discovery otherwise waits on a server that
+# inherited its pipes. Safe to run again.
+set -euo pipefail
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1
+fi
+wineserver -p </dev/null >/dev/null 2>&1
+echo "$WINEPREFIX"
