@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "capture/FileError.h"
+#include "platform/NewFile.h"
 
 namespace {
 
@@ -18,7 +19,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 std::string FullPath(const std::string& strName) {
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::current_path(ec);
-    return ec ? strName : (dir / strName).string();
+    if (ec) {
+        return strName;
+    }
+    // UTF-8 on every platform, as the error box expects; a folder name outside the system's
+    // code page would not survive string().
+    const std::u8string strPath = (dir / strName).u8string();
+    return std::string(strPath.begin(), strPath.end());
 }
 
 [[noreturn]] void RaiseFileError(const std::string& strName, int nErrno) {
@@ -39,7 +46,7 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     for (;;) {
         strName = FileName(m_nNextNumber++);
         errno = 0;
-        pFile.reset(std::fopen(strName.c_str(), "wbx"));
+        pFile.reset(CreateNewFile(strName));
         if (pFile) {
             break;
         }
