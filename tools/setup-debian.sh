@@ -11,7 +11,21 @@ packages=(
     xvfb xauth xdotool openbox x11-utils imagemagick
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils file
+    # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, the
+    # icon tools for the .ico, and the Chinese locale the Windows window is tried in.
+    g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils locales
 )
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# Wine shows the Chinese texts through the zh_CN.UTF-8 locale.
+ensure_locale() {
+    if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+        "${sudo[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        "${sudo[@]}" locale-gen >/dev/null
+    fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,10 +33,12 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    ensure_locale
+    exit 0
+fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_locale
