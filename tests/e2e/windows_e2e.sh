@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Moravik_BT.exe under Wine on Xvfb with a window manager, driven by the keyboard against camsim
+# on a pseudo-terminal that Wine serves as COM5. Five ports are registered, so COM5 is the fourth
+# entry of the sorted list and is selected when the window opens. Open, take a snapshot, run
+# video for several images and stop it; check every saved file byte for byte and in order, the
+# preview showing the last image stretched and upright, the About box from the system menu, and
+# Alt+F4 ending the program.
+# Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
+set -euo pipefail
+
+viewer=$(realpath "$1")
+camsim=$2
+images=$(realpath "$3")
+[ -x "$camsim" ] || { echo "FAIL: no camsim at $camsim: build the default preset first" >&2; exit 1; }
+camsim=$(realpath "$camsim")
+work=$(mktemp -d /tmp/moravik_wine_e2e.XXXXXX)
+pids=()
+
+# A prefix of the test's own, so the ports it registers touch nothing else.
+export WINEPREFIX="$work/prefix"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
+    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
+    [ -n "${MORAVIK_E2E_SHOT:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$MORAVIK_E2E_SHOT"
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
+[ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
+
+# An X server on the first free display, and a window manager on it that leaves Alt+Space to
+# the program, whose system menu it opens.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+cat >"$work/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew></focus>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+XML
+openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "openbox did not take the screen"
+
+wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+wineserver -p </dev/null >/dev/null 2>&1
+
+# The camera, linked where Wine looks for COM5.
+"$camsim" --images "$images" --rate 921600 --link "$WINEPREFIX/dosdevices/com5" \
+    >"$work/camsim.log" 2>&1 &
+pids+=($!)
+wait_for 100 test -L "$WINEPREFIX/dosdevices/com5" || fail "camsim made no link for COM5"
+# The machine's port list: COM1 is Wine's own; sorted as text, COM5 comes fourth.
+for port in COM3 COM4 COM5 COM7; do
+    wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Test$port" /t REG_SZ \
+        /d "$port" /f >/dev/null 2>&1 || fail "could not register $port"
+done
+
+mkdir "$work/out"
+(cd "$work/out" && exec wine "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
+viewer_pid=$!
+pids+=($viewer_pid)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
+[ -n "$window" ] || fail "the viewer's window did not appear"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+sleep 1
+
+key() { xdotool key --clearmodifiers --delay 80 "$@"; }
+count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
+
+# Focus starts in the port list, on COM5: Tab to Open and press it.
+key Tab space
+sleep 1
+# Snapshot: exactly one image.
+key Tab space
+wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
+sleep 1
+[ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
+# Video until at least six more images, then off again.
+key Tab space
+wait_for 300 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
+    fail "video mode saved only $(count_images) images"
+key space
+sleep 1.5
+settled=$(count_images)
+sleep 1.5
+[ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
+
+# Every image, byte for byte, in the order camsim sent them.
+for ((n = 0; n < settled; n++)); do
+    expected=${sources[$((n % ${#sources[@]}))]}
+    cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
+done
+
+# The preview shows the last image stretched and upright: compare a point near the top and one
+# near the bottom of the preview frame with the same relative points of the image.
+last=${sources[$(((settled - 1) % ${#sources[@]}))]}
+import -window "$window" "$work/shot.png"
+read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
+read -r iw ih < <(identify -format '%w %h\n' "$last")
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+close_enough() {
+    local a=$1 b=$2
+    for k in 1 3 5; do
+        local x=$((16#${a:$k:2})) y=$((16#${b:$k:2}))
+        [ $(((x - y) * (x - y))) -le 1600 ] || return 1
+    done
+}
+# The preview frame is the window's upper part (7..191 of 199 wide, 7..145 of 183 high in dialog
+# units): points at a quarter and three quarters of its height, in the middle across.
+for frac in 25 75; do
+    sx=$((width / 2))
+    sy=$(((height * (7 + 138 * frac / 100)) / 183))
+    shot=$(pixel "$work/shot.png" "$sx" "$sy")
+    want=$(pixel "$last" $((iw / 2)) $((ih * frac / 100)))
+    close_enough "$shot" "$want" || fail "the preview shows $shot at $frac% where the last image has $want"
+done
+
+# The About item of the system menu (access key A) opens the About box; Enter closes it.
+key alt+space
+sleep 0.5
+key a
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^关于 Moravik_BT$' | head -n 1) ||
+    true
+[ -n "$about" ] || fail "the About box did not open from the system menu"
+[ -n "${MORAVIK_E2E_ABOUT_SHOT:-}" ] && import -window root "$MORAVIK_E2E_ABOUT_SHOT"
+key Return
+wait_for 50 sh -c "! xdotool search --onlyvisible --name '^关于 Moravik_BT$' >/dev/null" ||
+    fail "the About box did not close on Enter"
+
+# The close button's shortcut ends the program.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+[ -n "${MORAVIK_E2E_SHOT:-}" ] && import -window root "$MORAVIK_E2E_SHOT"
+key alt+F4
+wait_for 100 sh -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end on Alt+F4"
+echo "end to end under Wine: $settled images saved intact, preview upright, About box, window closed"
