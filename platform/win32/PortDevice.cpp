@@ -1,0 +1,290 @@
+// The serial device on Windows: a COM handle opened for overlapped I/O and one reader thread
+// blocked in WaitForMultipleObjects on the device's receive event and a stop event.
+#include "platform/PortDevice.h"
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/NotifyTarget.h"
+#include "platform/ReceiveQueue.h"
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+constexpr DWORD WRITE_LIMIT_MS = 250;
+constexpr DWORD READ_CHUNK = 64 * 1024;
+
+// A manual-reset event, closed with its owner.
+class CEventHandle {
+public:
+    CEventHandle() = default;
+    ~CEventHandle() { Destroy(); }
+    CEventHandle(const CEventHandle&) = delete;
+    CEventHandle& operator=(const CEventHandle&) = delete;
+
+    bool Create() {
+        m_hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return m_hEvent != nullptr;
+    }
+    void Destroy() {
+        if (m_hEvent != nullptr) {
+            ::CloseHandle(m_hEvent);
+            m_hEvent = nullptr;
+        }
+    }
+    HANDLE Get() const { return m_hEvent; }
+
+private:
+    HANDLE m_hEvent = nullptr;
+};
+
+// 115200 8N1 in binary mode; flow control and every other field stay as the device had them.
+DCB MakeLine115200(const DCB& current) {
+    DCB dcb = current;
+    dcb.BaudRate = CBR_115200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.fParity = FALSE;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    return dcb;
+}
+
+}  // namespace
+
+struct CPortDevice::Impl {
+    Impl(CReceiveQueue& q, const CNotifyTarget& n) : queue(q), notify(n) {}
+
+    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
+    void CloseDevice();
+    void ReaderLoop(std::int32_t nPort);
+    // Waits for the next receive event; false when the device has gone away or stop was set.
+    bool WaitReceive();
+    // Reads what the device reports queued, a chunk at a time; false when the device has gone
+    // away. Stops early when asked to stop.
+    bool ReadQueued(bool* pGotBytes);
+    // Completes an overlapped operation begun on the reader thread, or cancels it when the stop
+    // event comes first; false on a failure, a cancellation or stop.
+    bool FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred);
+    void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
+
+    CReceiveQueue& queue;
+    const CNotifyTarget& notify;
+
+    // Window thread only, except the handle and the events, which the reader uses between a
+    // successful Open and the join in Close.
+    HANDLE hDevice = INVALID_HANDLE_VALUE;
+    std::optional<DCB> savedDcb;
+    CEventHandle stopEvent;
+    CEventHandle waitEvent;   // reader only
+    CEventHandle readEvent;   // reader only
+    CEventHandle writeEvent;  // window thread only
+    std::thread reader;
+    std::atomic<bool> bStop{false};
+
+    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+};
+
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+    const std::wstring strPath = ToUtf16(strDevice);
+    hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (hDevice == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DCB current{};
+    current.DCBlength = sizeof(current);
+    if (!::GetCommState(hDevice, &current)) {
+        return false;
+    }
+    savedDcb = current;
+    DCB wanted = MakeLine115200(current);
+    if (!::SetCommState(hDevice, &wanted)) {
+        return false;
+    }
+    // A read returns at once with what is there; the reader waits for data with WaitCommEvent
+    // instead. The write limit is also enforced by Write itself, for drivers that ignore it.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
+    if (!::SetCommTimeouts(hDevice, &timeouts)) {
+        return false;
+    }
+    if (!::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR)) {
+        return false;
+    }
+    if (!::SetCommMask(hDevice, EV_RXCHAR)) {
+        return false;
+    }
+    if (!stopEvent.Create() || !waitEvent.Create() || !readEvent.Create() || !writeEvent.Create()) {
+        return false;
+    }
+    bStop.store(false);
+    try {
+        reader = std::thread(&Impl::ReaderLoop, this, nPort);
+    } catch (const std::system_error&) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// Undoes whatever OpenDevice got done. Failures here cannot be acted on (a device that has gone
+// away refuses PurgeComm and SetCommState); the handle is closed in every case.
+void CPortDevice::Impl::CloseDevice() {
+    if (reader.joinable()) {
+        bStop.store(true);
+        ::SetEvent(stopEvent.Get());
+        reader.join();
+    }
+    if (hDevice != INVALID_HANDLE_VALUE) {
+        ::CancelIoEx(hDevice, nullptr);
+        ::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+        if (savedDcb) {
+            ::SetCommState(hDevice, &*savedDcb);
+        }
+        ::CloseHandle(hDevice);
+        hDevice = INVALID_HANDLE_VALUE;
+    }
+    savedDcb.reset();
+    stopEvent.Destroy();
+    waitEvent.Destroy();
+    readEvent.Destroy();
+    writeEvent.Destroy();
+}
+
+bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
+    const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
+    const DWORD nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, INFINITE);
+    if (nWait != WAIT_OBJECT_0 + 1) {
+        // Stop, or a wait that cannot fail short of a bug: the operation must end before its
+        // OVERLAPPED goes out of scope.
+        ::CancelIoEx(hDevice, pOverlapped);
+        ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE);
+        return false;
+    }
+    return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, FALSE) != FALSE;
+}
+
+bool CPortDevice::Impl::WaitReceive() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = waitEvent.Get();
+    ::ResetEvent(overlapped.hEvent);
+    DWORD nMask = 0;
+    if (::WaitCommEvent(hDevice, &nMask, &overlapped)) {
+        return true;
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        return false;
+    }
+    DWORD nIgnored = 0;
+    return FinishReaderIo(&overlapped, &nIgnored);
+}
+
+bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
+    DWORD nErrors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(hDevice, &nErrors, &status)) {
+        return false;
+    }
+    // An event with nothing queued still reads once: on a device that has gone away the read
+    // is what fails, while a live one returns at once with nothing.
+    DWORD nLeft = status.cbInQue;
+    do {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = readEvent.Get();
+        ::ResetEvent(overlapped.hEvent);
+        const DWORD nWant = nLeft == 0 || nLeft > READ_CHUNK ? READ_CHUNK : nLeft;
+        DWORD nRead = 0;
+        if (!::ReadFile(hDevice, readBuffer.data(), nWant, &nRead, &overlapped)) {
+            if (::GetLastError() != ERROR_IO_PENDING || !FinishReaderIo(&overlapped, &nRead)) {
+                return bStop.load();
+            }
+        }
+        if (nRead == 0) {
+            return true;
+        }
+        queue.Append(readBuffer.data(), nRead);
+        *pGotBytes = true;
+        nLeft = nRead >= nLeft ? 0 : nLeft - nRead;
+    } while (nLeft > 0 && !bStop.load());
+    return true;
+}
+
+// Runs from a successful Open until Close. Once the device has gone away it waits only for
+// the stop event: a vanished device fails every call at once and would make the loop spin.
+void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
+    while (!bStop.load()) {
+        if (!WaitReceive()) {
+            break;
+        }
+        bool bGotBytes = false;
+        const bool bAlive = ReadQueued(&bGotBytes);
+        if (bGotBytes) {
+            notify.Post(nPortNumber);
+        }
+        if (!bAlive) {
+            break;
+        }
+    }
+    WaitForStop();
+}
+
+CPortDevice::CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify)
+    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+
+CPortDevice::~CPortDevice() {
+    Close();
+}
+
+bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    if (m_pImpl->OpenDevice(strDevice, nPort)) {
+        return true;
+    }
+    const DWORD nCause = ::GetLastError();
+    m_pImpl->CloseDevice();
+    ::SetLastError(nCause);
+    return false;
+}
+
+void CPortDevice::Close() {
+    if (IsOpen()) {
+        m_pImpl->CloseDevice();
+    }
+}
+
+bool CPortDevice::IsOpen() const {
+    return m_pImpl->hDevice != INVALID_HANDLE_VALUE;
+}
+
+int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+    const HANDLE hDevice = m_pImpl->hDevice;
+    DWORD nErrors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
+        ::PurgeComm(hDevice, PURGE_TXABORT);
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = m_pImpl->writeEvent.Get();
+    ::ResetEvent(overlapped.hEvent);
+    DWORD nWritten = 0;
+    if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
+        return static_cast<int>(nWritten);
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        return 0;  // GetLastError tells the cause
+    }
+    if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) != WAIT_OBJECT_0) {
+        ::CancelIoEx(hDevice, &overlapped);
+    }
+    // Waits for the completion or the cancellation; either way the count is what has left.
+    ::GetOverlappedResult(hDevice, &overlapped, &nWritten, TRUE);
+    return static_cast<int>(nWritten);
+}
