@@ -6,15 +6,15 @@
 #include "platform/qt/AppIcon.h"
 #include "platform/qt/DialogUnits.h"
 #include "res/Strings.h"
+#include "res/Templates.h"
 #include "res/resource.h"
 
 namespace {
 // The template's size and controls, in dialog units.
-constexpr int ABOUT_WIDTH = 170;
-constexpr int ABOUT_HEIGHT = 62;
-constexpr QRect ICON_RECT(14, 14, 21, 20);
-constexpr QRect TEXT_RECT(42, 14, 114, 8);
-constexpr QRect OK_RECT(113, 41, 50, 14);
+constexpr QSize ABOUT_SIZE(IDD_ABOUT_SIZE);
+constexpr QRect ICON_RECT(IDC_ABOUT_ICON_RECT);
+constexpr QRect TEXT_RECT(IDC_ABOUT_TEXT_RECT);
+constexpr QRect OK_RECT(IDC_ABOUT_OK_RECT);
 constexpr int ICON_PIXELS = 32;  // the icon's own size, as an icon control shows it
 
 }  // namespace
@@ -42,7 +42,7 @@ void CQtAboutBox::reject() {
 
 void CQtAboutBox::CreateControls() {
     const CDialogUnits units = CDialogUnits::FromFontMetrics(fontMetrics());
-    setFixedSize(units.ToPixelsX(ABOUT_WIDTH), units.ToPixelsY(ABOUT_HEIGHT));
+    setFixedSize(units.ToPixelsX(ABOUT_SIZE.width()), units.ToPixelsY(ABOUT_SIZE.height()));
 
     auto* pIcon = new QLabel(this);
     pIcon->setObjectName(QStringLiteral("IDC_STATIC_ICON"));

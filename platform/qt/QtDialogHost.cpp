@@ -20,18 +20,18 @@
 #include "platform/qt/QtPreviewWidget.h"
 #include "platform/qt/QtProgressBar.h"
 #include "res/Strings.h"
+#include "res/Templates.h"
 #include "res/resource.h"
 
 namespace {
 // The template IDD_MAIN: the dialog's size and each control's place, in dialog units.
-constexpr int MAIN_WIDTH = 199;
-constexpr int MAIN_HEIGHT = 183;
-constexpr QRect PREVIEW_RECT(7, 7, 184, 138);
-constexpr QRect PROGRESS_RECT(7, 147, 184, 14);
-constexpr QRect PORT_LIST_RECT(7, 165, 58, 30);  // the height includes the dropped list
-constexpr QRect OPEN_RECT(69, 164, 38, 14);
-constexpr QRect SNAPSHOT_RECT(113, 164, 36, 14);
-constexpr QRect VIDEO_RECT(156, 166, 34, 10);
+constexpr QSize MAIN_SIZE(IDD_MAIN_SIZE);
+constexpr QRect PREVIEW_RECT(IDC_PREVIEW_RECT);
+constexpr QRect PROGRESS_RECT(IDC_PROGRESS_RECT);
+constexpr QRect PORT_LIST_RECT(IDC_PORT_LIST_RECT);  // the height includes the dropped list
+constexpr QRect OPEN_RECT(IDC_OPEN_RECT);
+constexpr QRect SNAPSHOT_RECT(IDC_SNAPSHOT_RECT);
+constexpr QRect VIDEO_RECT(IDC_VIDEO_RECT);
 
 QPushButton* CreatePushButton(const char* pszText, const QRect& rect, QWidget* pParent) {
     auto* pButton = new QPushButton(QString::fromUtf8(pszText), pParent);
@@ -53,7 +53,7 @@ CQtDialogHost::CQtDialogHost(QWidget* pParent)
 
 void CQtDialogHost::CreateControls() {
     const CDialogUnits units = CDialogUnits::FromFontMetrics(fontMetrics());
-    setFixedSize(units.ToPixelsX(MAIN_WIDTH), units.ToPixelsY(MAIN_HEIGHT));
+    setFixedSize(units.ToPixelsX(MAIN_SIZE.width()), units.ToPixelsY(MAIN_SIZE.height()));
 
     // Created in tab order, which Qt takes as the focus chain.
     m_pPreview = new CQtPreviewWidget(this);

@@ -10,6 +10,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtAboutBox.h"
 #include "res/Strings.h"
+#include "res/Templates.h"
 #include "res/resource.h"
 
 namespace {
@@ -17,7 +18,8 @@ namespace {
 TEST(QtAboutBoxTest, ShowsTheTemplatesIconTextAndDefaultOkButton) {
     CQtAboutBox box;
     const CDialogUnits units = CDialogUnits::FromFontMetrics(QFontMetrics(box.font()));
-    EXPECT_EQ(box.size(), QSize(units.ToPixelsX(170), units.ToPixelsY(62)));
+    const QSize size(IDD_ABOUT_SIZE);
+    EXPECT_EQ(box.size(), QSize(units.ToPixelsX(size.width()), units.ToPixelsY(size.height())));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
     EXPECT_EQ(box.windowTitle(), QString::fromUtf8(STR_ABOUT_CAPTION));
 
@@ -25,11 +27,11 @@ TEST(QtAboutBoxTest, ShowsTheTemplatesIconTextAndDefaultOkButton) {
     auto* pText = box.findChild<QLabel*>("IDC_STATIC_TEXT");
     auto* pOk = box.findChild<QPushButton*>("IDOK");
     ASSERT_TRUE(pIcon && pText && pOk);
-    EXPECT_EQ(pIcon->geometry(), units.ToPixels(QRect(14, 14, 21, 20)));
+    EXPECT_EQ(pIcon->geometry(), units.ToPixels(QRect(IDC_ABOUT_ICON_RECT)));
     EXPECT_FALSE(pIcon->pixmap().isNull());
-    EXPECT_EQ(pText->geometry(), units.ToPixels(QRect(42, 14, 114, 8)));
+    EXPECT_EQ(pText->geometry(), units.ToPixels(QRect(IDC_ABOUT_TEXT_RECT)));
     EXPECT_EQ(pText->text(), QString::fromUtf8("Moravik_BT\uFF0C1.0 版"));
-    EXPECT_EQ(pOk->geometry(), units.ToPixels(QRect(113, 41, 50, 14)));
+    EXPECT_EQ(pOk->geometry(), units.ToPixels(QRect(IDC_ABOUT_OK_RECT)));
     EXPECT_EQ(pOk->text(), QString::fromUtf8(STR_ABOUT_OK));
     EXPECT_TRUE(pOk->isDefault());
 }

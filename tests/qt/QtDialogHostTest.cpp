@@ -21,6 +21,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtDialogHost.h"
 #include "res/Strings.h"
+#include "res/Templates.h"
 #include "res/resource.h"
 #include "tests/qt/RecordingHandler.h"
 
@@ -60,14 +61,15 @@ struct TemplateControl {
 
 TEST_F(QtDialogHostTest, ControlsSitWhereTheTemplatePutsThemInDialogUnitsOfTheFont) {
     const CDialogUnits units = CDialogUnits::FromFontMetrics(QFontMetrics(m_host.font()));
-    EXPECT_EQ(m_host.size(), QSize(units.ToPixelsX(199), units.ToPixelsY(183)));
+    const QSize size(IDD_MAIN_SIZE);
+    EXPECT_EQ(m_host.size(), QSize(units.ToPixelsX(size.width()), units.ToPixelsY(size.height())));
     EXPECT_EQ(m_host.minimumSize(), m_host.maximumSize());  // fixed size
     EXPECT_EQ(m_host.windowTitle(), QString::fromUtf8(STR_MAIN_CAPTION));
 
     const TemplateControl controls[] = {
-        {"IDC_PREVIEW", QRect(7, 7, 184, 138)}, {"IDC_PROGRESS", QRect(7, 147, 184, 14)},
-        {"IDC_OPEN", QRect(69, 164, 38, 14)},   {"IDC_SNAPSHOT", QRect(113, 164, 36, 14)},
-        {"IDC_VIDEO", QRect(156, 166, 34, 10)},
+        {"IDC_PREVIEW", QRect(IDC_PREVIEW_RECT)}, {"IDC_PROGRESS", QRect(IDC_PROGRESS_RECT)},
+        {"IDC_OPEN", QRect(IDC_OPEN_RECT)},       {"IDC_SNAPSHOT", QRect(IDC_SNAPSHOT_RECT)},
+        {"IDC_VIDEO", QRect(IDC_VIDEO_RECT)},
     };
     for (const TemplateControl& control : controls) {
         QWidget* pWidget = Control(control.pszName);
@@ -77,7 +79,7 @@ TEST_F(QtDialogHostTest, ControlsSitWhereTheTemplatePutsThemInDialogUnitsOfTheFo
     // The template's height of the port list includes its dropped list.
     auto* pPortList = Control<QComboBox>("IDC_PORT_LIST");
     ASSERT_NE(pPortList, nullptr);
-    const QRect portList = units.ToPixels(QRect(7, 165, 58, 30));
+    const QRect portList = units.ToPixels(QRect(IDC_PORT_LIST_RECT));
     EXPECT_EQ(pPortList->geometry(),
               QRect(portList.topLeft(), QSize(portList.width(), pPortList->sizeHint().height())));
 }
