@@ -1,0 +1,281 @@
+#include "platform/win32/Win32DialogHost.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "platform/SerialPortList.h"
+#include "platform/win32/MessageBoxes.h"
+#include "platform/win32/MinimisedIcon.h"
+#include "platform/win32/Utf16.h"
+#include "platform/win32/Win32AboutBox.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/WindowPlacement.h"
+#include "res/resource.h"
+
+CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
+    : m_hInstance(hInstance), m_hIcon(LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_APP))) {
+    if (m_hIcon == nullptr) {
+        throw LastError("LoadIconW");
+    }
+}
+
+int CWin32DialogHost::RunModal(IDialogHandler& handler) {
+    m_pHandler = &handler;
+    // -1 when the window cannot be created: the run then ends at once, without a message.
+    const INT_PTR nResult =
+        DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                        &CWin32DialogHost::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_pHandler = nullptr;
+    m_hwnd.store(nullptr);
+    return static_cast<int>(nResult);
+}
+
+// The one way in from the system: no exception goes back out.
+INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hwnd, UINT nMessage, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (nMessage == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        reinterpret_cast<CWin32DialogHost*>(lParam)->m_hwnd.store(hwnd);
+    }
+    auto* pHost = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (pHost == nullptr) {
+        return FALSE;  // the font and the frame come before WM_INITDIALOG
+    }
+    try {
+        return pHost->HandleMessage(nMessage, wParam, lParam);
+    } catch (const std::exception& e) {
+        ShowErrorBox(hwnd, e.what());
+    } catch (...) {
+        ShowErrorBox(hwnd, "Unknown error.");
+    }
+    return TRUE;  // an event whose handling failed counts as handled
+}
+
+INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*lParam*/) {
+    const HWND hwnd = m_hwnd.load();
+    switch (nMessage) {
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_SYSCOMMAND:
+            return OnSysCommand(static_cast<std::uint32_t>(wParam));
+        case WM_CLOSE:
+            Dispatch(EDialogMessage::Close, 0);
+            return TRUE;
+        case UM_PORT_RECEIVE:
+            Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
+            SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
+            return TRUE;
+        case WM_PAINT:
+            if (IsIconic(hwnd)) {
+                PaintMinimisedIcon(hwnd, m_hIcon);
+                return TRUE;
+            }
+            return FALSE;  // the dialog's own painting; the preview paints itself
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(m_hIcon);
+        case WM_NCDESTROY:
+            m_hwnd.store(nullptr);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// WM_INITDIALOG gives the focus to the first control that takes it, the port list.
+INT_PTR CWin32DialogHost::OnInitDialog() {
+    m_preview.Attach(Control(IDC_PREVIEW));
+    Dispatch(EDialogMessage::InitDialog, 0);
+    CentreWindow(m_hwnd.load(), nullptr);
+    return TRUE;
+}
+
+// The dialog keys end the dialog directly; the close request goes through WM_CLOSE.
+INT_PTR CWin32DialogHost::OnCommand(WORD nId, WORD nCode) {
+    if (nId == IDOK || nId == IDCANCEL) {
+        EndDialog(nId);
+        return TRUE;
+    }
+    if (nCode != BN_CLICKED) {
+        return FALSE;
+    }
+    switch (nId) {
+        case IDC_OPEN:
+            Dispatch(EDialogMessage::ClickedOpen, 0);
+            return TRUE;
+        case IDC_SNAPSHOT:
+            Dispatch(EDialogMessage::ClickedSnapshot, 0);
+            return TRUE;
+        case IDC_VIDEO:  // the box has toggled its tick already
+            Dispatch(EDialogMessage::ClickedVideo, 0);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// Every window command goes to the behaviour. When it hands the command back through
+// DefaultSysCommand, returning FALSE lets the dialog manager carry it out with the message's
+// own parameters (the mouse position of a move, the key of a menu key).
+INT_PTR CWin32DialogHost::OnSysCommand(std::uint32_t nCommand) {
+    const std::uint32_t nOuterCommand = m_nSysCommand;
+    const bool bOuterIn = m_bInSysCommand;
+    const bool bOuterDefault = m_bDefaultSysCommand;
+    m_nSysCommand = nCommand;
+    m_bInSysCommand = true;
+    m_bDefaultSysCommand = false;
+    Dispatch(EDialogMessage::SysCommand, nCommand);
+    const bool bDefault = m_bDefaultSysCommand;
+    m_nSysCommand = nOuterCommand;
+    m_bInSysCommand = bOuterIn;
+    m_bDefaultSysCommand = bOuterDefault;
+    return bDefault ? FALSE : TRUE;
+}
+
+void CWin32DialogHost::DefaultSysCommand(std::uint32_t nCommand) {
+    if (m_bInSysCommand && nCommand == m_nSysCommand) {
+        m_bDefaultSysCommand = true;
+        return;
+    }
+    // A command that is not the one being delivered is carried out at once.
+    DefWindowProcW(m_hwnd.load(), WM_SYSCOMMAND, nCommand, 0);
+}
+
+void CWin32DialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
+    if (m_pHandler != nullptr) {
+        m_pHandler->OnMessage(message, nParam);
+    }
+}
+
+// A failed post means the window has gone, or its queue is full of posted notifications,
+// each of which drains the receive queue: no bytes are left behind either way.
+void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
+    const HWND hwnd = m_hwnd.load();
+    if (hwnd != nullptr) {
+        PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0);
+    }
+}
+
+bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {
+    return m_preview.ShowJpeg(pData, nLength);
+}
+
+void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
+    SendMessageW(Control(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
+}
+
+void CWin32DialogHost::EndDialog(int nResult) {
+    if (!::EndDialog(m_hwnd.load(), nResult)) {
+        throw LastError("EndDialog");
+    }
+}
+
+HMENU CWin32DialogHost::SystemMenu() const {
+    return GetSystemMenu(m_hwnd.load(), FALSE);
+}
+
+bool CWin32DialogHost::HasSystemMenu() {
+    return SystemMenu() != nullptr;
+}
+
+void CWin32DialogHost::AppendMenuSeparator() {
+    if (!AppendMenuW(SystemMenu(), MF_SEPARATOR, 0, nullptr)) {
+        throw LastError("AppendMenuW");
+    }
+}
+
+void CWin32DialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
+    if (!AppendMenuW(SystemMenu(), MF_STRING, nCommand, ToUtf16(strText).c_str())) {
+        throw LastError("AppendMenuW");
+    }
+}
+
+void CWin32DialogHost::SetWindowIcons() {
+    const HWND hwnd = m_hwnd.load();
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+}
+
+bool CWin32DialogHost::ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) {
+    CSerialPortList& list = CSerialPortList::Instance();
+    if (!list.Scan(&strError)) {
+        return false;
+    }
+    for (const SerialPortEntry& entry : list.GetPresent()) {
+        entries.push_back(entry.EntryText());
+    }
+    return true;
+}
+
+void CWin32DialogHost::AddPortEntry(const std::string& strText) {
+    const LRESULT nIndex = SendMessageW(Control(IDC_PORT_LIST), CB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(ToUtf16(strText).c_str()));
+    if (nIndex == CB_ERR || nIndex == CB_ERRSPACE) {
+        throw std::runtime_error("CB_ADDSTRING: the port list cannot take \"" + strText + "\".");
+    }
+}
+
+// CB_ERR for an index past the end is the wanted outcome: nothing selected, edit field empty.
+void CWin32DialogHost::SelectPortEntry(int nIndex) {
+    SendMessageW(Control(IDC_PORT_LIST), CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+}
+
+int CWin32DialogHost::GetPortSelection() {
+    const LRESULT nIndex = SendMessageW(Control(IDC_PORT_LIST), CB_GETCURSEL, 0, 0);
+    return nIndex == CB_ERR ? -1 : static_cast<int>(nIndex);
+}
+
+std::string CWin32DialogHost::GetPortEntryText(int nIndex) {
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    const LRESULT nLength = SendMessageW(hwndList, CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0);
+    if (nLength == CB_ERR) {
+        throw std::invalid_argument("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    std::wstring strText(static_cast<std::size_t>(nLength) + 1, L'\0');
+    const LRESULT nCopied = SendMessageW(hwndList, CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
+                                         reinterpret_cast<LPARAM>(strText.data()));
+    strText.resize(nCopied == CB_ERR ? 0 : static_cast<std::size_t>(nCopied));
+    return ToUtf8(strText);
+}
+
+void CWin32DialogHost::SetProgressRange(int nLower, int nUpper) {
+    SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, static_cast<WPARAM>(nLower),
+                 static_cast<LPARAM>(nUpper));
+}
+
+void CWin32DialogHost::SetControlText(int nControlId, const std::string& strText) {
+    if (!SetWindowTextW(Control(nControlId), ToUtf16(strText).c_str())) {
+        throw LastError("SetWindowTextW");
+    }
+}
+
+bool CWin32DialogHost::IsChecked(int nControlId) {
+    return SendMessageW(Control(nControlId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+HWND CWin32DialogHost::Control(int nControlId) const {
+    const HWND hwndControl = GetDlgItem(m_hwnd.load(), nControlId);
+    if (hwndControl == nullptr) {
+        throw std::invalid_argument("The main window has no control " + std::to_string(nControlId) +
+                                    ".");
+    }
+    return hwndControl;
+}
+
+void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
+    UINT nIcon = 0;
+    if (icon == EMessageIcon::Exclamation) {
+        nIcon = MB_ICONEXCLAMATION;
+    } else if (icon == EMessageIcon::Stop) {
+        nIcon = MB_ICONSTOP;
+    }
+    ShowAppMessageBox(m_hwnd.load(), strText, nIcon);
+}
+
+int CWin32DialogHost::RunAboutBox() {
+    CWin32AboutBox about(m_hInstance, m_hwnd.load());
+    return about.RunModal();
+}
