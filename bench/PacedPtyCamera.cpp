@@ -1,9 +1,6 @@
 #include "bench/PacedPtyCamera.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,30 +49,10 @@ bool WriteAll(int fd, const std::uint8_t* pData, std::size_t nCount,
 }  // namespace
 
 CPacedPtyCamera::CPacedPtyCamera(std::vector<std::uint8_t> image, std::int64_t nBaud)
-    : m_image(std::move(image)), m_nBytesPerSecond(nBaud / 10) {
-    std::array<char, 256> szName{};
-    if (::openpty(&m_fdMaster, &m_fdSlave, szName.data(), nullptr, nullptr) != 0) {
-        ThrowErrno("openpty");
-    }
-    m_strSlavePath = szName.data();
-    termios settings{};
-    if (::tcgetattr(m_fdSlave, &settings) != 0) {
-        ThrowErrno("tcgetattr");
-    }
-    ::cfmakeraw(&settings);
-    if (::tcsetattr(m_fdSlave, TCSANOW, &settings) != 0) {
-        ThrowErrno("tcsetattr");
-    }
-    const int nFlags = ::fcntl(m_fdMaster, F_GETFL);
-    if (nFlags < 0 || ::fcntl(m_fdMaster, F_SETFL, nFlags | O_NONBLOCK) != 0) {
-        ThrowErrno("fcntl on the terminal's master");
-    }
-}
+    : m_image(std::move(image)), m_nBytesPerSecond(nBaud / 10) {}
 
 CPacedPtyCamera::~CPacedPtyCamera() {
     Stop();
-    ::close(m_fdMaster);
-    ::close(m_fdSlave);
 }
 
 void CPacedPtyCamera::Start() {
@@ -102,12 +79,12 @@ std::vector<Clock::time_point> CPacedPtyCamera::LastBytes() {
 void CPacedPtyCamera::Serve() {
     bool bImageSent = false;
     while (!m_bStop.load()) {
-        pollfd master{m_fdMaster, POLLIN, 0};
+        pollfd master{m_line.MasterFd(), POLLIN, 0};
         if (::poll(&master, 1, POLL_MS) <= 0) {
             continue;
         }
         std::array<std::uint8_t, 256> request{};
-        const ssize_t nRead = ::read(m_fdMaster, request.data(), request.size());
+        const ssize_t nRead = ::read(m_line.MasterFd(), request.data(), request.size());
         const Clock::time_point tArrived = Clock::now();
         if (nRead <= 0 || std::find(request.begin(), request.begin() + nRead, CMD_CAPTURE) ==
                               request.begin() + nRead) {
@@ -132,7 +109,7 @@ void CPacedPtyCamera::SendImage() {
         const auto due = std::chrono::nanoseconds(static_cast<std::int64_t>(nSent) * 1000000000 /
                                                   m_nBytesPerSecond);
         std::this_thread::sleep_until(tStart + due);
-        if (!WriteAll(m_fdMaster, m_image.data() + nSent, nCount, m_bStop)) {
+        if (!WriteAll(m_line.MasterFd(), m_image.data() + nSent, nCount, m_bStop)) {
             return;
         }
         nSent += nCount;

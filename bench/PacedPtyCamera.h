@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/linux/PtyLine.h"
+
 // Answers every CMD_CAPTURE with the image, paced at nBaud (8N1) in chunks of about two
 // milliseconds of line time. For each request that follows an image it records the time from
 // the write of that image's last byte to the request's arrival: the viewer has then drawn the
@@ -23,7 +25,7 @@ public:
     CPacedPtyCamera(const CPacedPtyCamera&) = delete;
     CPacedPtyCamera& operator=(const CPacedPtyCamera&) = delete;
 
-    const std::string& SlavePath() const { return m_strSlavePath; }
+    const std::string& SlavePath() const { return m_line.SlavePath(); }
     void Start();
     void Stop();
     std::vector<std::chrono::nanoseconds> Intervals();
@@ -36,9 +38,7 @@ private:
 
     std::vector<std::uint8_t> m_image;
     std::int64_t m_nBytesPerSecond;
-    int m_fdMaster = -1;
-    int m_fdSlave = -1;
-    std::string m_strSlavePath;
+    CPtyLine m_line{ESlave::Kept};
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
     std::mutex m_mutex;

@@ -2,21 +2,15 @@
 // reader thread into its queue, posted, and drained by the capture controller into the
 // assembler (which shows and saves every completed frame).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +20,10 @@
 #include "platform/CnComm.h"
 #include "platform/ICaptureWindow.h"
 #include "platform/SerialPortList.h"
+#include "support/TempWorkDir.h"
+#include "support/TestFrames.h"
+#include "support/linux/DeviceRoot.h"
+#include "support/linux/PtyLine.h"
 
 namespace {
 
@@ -73,41 +71,13 @@ private:
     Clock::time_point m_firstPost;
 };
 
-void WriteAll(int nFd, const std::uint8_t* pData, std::size_t nCount) {
-    while (nCount > 0) {
-        const ssize_t n = ::write(nFd, pData, nCount);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::runtime_error("write to pty master failed");
-        }
-        pData += n;
-        nCount -= static_cast<std::size_t>(n);
-    }
-}
-
-// A pty opened as port 1 through a list over a temporary root, with the working directory
-// moved into that root so the saved frames land there and go away with it.
+// A pty opened as port 1 through a list over a temporary root, in a temporary working
+// directory, so the saved frames land there and go away with it.
 class CPtyPipeline {
 public:
     CPtyPipeline() {
-        std::string strTemplate = (fs::temp_directory_path() / "moravik_bench_XXXXXX").string();
-        if (::mkdtemp(strTemplate.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_root = strTemplate;
-        m_oldCwd = fs::current_path();
-        fs::create_directory(m_root / "dev");
-        fs::create_directory(m_root / "out");
-        fs::current_path(m_root / "out");
-
-        char szName[256] = {};
-        if (::openpty(&m_nMaster, &m_nSlave, szName, nullptr, nullptr) != 0) {
-            throw std::runtime_error("openpty failed");
-        }
-        fs::create_symlink(szName, m_root / "dev" / "ttyUSB0");
-        m_pList = std::make_unique<CSerialPortList>(m_root.string());
+        m_root.Link(m_line.SlavePath());
+        m_pList = std::make_unique<CSerialPortList>(m_root.Path());
         if (!m_pList->Scan()) {
             throw std::runtime_error("scan failed");
         }
@@ -118,46 +88,33 @@ public:
         }
     }
 
-    ~CPtyPipeline() {
-        m_pController.reset();
-        ::close(m_nMaster);
-        ::close(m_nSlave);
-        std::error_code ec;
-        fs::current_path(m_oldCwd, ec);
-        fs::remove_all(m_root, ec);
-    }
+    ~CPtyPipeline() { m_pController.reset(); }
 
     void RemoveSavedFrames() {
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_root / "out")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_work.Path())) {
             fs::remove(entry.path());
         }
     }
 
-    int Master() const { return m_nMaster; }
+    CPtyLine& Line() { return m_line; }
     CBenchWindow& Window() { return m_window; }
     CCaptureController& Controller() { return *m_pController; }
 
 private:
-    fs::path m_root;
-    fs::path m_oldCwd;
-    int m_nMaster = -1;
-    int m_nSlave = -1;
+    CDeviceRoot m_root;
+    CTempWorkDir m_work{"bench"};
+    // The slave stays open, so the master sees no hang-up while the port is closed.
+    CPtyLine m_line{ESlave::Kept};
     std::unique_ptr<CSerialPortList> m_pList;
     CBenchWindow m_window;
     std::unique_ptr<CCaptureController> m_pController;
 };
 
-// nFrames JPEG-like frames: FF D8, a body without FF (so without FF D9), FF D9.
-std::vector<std::uint8_t> MakeFrames(int nFrames, std::size_t nFrameSize) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> body(0, 0xFE);
-    std::vector<std::uint8_t> stream;
+// nFrames JPEG-like frames one after the other, each without a marker inside.
+Bytes MakeFrames(int nFrames, std::size_t nFrameSize) {
+    Bytes stream;
     for (int i = 0; i < nFrames; ++i) {
-        stream.insert(stream.end(), {0xFF, 0xD8});
-        for (std::size_t j = 0; j < nFrameSize - 4; ++j) {
-            stream.push_back(static_cast<std::uint8_t>(body(random)));
-        }
-        stream.insert(stream.end(), {0xFF, 0xD9});
+        Append(stream, MakeFrame(nFrameSize, static_cast<std::uint64_t>(i)));
     }
     return stream;
 }
@@ -165,13 +122,14 @@ std::vector<std::uint8_t> MakeFrames(int nFrames, std::size_t nFrameSize) {
 // One iteration: 32 frames of 32 KiB (1 MiB) from the master to shown and saved frames.
 void BM_ReceiveThroughput(benchmark::State& state) {
     constexpr int FRAMES = 32;
-    const std::vector<std::uint8_t> stream = MakeFrames(FRAMES, 32 * 1024);
+    const Bytes stream = MakeFrames(FRAMES, 32 * 1024);
     CPtyPipeline pipeline;
     CBenchWindow& window = pipeline.Window();
     std::int64_t nExpected = 0;
     for (auto _ : state) {
         nExpected += FRAMES;
-        std::thread writer([&] { WriteAll(pipeline.Master(), stream.data(), stream.size()); });
+        std::atomic<bool> bWritten{false};
+        std::thread writer([&] { bWritten = pipeline.Line().Write(stream); });
         while (window.m_nShown < nExpected) {
             if (!window.TakePost(std::chrono::seconds(5))) {
                 break;
@@ -179,6 +137,10 @@ void BM_ReceiveThroughput(benchmark::State& state) {
             pipeline.Controller().OnPortReceive();
         }
         writer.join();
+        if (!bWritten) {
+            state.SkipWithError("write to the terminal failed");
+            break;
+        }
         if (window.m_nShown < nExpected) {
             state.SkipWithError("frames did not arrive");
             break;
@@ -198,10 +160,13 @@ void BM_NotifyLatency(benchmark::State& state) {
     CBenchWindow& window = pipeline.Window();
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(state.max_iterations));
-    const std::uint8_t byte = 0x00;  // outside a frame: the assembler passes it over
+    const Bytes byte = {0x00};  // outside a frame: the assembler passes it over
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        WriteAll(pipeline.Master(), &byte, 1);
+        if (!pipeline.Line().Write(byte)) {
+            state.SkipWithError("write to the terminal failed");
+            break;
+        }
         Clock::time_point posted;
         if (!window.TakePost(std::chrono::seconds(5), &posted)) {
             state.SkipWithError("no notification");

@@ -1,19 +1,14 @@
 #include "bench/ViewerRun.h"
 
-#include <stdlib.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/CnComm.h"
 #include "platform/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,27 +40,12 @@ void StartVideo(CTimingDialogHost& host) {
 
 }  // namespace
 
-CViewerRun::CViewerRun() {
-    std::string strTemplate = (fs::temp_directory_path() / "moravik_viewer_bench_XXXXXX").string();
-    if (::mkdtemp(strTemplate.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    m_root = strTemplate;
-    fs::create_directory(m_root / "dev");
-    fs::create_directory(m_root / "out");
-    m_oldCwd = fs::current_path();
-    fs::current_path(m_root / "out");
-    m_pList = std::make_unique<CSerialPortList>(m_root.string());
-}
+CViewerRun::CViewerRun() : m_pList(std::make_unique<CSerialPortList>(m_root.Path())) {}
 
-CViewerRun::~CViewerRun() {
-    std::error_code ec;
-    fs::current_path(m_oldCwd, ec);
-    fs::remove_all(m_root, ec);
-}
+CViewerRun::~CViewerRun() = default;
 
 std::string CViewerRun::PortLink() const {
-    return (m_root / "dev" / "ttyUSB0").string();
+    return m_root.PortLink();
 }
 
 std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,

@@ -2,17 +2,18 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/TimingDialogHost.h"
+#include "support/TempWorkDir.h"
+#include "support/linux/DeviceRoot.h"
 
 class CSerialPortList;
 
-// Makes a temporary root with dev/ (where the camera's terminal is linked as ttyUSB0) and
-// out/ (the working directory while the run lasts, so the saved images land there), and
-// removes it all again. Main thread only; a QApplication must exist.
+// Makes a temporary root with dev/ (where the camera's terminal is linked as ttyUSB0) and a
+// temporary working directory for the run, so the saved images land there, and removes both
+// again. Main thread only; a QApplication must exist.
 class CViewerRun {
 public:
     CViewerRun();
@@ -30,7 +31,7 @@ public:
                                 std::chrono::milliseconds limit);
 
 private:
-    std::filesystem::path m_root;
-    std::filesystem::path m_oldCwd;
+    CDeviceRoot m_root;
+    CTempWorkDir m_work{"viewer_bench"};
     std::unique_ptr<CSerialPortList> m_pList;
 };

@@ -1,22 +1,22 @@
 // Runs the built camsim and plays the viewer on its terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CamsimProcess.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
+#include "support/linux/LineIo.h"
 
 namespace {
 
@@ -29,24 +29,14 @@ constexpr std::uint8_t CAPTURE = 0x10;
 
 class CamsimEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "camsimXXXXXX");
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_folder = strTemplate;
-    }
-
     void TearDown() override {
         if (m_fdSlave >= 0) {
             close(m_fdSlave);
         }
-        std::filesystem::remove_all(m_folder);
     }
 
     void WriteFile(const std::string& strName, const Bytes& bytes) {
-        std::ofstream file(m_folder / strName, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(file.good());
+        ASSERT_TRUE(WriteFileBytes(m_folder / strName, bytes)) << strName;
     }
 
     // Reads camsim's first line and opens the terminal it names, raw, as the viewer does.
@@ -72,30 +62,11 @@ protected:
         m_fdSlave = -1;
     }
 
-    void Send(const Bytes& bytes) {
-        ASSERT_EQ(write(m_fdSlave, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
+    void Send(const Bytes& bytes) { ASSERT_TRUE(WriteAllBytes(m_fdSlave, bytes, LINE_TIMEOUT)); }
 
-    // Reads until nSize bytes have come or the timeout passes.
+    // Reads until nSize bytes have come, the timeout passes or camsim has closed its end.
     Bytes Receive(std::size_t nSize, milliseconds timeout = READ_TIMEOUT) {
-        Bytes received;
-        const auto deadline = Clock::now() + timeout;
-        while (received.size() < nSize && Clock::now() < deadline) {
-            pollfd terminal{m_fdSlave, POLLIN, 0};
-            if (poll(&terminal, 1, 50) <= 0) {
-                continue;
-            }
-            std::uint8_t buffer[4096];
-            const std::size_t nWant = std::min(sizeof buffer, nSize - received.size());
-            const ssize_t nRead = read(m_fdSlave, buffer, nWant);
-            if (nRead <= 0 && (terminal.revents & POLLHUP)) {
-                break;  // camsim has closed its end: nothing more can come
-            }
-            if (nRead > 0) {
-                received.insert(received.end(), buffer, buffer + nRead);
-            }
-        }
-        return received;
+        return ReadBytes(m_fdSlave, nSize, timeout, EHangUp::Ends);
     }
 
     // Reads one whole JPEG: everything up to and including the first FF D9.
@@ -112,7 +83,8 @@ protected:
         return received;
     }
 
-    std::filesystem::path m_folder;
+    CTempDir m_dir{"camsim"};
+    const std::filesystem::path& m_folder = m_dir.Path();
     std::string m_strSlave;
     int m_fdSlave = -1;
 };
@@ -146,7 +118,8 @@ TEST_F(CamsimEndToEndTest, StopsAfterCountOnceTheLastImageIsRead) {
         {"--no-link", "--images", m_folder.string(), "--rate", "0", "--count", "1"});
     OpenTerminal(camsim);
     Send({CAPTURE});
-    usleep(300000);  // a slow viewer: camsim has long written everything
+    std::this_thread::sleep_for(
+        milliseconds(300));  // a slow viewer: camsim has long written everything
     EXPECT_EQ(Receive(image.size()), image);
     EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
 }
@@ -185,7 +158,7 @@ TEST_F(CamsimEndToEndTest, ServesTheNextViewerAfterOneCloses) {
     EXPECT_EQ(first[1], 0xD8);
 
     CloseTerminal();
-    usleep(300000);  // long enough for camsim to see the hang-up
+    std::this_thread::sleep_for(milliseconds(300));  // long enough for camsim to see the hang-up
     Reopen();
     Send({CAPTURE});
     const Bytes second = ReceiveJpeg();

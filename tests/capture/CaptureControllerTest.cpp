@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <deque>
@@ -16,6 +15,7 @@
 #include "capture/FileError.h"
 #include "platform/ICaptureWindow.h"
 #include "platform/ISerialPort.h"
+#include "support/RemovedDirectory.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
 
@@ -31,7 +31,10 @@ std::size_t CountImages() {
     std::size_t n = 0;
     std::error_code ec;
     const fs::path dir = fs::current_path(ec);  // may be gone, in the file error test
-    for (const auto& entry : fs::directory_iterator(ec ? fs::path("/nonexistent") : dir, ec)) {
+    if (ec) {
+        return 0;
+    }
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
         n += entry.path().extension() == ".jpg" ? 1 : 0;
     }
     return n;
@@ -178,7 +181,9 @@ TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
 TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
     m_pController->SetVideo(true);
     Take();
-    m_workDir.EnterRemovedDirectory();
+    if (!EnterRemovedDirectory(m_dir)) {
+        GTEST_SKIP() << "the working directory cannot be removed on this system";
+    }
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
     EXPECT_THROW(m_pController->OnPortReceive(), CFileError);

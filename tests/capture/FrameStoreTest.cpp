@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +11,8 @@
 
 #include "capture/FileError.h"
 #include "capture/FrameStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/RemovedDirectory.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
 
@@ -63,7 +63,9 @@ TEST_F(FrameStoreTest, NeverReplacesAnExistingFile) {
 
 // A folder that cannot take the file is reported with the full path; the number is used up.
 TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
-    m_workDir.EnterRemovedDirectory();  // even root cannot create a file there
+    if (!EnterRemovedDirectory(m_dir)) {  // even root cannot create a file there
+        GTEST_SKIP() << "the working directory cannot be removed on this system";
+    }
     const Bytes frame = MakeFrame(32, 0x22);
     try {
         m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
@@ -82,23 +84,20 @@ TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
 // and the cause, and the truncated file stays.
 TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndLeavesTruncatedFile) {
     const Bytes frame = MakeFrame(5000, 0x33);
-    rlimit oldLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-
     std::string strWhat;
     std::string strPath;
-    try {
-        m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-    } catch (const CFileError& e) {
-        strWhat = e.what();
-        strPath = e.GetPath();
+    {
+        const CFileSizeLimit limit(1000);
+        if (!limit.IsInForce()) {
+            GTEST_SKIP() << "this system cannot limit the size of a file";
+        }
+        try {
+            m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        } catch (const CFileError& e) {
+            strWhat = e.what();
+            strPath = e.GetPath();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(fs::path(strPath), m_dir / "Moravik_0.jpg");
     EXPECT_NE(strWhat.find(std::strerror(EFBIG)), std::string::npos) << strWhat;

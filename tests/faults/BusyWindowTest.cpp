@@ -30,14 +30,14 @@ constexpr auto BLOCK_TIME = 2s;
 constexpr std::size_t MIN_SENT_DURING_BLOCK = 2u << 20;
 
 // Frames of every size from MIN_FRAME up to a full buffer, the full buffer itself included.
-std::vector<TestStream::Bytes> MakeFrames() {
-    std::vector<TestStream::Bytes> frames;
+std::vector<Bytes> MakeFrames() {
+    std::vector<Bytes> frames;
     std::size_t nTotal = 0;
     for (std::uint64_t n = 0; nTotal < TOTAL_BYTES; ++n) {
         const std::size_t nSpan = FRAME_BUFFER_SIZE - MIN_FRAME;
         const std::size_t nLength =
             n == 1 ? FRAME_BUFFER_SIZE : MIN_FRAME + (n * 7919 * 41) % nSpan;
-        frames.push_back(TestStream::MakeFrame(nLength, n));
+        frames.push_back(MakeFrame(nLength, n));
         nTotal += nLength;
     }
     return frames;

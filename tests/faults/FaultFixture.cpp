@@ -1,10 +1,7 @@
 #include "FaultFixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/CnComm.h"
 #include "res/Strings.h"
@@ -33,14 +30,10 @@ long ImageNumber(const std::string& strName) {
 }  // namespace
 
 void FaultTest::SetUp() {
-    m_pRoot = std::make_unique<CTempDir>();
-    m_pWork = std::make_unique<CTempDir>();
-    m_strStartDir = fs::current_path().string();
-    fs::current_path(m_pWork->Path());
-    fs::create_directory(m_pRoot->Path() + "/dev");
+    m_pWork = std::make_unique<CTempWorkDir>("work");
     m_pLine = std::make_unique<CPtyLine>();
     Relink(*m_pLine);
-    m_pList = std::make_unique<CSerialPortList>(m_pRoot->Path());
+    m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     std::string strError;
     ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
     for (const SerialPortEntry& entry : m_pList->GetPresent()) {
@@ -59,9 +52,7 @@ void FaultTest::SetUp() {
 void FaultTest::TearDown() {
     m_pDlg.reset();  // closes the port before the line goes
     m_pLine.reset();
-    std::error_code ec;
-    fs::current_path(m_strStartDir, ec);
-    EXPECT_FALSE(ec) << ec.message();
+    m_pWork.reset();
 }
 
 void FaultTest::Click(EDialogMessage message) {
@@ -77,10 +68,7 @@ void FaultTest::PumpFor(std::chrono::milliseconds time) {
 }
 
 void FaultTest::Relink(const CPtyLine& line) {
-    const std::string strLink = m_pRoot->Path() + "/dev/ttyUSB0";
-    std::error_code ec;
-    fs::remove(strLink, ec);
-    fs::create_symlink(line.SlavePath(), strLink);
+    m_root.Link(line.SlavePath());
 }
 
 std::vector<std::string> FaultTest::SavedNames() const {
@@ -97,15 +85,11 @@ std::vector<std::string> FaultTest::SavedNames() const {
 
 ::testing::AssertionResult FaultTest::FileHolds(const std::string& strName,
                                                 const Bytes& expected) const {
-    const std::string strPath = m_pWork->Path() + "/" + strName;
-    std::error_code ec;
-    const auto nSize = fs::file_size(strPath, ec);
-    std::ifstream file(strPath, std::ios::binary);
-    Bytes actual(ec ? 0 : nSize);
-    if (ec ||
-        !file.read(reinterpret_cast<char*>(actual.data()), static_cast<std::streamsize>(nSize))) {
-        return ::testing::AssertionFailure() << strName << " cannot be read";
+    const fs::path path = m_pWork->Path() / strName;
+    if (!fs::is_regular_file(path)) {
+        return ::testing::AssertionFailure() << strName << " is no file";
     }
+    const Bytes actual = ReadFileBytes(path);
     const auto mismatch =
         std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     if (actual.size() == expected.size() && mismatch.first == actual.end()) {

@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "../platform/PtyFixture.h"
 #include "FaultHost.h"
-#include "PtyLine.h"
-#include "TestStream.h"
 #include "platform/SerialPortList.h"
+#include "support/TempWorkDir.h"
+#include "support/TestFrames.h"
+#include "support/linux/DeviceRoot.h"
+#include "support/linux/PtyLine.h"
 #include "ui/Moravik_BTDlg.h"
 
 class FaultTest : public ::testing::Test {
 protected:
-    using Bytes = TestStream::Bytes;
-
     // Starts the window, picks the line's entry and opens it.
     void SetUp() override;
     void TearDown() override;
@@ -43,15 +42,14 @@ protected:
     // Whether the file holds exactly the bytes, with a message that names the first difference.
     ::testing::AssertionResult FileHolds(const std::string& strName, const Bytes& expected) const;
     // The working directory's full path.
-    const std::string& WorkDir() const { return m_pWork->Path(); }
+    std::string WorkDir() const { return m_pWork->Path().string(); }
 
     CFaultHost m_host;
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 
 private:
-    std::unique_ptr<CTempDir> m_pRoot;
-    std::unique_ptr<CTempDir> m_pWork;
-    std::string m_strStartDir;
+    CDeviceRoot m_root;
+    std::unique_ptr<CTempWorkDir> m_pWork;
     std::unique_ptr<CSerialPortList> m_pList;
 };

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/IDialogHost.h"
+#include "support/NullDialogHost.h"
 
 struct RecordedBox {
     std::string strText;
@@ -21,7 +21,7 @@ struct RecordedBox {
 // RunModal delivers InitDialog and returns at once; from then on the test sends the clicks
 // itself and calls Pump, which is the window's event loop. Window thread only, except
 // PostPortReceive, which any thread may call.
-class CFaultHost : public IDialogHost {
+class CFaultHost : public CNullDialogHost {
 public:
     // Delivers posted notifications to the running handler until bDone gives true or the time
     // is up; returns bDone's last answer. Waits without spinning while nothing is posted.
@@ -42,22 +42,14 @@ public:
     void SetProgressPos(std::int32_t nPos) override;
 
     int RunModal(IDialogHandler& handler) override;
-    void EndDialog(int) override {}
-    void DefaultSysCommand(std::uint32_t) override {}
-    bool HasSystemMenu() override { return false; }
-    void AppendMenuSeparator() override {}
-    void AppendMenuItem(std::uint32_t, const std::string&) override {}
-    void SetWindowIcons() override {}
     bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override;
     void AddPortEntry(const std::string& strText) override;
     void SelectPortEntry(int nIndex) override;
     int GetPortSelection() override { return m_nSelection; }
     std::string GetPortEntryText(int nIndex) override { return m_entries.at(nIndex); }
-    void SetProgressRange(int, int) override {}
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int) override { return m_bVideoTick; }
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
-    int RunAboutBox() override { return 0; }
 
     // The entries ReadSerialPorts gives.
     std::vector<std::string> m_ports;

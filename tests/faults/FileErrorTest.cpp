@@ -1,20 +1,20 @@
 // Files that cannot be written: a full disk cuts a save short, a vanished folder refuses the
 // create. Either way the error box names the file, the rest of the stream is kept, and the
 // viewer goes on.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FaultFixture.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/RemovedDirectory.h"
 
 namespace {
 
@@ -22,25 +22,18 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Every file of the process may grow to FILE_LIMIT bytes; a write past it is cut short, which
-// is what a full disk does to the store. The signal that would end the process is ignored.
+// is what a full disk does to the store.
 class FullDiskTest : public FaultTest {
 protected:
-    static constexpr rlim_t FILE_LIMIT = 50000;
+    static constexpr std::uint64_t FILE_LIMIT = 50000;
 
     void SetUp() override {
         FaultTest::SetUp();
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_oldLimit), 0) << std::strerror(errno);
-        rlimit limit = m_oldLimit;
-        limit.rlim_cur = FILE_LIMIT;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0) << std::strerror(errno);
-        m_bLimited = true;
+        m_pLimit = std::make_unique<CFileSizeLimit>(FILE_LIMIT);
+        ASSERT_TRUE(m_pLimit->IsInForce());
     }
     void TearDown() override {
-        if (m_bLimited) {
-            EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &m_oldLimit), 0) << std::strerror(errno);
-        }
-        std::signal(SIGXFSZ, m_oldSignal);
+        m_pLimit.reset();
         FaultTest::TearDown();
     }
 
@@ -48,17 +41,15 @@ protected:
     void ExpectRequest() { EXPECT_EQ(m_pLine->Read(1, 5s), Bytes{CMD_CAPTURE}); }
 
 private:
-    rlimit m_oldLimit{};
-    bool m_bLimited = false;
-    void (*m_oldSignal)(int) = SIG_DFL;
+    std::unique_ptr<CFileSizeLimit> m_pLimit;
 };
 
 }  // namespace
 
 TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
-    const Bytes small = TestStream::MakeFrame(10000, 1);
-    const Bytes large = TestStream::MakeFrame(FILE_LIMIT * 2, 2);
-    const Bytes afterwards = TestStream::MakeFrame(10000, 3);
+    const Bytes small = MakeFrame(10000, 1);
+    const Bytes large = MakeFrame(FILE_LIMIT * 2, 2);
+    const Bytes afterwards = MakeFrame(10000, 3);
 
     m_host.SetVideoTick(true);
     Click(EDialogMessage::ClickedVideo);
@@ -103,16 +94,13 @@ TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
 // cannot refuse it). The image that meets the gone folder is lost with a box; the one behind it
 // in the same stream waits in the queue and is saved once the viewer runs in a folder again.
 TEST_F(FaultTest, VanishedFolderShowsTheBoxAndLosesNothingElse) {
-    const Bytes refused = TestStream::MakeFrame(8000, 1);
-    const Bytes queued = TestStream::MakeFrame(9000, 2);
-    const Bytes later = TestStream::MakeFrame(7000, 3);
-    const std::string strGone = WorkDir() + "/gone";
-    ASSERT_TRUE(fs::create_directory(strGone));
-    fs::current_path(strGone);
-    ASSERT_TRUE(fs::remove(strGone));
+    const Bytes refused = MakeFrame(8000, 1);
+    const Bytes queued = MakeFrame(9000, 2);
+    const Bytes later = MakeFrame(7000, 3);
+    ASSERT_TRUE(EnterRemovedDirectory(WorkDir()));
 
     Bytes stream = refused;
-    TestStream::Append(stream, queued);
+    Append(stream, queued);
     ASSERT_TRUE(m_pLine->Write(stream));
     ASSERT_TRUE(PumpUntil([&] { return !m_host.GetBoxes().empty(); }));
     // Back in a folder before any later notification, so the queued image has somewhere to go.

@@ -12,10 +12,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TestStream::Append;
-using TestStream::Bytes;
-using TestStream::MakeFrame;
-using TestStream::MakeNoise;
 
 const Bytes END_MARKER = {0xFF, 0xD9};
 

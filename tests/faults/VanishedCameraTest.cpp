@@ -27,10 +27,10 @@ std::chrono::nanoseconds ProcessCpuTime() {
 }  // namespace
 
 TEST_F(FaultTest, CameraGoneMidImageLeavesTheViewerIdleUsableAndResumable) {
-    const Bytes frame = TestStream::MakeFrame(30000, 1);
+    const Bytes frame = MakeFrame(30000, 1);
     const Bytes firstHalf(frame.begin(), frame.begin() + 15000);
     const Bytes secondHalf(frame.begin() + 15000, frame.end());
-    const Bytes nextFrame = TestStream::MakeFrame(5000, 2);
+    const Bytes nextFrame = MakeFrame(5000, 2);
 
     // Each byte copied after the opening FF D8 moves the progress bar once, so the count tells
     // when the whole half is in.

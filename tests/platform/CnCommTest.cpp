@@ -74,10 +74,13 @@ double ProcessCpuSeconds() {
 TEST_F(PtyTest, OpenSetsRawLineAndCloseRestoresIt) {
     termios before{};
     ASSERT_EQ(tcgetattr(m_nSlave, &before), 0);
+    // The line starts cooked in every way the port must undo; the test's terminal comes raw.
     before.c_cflag |= CRTSCTS;
-    before.c_iflag |= IXON | IXOFF | ICRNL;
-    before.c_lflag |= ICANON | ECHO;
+    before.c_iflag |= IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK;
+    before.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
     before.c_oflag |= OPOST;
+    before.c_cc[VMIN] = 0;
+    before.c_cc[VTIME] = 5;
     cfsetispeed(&before, B9600);
     cfsetospeed(&before, B9600);
     ASSERT_EQ(tcsetattr(m_nSlave, TCSANOW, &before), 0);
@@ -121,6 +124,7 @@ TEST_F(PtyTest, AllByteValuesPassUnchangedBothWays) {
 
     EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())), 256);
     EXPECT_EQ(ReadMaster(data.size(), 2000ms), data);
+    EXPECT_TRUE(ReadMaster(1, 100ms).empty()) << "more than was written";
 }
 
 TEST_F(PtyTest, BurstArrivesCompleteAndInOrderWhileDrainedSlowly) {

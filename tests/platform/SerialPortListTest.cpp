@@ -6,15 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PtyFixture.h"
 #include "platform/SerialPortList.h"
+#include "support/linux/DeviceRoot.h"
 
 namespace {
 
 class SerialPortListTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directories(Dev()); }
-
     std::string Dev() const { return m_root.Path() + "/dev"; }
 
     // A character device like /dev/null; where mknod is not allowed, a link to /dev/null.
@@ -39,7 +37,7 @@ protected:
         return texts;
     }
 
-    CTempDir m_root;
+    CDeviceRoot m_root;
     CSerialPortList m_list{m_root.Path()};
 };
 

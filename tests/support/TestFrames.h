@@ -1,25 +1,24 @@
-// Frames and files as the tests build and read them.
+// Frames, line noise and files as the tests build and read them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
 
-// FF D8, nLength - 4 bytes of nFill, FF D9: all the assembler looks at.
-inline Bytes MakeFrame(std::size_t nLength, std::uint8_t nFill) {
-    Bytes frame(nLength, nFill);
-    frame[0] = 0xFF;
-    frame[1] = 0xD8;
-    frame[nLength - 2] = 0xFF;
-    frame[nLength - 1] = 0xD9;
-    return frame;
-}
+// FF D8, nLength - 4 pseudo-random bytes that hold no FF, FF D9: a frame with no marker inside,
+// the same on every run and different for each seed. At least four bytes long.
+Bytes MakeFrame(std::size_t nLength, std::uint64_t nSeed);
 
-inline Bytes ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Line noise: pseudo-random bytes, FF among them, that never hold FF D8 (which would open a
+// frame no camera sent) and never end in FF (which would make the next byte a marker).
+Bytes MakeNoise(std::size_t nLength, std::uint64_t nSeed);
+
+void Append(Bytes& stream, const Bytes& part);
+
+// The whole file; empty when it cannot be read.
+Bytes ReadFileBytes(const std::filesystem::path& path);
+// False when the file cannot be written whole.
+bool WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);

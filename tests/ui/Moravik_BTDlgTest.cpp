@@ -9,6 +9,7 @@
 #include "platform/ISerialPort.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "support/NullDialogHost.h"
 #include "ui/Moravik_BTDlg.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Box {
 };
 
 // Records what the behaviour asks of the window; the port list behaves like a sorted combo box.
-class CFakeHost : public IDialogHost {
+class CFakeHost : public CNullDialogHost {
 public:
     int RunModal(IDialogHandler& handler) override {
         handler.OnMessage(EDialogMessage::InitDialog, 0);
@@ -60,9 +61,6 @@ public:
         m_boxes.push_back({strText, icon});
     }
     int RunAboutBox() override { return ++m_nAboutBoxes; }
-    void PostPortReceive(std::int32_t) override {}
-    void SetProgressPos(std::int32_t) override {}
-    bool ShowJpeg(const std::uint8_t*, std::int32_t) override { return true; }
 
     std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};
     bool m_bPortsReadable = true;

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,35 +45,6 @@ void Pause(std::chrono::nanoseconds duration) {
     }
 }
 
-std::string TerminalName(int fd) {
-    std::array<char, 256> name{};
-    // ttyname_r reports its error as the return value, not in errno.
-    if (const int nError = ttyname_r(fd, name.data(), name.size()); nError != 0) {
-        throw std::system_error(nError, std::generic_category(), "ttyname_r");
-    }
-    return name.data();
-}
-
-// No echo, no line editing, no flow control: bytes pass exactly as a serial line carries them.
-void MakeRaw(int fd) {
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0) {
-        ThrowErrno("tcgetattr on terminal");
-    }
-    cfmakeraw(&settings);
-    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-        ThrowErrno("tcsetattr on terminal");
-    }
-}
-
-// Writes must never block: requests have to be read while the viewer is slow to take an image.
-void SetNonBlocking(int fd) {
-    const int nFlags = fcntl(fd, F_GETFL);
-    if (nFlags < 0 || fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != 0) {
-        ThrowErrno("making the master non-blocking");
-    }
-}
-
 // Whether the viewer has bytes still to read. The terminal is held open only for the look, so
 // that the viewer's close still shows as a hang-up on the master.
 bool HasUnreadInput(const std::string& strSlavePath) {
@@ -96,25 +65,7 @@ bool HasUnreadInput(const std::string& strSlavePath) {
 }  // namespace
 
 CPtyCamera::CPtyCamera() {
-    int fdSlave = -1;
-    if (openpty(&m_fdMaster, &fdSlave, nullptr, nullptr, nullptr) != 0) {
-        ThrowErrno("openpty");
-    }
-    try {
-        m_strSlavePath = TerminalName(fdSlave);
-        MakeRaw(fdSlave);
-        SetNonBlocking(m_fdMaster);
-    } catch (...) {
-        close(fdSlave);
-        close(m_fdMaster);
-        throw;
-    }
-    // The raw settings outlive this descriptor as long as the master stays open.
-    close(fdSlave);
-}
-
-CPtyCamera::~CPtyCamera() {
-    close(m_fdMaster);
+    m_pty.CloseSlave();
 }
 
 void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, const CLinePacer& pacer,
@@ -169,7 +120,7 @@ std::size_t CPtyCamera::BytesDue(const CLinePacer& pacer) const {
 
 // Returns the events on the master, or 0 when the wait ended for a timeout or a signal.
 short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
-    pollfd port{m_fdMaster, POLLIN, 0};
+    pollfd port{m_pty.Master(), POLLIN, 0};
     timespec timeout{};
     const timespec* pTimeout = nullptr;  // wait for an event however long it takes
     if (!m_bViewerPresent) {
@@ -192,7 +143,7 @@ short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
 
 void CPtyCamera::ReadRequests(std::ostream* pLog) {
     std::array<std::uint8_t, READ_CHUNK> buffer{};
-    const ssize_t nRead = read(m_fdMaster, buffer.data(), buffer.size());
+    const ssize_t nRead = read(m_pty.Master(), buffer.data(), buffer.size());
     if (nRead < 0 && errno == EIO) {
         OnViewerGone(pLog);
         return;
@@ -210,8 +161,9 @@ void CPtyCamera::SendDue(const CLinePacer& pacer, std::ostream* pLog) {
     if (nDue <= m_transmission->nSent) {
         return;
     }
-    const ssize_t nWritten = write(m_fdMaster, m_transmission->bytes.data() + m_transmission->nSent,
-                                   nDue - m_transmission->nSent);
+    const ssize_t nWritten =
+        write(m_pty.Master(), m_transmission->bytes.data() + m_transmission->nSent,
+              nDue - m_transmission->nSent);
     if (nWritten < 0 && errno == EIO) {
         OnViewerGone(pLog);
         return;
@@ -256,13 +208,13 @@ void CPtyCamera::WaitUntilTaken() {
     const auto deadline = Clock::now() + TAKE_TIMEOUT;
     int nEmptyLooks = 0;
     while (nEmptyLooks < TAKE_EMPTY_LOOKS && Clock::now() < deadline && !CStopSignal::Requested()) {
-        pollfd port{m_fdMaster, 0, 0};
+        pollfd port{m_pty.Master(), 0, 0};
         if (poll(&port, 1, 0) > 0 && (port.revents & POLLHUP)) {
             return;
         }
         // Data can sit briefly between the master and the terminal's input queue, so one empty
         // look is not enough.
-        nEmptyLooks = HasUnreadInput(m_strSlavePath) ? 0 : nEmptyLooks + 1;
+        nEmptyLooks = HasUnreadInput(m_pty.SlavePath()) ? 0 : nEmptyLooks + 1;
         Pause(TAKE_POLL);
     }
 }

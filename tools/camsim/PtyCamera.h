@@ -12,6 +12,7 @@
 #include "tools/camsim/ImageSource.h"
 #include "tools/camsim/LinePacer.h"
 #include "tools/camsim/NoiseSource.h"
+#include "tools/camsim/PtyPair.h"
 
 struct ServeSettings {
     std::int64_t nCount = 0;  // images to send before Serve returns; 0 runs until stopped
@@ -23,14 +24,13 @@ struct ServeSettings {
 // with the mask of CStopSignal, which must be installed first.
 class CPtyCamera {
 public:
-    // Opens the pair and makes the terminal raw with no flow control. Throws std::system_error.
+    // Opens the pair (see CPtyPair). Throws std::system_error.
     CPtyCamera();
-    ~CPtyCamera();
     CPtyCamera(const CPtyCamera&) = delete;
     CPtyCamera& operator=(const CPtyCamera&) = delete;
 
     // The terminal the viewer opens, "/dev/pts/3".
-    const std::string& SlavePath() const { return m_strSlavePath; }
+    const std::string& SlavePath() const { return m_pty.SlavePath(); }
 
     // Answers requests until settings.nCount images have gone out and been read, or a stop
     // signal arrives. pLog receives a line per image and per open or close of the viewer; null
@@ -56,8 +56,7 @@ private:
     void WaitUntilTaken();
     std::size_t BytesDue(const CLinePacer& pacer) const;
 
-    int m_fdMaster = -1;
-    std::string m_strSlavePath;
+    CPtyPair m_pty;
     std::optional<Transmission> m_transmission;
     std::int64_t m_nPending = 0;  // requests not yet answered
     std::int64_t m_nImagesSent = 0;

@@ -1,12 +1,13 @@
-#include "TestStream.h"
+#include "support/TestFrames.h"
 
-namespace TestStream {
+#include <fstream>
 
 namespace {
 
 constexpr std::uint8_t MARKER = 0xFF;
 constexpr std::uint8_t SOI = 0xD8;
 constexpr std::uint8_t EOI = 0xD9;
+constexpr std::size_t MIN_FRAME = 4;
 
 // xorshift64*: fast enough for a hundred megabytes, and the same bytes on every run.
 class CRandom {
@@ -27,7 +28,7 @@ private:
 
 Bytes MakeFrame(std::size_t nLength, std::uint64_t nSeed) {
     CRandom random(nSeed);
-    Bytes frame(nLength < 4 ? 4 : nLength);
+    Bytes frame(nLength < MIN_FRAME ? MIN_FRAME : nLength);
     frame[0] = MARKER;
     frame[1] = SOI;
     for (std::size_t i = 2; i + 2 < frame.size(); ++i) {
@@ -59,4 +60,21 @@ void Append(Bytes& stream, const Bytes& part) {
     stream.insert(stream.end(), part.begin(), part.end());
 }
 
-}  // namespace TestStream
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto nSize = std::filesystem::file_size(path, ec);
+    std::ifstream file(path, std::ios::binary);
+    Bytes bytes(ec ? 0 : nSize);
+    if (ec || !file.read(reinterpret_cast<char*>(bytes.data()),
+                         static_cast<std::streamsize>(bytes.size()))) {
+        return {};
+    }
+    return bytes;
+}
+
+bool WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return file.good();
+}

@@ -1,0 +1,41 @@
+// A main window that does nothing: the base of the tests' fakes of IDialogHost, so that each
+// overrides only what its tests look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/IDialogHost.h"
+
+// RunModal delivers nothing and returns 0; the window has no system menu, the machine no
+// serial ports, the port list no entries; nothing is ticked; the preview draws nothing.
+class CNullDialogHost : public IDialogHost {
+public:
+    void PostPortReceive(std::int32_t /*nPort*/) override {}
+    void SetProgressPos(std::int32_t /*nPos*/) override {}
+    bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
+        return false;
+    }
+
+    int RunModal(IDialogHandler& /*handler*/) override { return 0; }
+    void EndDialog(int /*nResult*/) override {}
+    void DefaultSysCommand(std::uint32_t /*nCommand*/) override {}
+    bool HasSystemMenu() override { return false; }
+    void AppendMenuSeparator() override {}
+    void AppendMenuItem(std::uint32_t /*nCommand*/, const std::string& /*strText*/) override {}
+    void SetWindowIcons() override {}
+    bool ReadSerialPorts(std::vector<std::string>& /*entries*/,
+                         std::string& /*strError*/) override {
+        return true;
+    }
+    void AddPortEntry(const std::string& /*strText*/) override {}
+    void SelectPortEntry(int /*nIndex*/) override {}
+    int GetPortSelection() override { return -1; }
+    std::string GetPortEntryText(int /*nIndex*/) override { return {}; }
+    void SetProgressRange(int /*nLower*/, int /*nUpper*/) override {}
+    void SetControlText(int /*nControlId*/, const std::string& /*strText*/) override {}
+    bool IsChecked(int /*nControlId*/) override { return false; }
+    void ShowMessageBox(const std::string& /*strText*/, EMessageIcon /*icon*/) override {}
+    int RunAboutBox() override { return 0; }
+};
