@@ -43,8 +43,9 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     fail "openbox did not start"
-wineboot --init >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
+wineboot --init >/dev/null 2>&1
 
 # Each line of camsim's log with the moment it arrived.
 "$camsim" --size "$size" --rate "$rate" --link "$WINEPREFIX/dosdevices/com5" |

@@ -7,8 +7,11 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}"
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+# The server first: a server that wineboot starts ends when idle. It fails only when a server
+# runs already, which is what is wanted.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
 fi
-wineserver -p </dev/null >/dev/null 2>&1
 echo "$WINEPREFIX"

@@ -71,8 +71,10 @@ pids+=($!)
 wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     fail "openbox did not take the screen"
 
-wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+# The server first, persistent: wineboot would otherwise start one that ends when idle.
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
+wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the prefix"
 
 # The camera, linked where Wine looks for COM5.
 "$camsim" --images "$images" --rate 921600 --link "$WINEPREFIX/dosdevices/com5" \
