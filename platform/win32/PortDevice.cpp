@@ -65,11 +65,16 @@ struct CPortDevice::Impl {
     bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
-    // Waits for the next receive event; false when the device has gone away or stop was set.
+    // Waits for the next receive event; false when the device refused the wait, or on stop.
     bool WaitReceive();
+    // Waits in a read for the first byte to come and appends what came; false when the device
+    // has gone away, or on stop.
+    bool ReadWaiting(bool* pGotBytes);
     // Reads what the device reports queued, a chunk at a time; false when the device has gone
     // away. Stops early when asked to stop.
     bool ReadQueued(bool* pGotBytes);
+    // One overlapped read into the buffer, appended to the queue; false on a failure or stop.
+    bool ReadChunk(DWORD nWant, DWORD* pRead);
     // Completes an overlapped operation begun on the reader thread, or cancels it when the stop
     // event comes first; false on a failure, a cancellation or stop.
     bool FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred);
@@ -109,10 +114,14 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nP
     if (!::SetCommState(hDevice, &wanted)) {
         return false;
     }
-    // A read returns at once with what is there; the reader waits for data with WaitCommEvent
-    // instead. The write limit is also enforced by Write itself, for drivers that ignore it.
+    // A read returns at once with what is there and, with nothing there, waits for the first
+    // byte (for some 49 days at most). The reader reads only what ClearCommError reports
+    // queued, unless the driver refuses WaitCommEvent (see ReaderLoop). The write limit is
+    // also enforced by Write itself, for drivers that ignore it.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = MAXDWORD - 1;
     timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
     if (!::SetCommTimeouts(hDevice, &timeouts)) {
         return false;
@@ -188,45 +197,75 @@ bool CPortDevice::Impl::WaitReceive() {
     return FinishReaderIo(&overlapped, &nIgnored);
 }
 
+bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = readEvent.Get();
+    ::ResetEvent(overlapped.hEvent);
+    *pRead = 0;
+    if (!::ReadFile(hDevice, readBuffer.data(), nWant, pRead, &overlapped)) {
+        if (::GetLastError() != ERROR_IO_PENDING || !FinishReaderIo(&overlapped, pRead)) {
+            return false;
+        }
+    }
+    if (*pRead > 0) {
+        queue.Append(readBuffer.data(), *pRead);
+    }
+    return true;
+}
+
+bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
+    DWORD nRead = 0;
+    if (!ReadChunk(READ_CHUNK, &nRead)) {
+        return false;
+    }
+    // The read waits for its first byte for weeks; one that comes back empty means the device
+    // no longer delivers, and reading on would spin.
+    *pGotBytes = nRead > 0;
+    return nRead > 0;
+}
+
 bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
     DWORD nErrors = 0;
     COMSTAT status{};
     if (!::ClearCommError(hDevice, &nErrors, &status)) {
         return false;
     }
-    // An event with nothing queued still reads once: on a device that has gone away the read
-    // is what fails, while a live one returns at once with nothing.
     DWORD nLeft = status.cbInQue;
-    do {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = readEvent.Get();
-        ::ResetEvent(overlapped.hEvent);
-        const DWORD nWant = nLeft == 0 || nLeft > READ_CHUNK ? READ_CHUNK : nLeft;
+    while (nLeft > 0 && !bStop.load()) {
         DWORD nRead = 0;
-        if (!::ReadFile(hDevice, readBuffer.data(), nWant, &nRead, &overlapped)) {
-            if (::GetLastError() != ERROR_IO_PENDING || !FinishReaderIo(&overlapped, &nRead)) {
-                return bStop.load();
-            }
+        if (!ReadChunk(nLeft > READ_CHUNK ? READ_CHUNK : nLeft, &nRead)) {
+            return false;
         }
         if (nRead == 0) {
-            return true;
+            break;
         }
-        queue.Append(readBuffer.data(), nRead);
         *pGotBytes = true;
         nLeft = nRead >= nLeft ? 0 : nLeft - nRead;
-    } while (nLeft > 0 && !bStop.load());
+    }
     return true;
 }
 
-// Runs from a successful Open until Close. Once the device has gone away it waits only for
-// the stop event: a vanished device fails every call at once and would make the loop spin.
+// Runs from a successful Open until Close. Normally WaitCommEvent tells when bytes came. A
+// driver that cannot report line events refuses the wait at once although the device is fine
+// (Wine on a pseudo-terminal, where the modem status is missing); ClearCommError still works
+// there, and the reader then waits in the read itself for the rest of the open. Once the device
+// has gone away the reader waits only for the stop event: a vanished device fails every call
+// at once and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
+    bool bCommEvents = true;
     while (!bStop.load()) {
-        if (!WaitReceive()) {
-            break;
-        }
         bool bGotBytes = false;
-        const bool bAlive = ReadQueued(&bGotBytes);
+        bool bAlive = true;
+        if (bCommEvents && !WaitReceive()) {
+            DWORD nErrors = 0;
+            COMSTAT status{};
+            bCommEvents = false;
+            bAlive = !bStop.load() && ::ClearCommError(hDevice, &nErrors, &status);
+        } else if (bCommEvents) {
+            bAlive = ReadQueued(&bGotBytes);
+        } else {
+            bAlive = ReadWaiting(&bGotBytes);
+        }
         if (bGotBytes) {
             notify.Post(nPortNumber);
         }
