@@ -1,9 +1,12 @@
 // A decoded JPEG image held as an OLE picture, drawn stretched into a rectangle.
 #pragma once
 
+// <windows.h> comes first, the others build on it.
+// clang-format off
+#include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
-#include <windows.h>
+// clang-format on
 
 #include <cstdint>
 

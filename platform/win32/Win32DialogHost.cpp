@@ -218,9 +218,14 @@ void CWin32DialogHost::AddPortEntry(const std::string& strText) {
     }
 }
 
-// CB_ERR for an index past the end is the wanted outcome: nothing selected, edit field empty.
+// An index past the end selects nothing and empties the edit field. Windows does that for any
+// such index, Wine only for -1, so every index outside the list is sent as -1; CB_ERR is then
+// the expected answer.
 void CWin32DialogHost::SelectPortEntry(int nIndex) {
-    SendMessageW(Control(IDC_PORT_LIST), CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    const LRESULT nCount = SendMessageW(hwndList, CB_GETCOUNT, 0, 0);
+    const int nSelect = nIndex >= 0 && nIndex < nCount ? nIndex : -1;
+    SendMessageW(hwndList, CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0);
 }
 
 int CWin32DialogHost::GetPortSelection() {

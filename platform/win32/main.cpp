@@ -1,8 +1,11 @@
 // The program's entry: COM for the picture decoder, the common controls, and the main
 // window's host around the start-up.
+// <windows.h> comes first, the others build on it.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
-#include <windows.h>
+// clang-format on
 
 #include <exception>
 
