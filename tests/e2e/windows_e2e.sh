@@ -147,10 +147,12 @@ for frac in 25 75; do
     close_enough "$shot" "$want" || fail "the preview shows $shot at $frac% where the last image has $want"
 done
 
-# The About item of the system menu (access key A) opens the About box; Enter closes it.
+# The About item, last in the system menu, opens the About box; Enter closes it. (Wine puts an
+# About item of its own into every system menu, with the same access key A, so the item is
+# reached with the arrow keys: from the menu's top, Up wraps round to the last item.)
 key alt+space
 sleep 0.5
-key a
+key Up Return
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^关于 Moravik_BT$' | head -n 1) ||
     true
 [ -n "$about" ] || fail "the About box did not open from the system menu"
