@@ -13,7 +13,7 @@ packages=(
     dpkg-dev desktop-file-utils file
     # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, the
     # icon tools for the .ico, and the Chinese locale the Windows window is tried in.
-    g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils locales
+    g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils locales socat
 )
 
 sudo=()

@@ -20,6 +20,10 @@ namespace {
 
 constexpr DWORD WRITE_LIMIT_MS = 250;
 constexpr DWORD READ_CHUNK = 64 * 1024;
+// Where the reader waits in the read itself: the read returns this long after the last byte
+// came, or when this much came, so a steady stream still reaches the window in small steps.
+constexpr DWORD WAITING_READ_GAP_MS = 5;
+constexpr DWORD WAITING_READ_CHUNK = 4096;
 
 // A manual-reset event, closed with its owner.
 class CEventHandle {
@@ -95,6 +99,10 @@ struct CPortDevice::Impl {
     std::atomic<bool> bStop{false};
 
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+    // Reader only; kept here rather than on the stack, where a wait that completes late would
+    // write into a frame that is gone.
+    OVERLAPPED waitOverlapped{};
+    DWORD nWaitMask = 0;
 };
 
 bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
@@ -114,14 +122,11 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nP
     if (!::SetCommState(hDevice, &wanted)) {
         return false;
     }
-    // A read returns at once with what is there and, with nothing there, waits for the first
-    // byte (for some 49 days at most). The reader reads only what ClearCommError reports
-    // queued, unless the driver refuses WaitCommEvent (see ReaderLoop). The write limit is
+    // A read returns at once with what is there: the reader reads only what ClearCommError
+    // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). The write limit is
     // also enforced by Write itself, for drivers that ignore it.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = MAXDWORD - 1;
     timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
     if (!::SetCommTimeouts(hDevice, &timeouts)) {
         return false;
@@ -179,22 +184,22 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
         ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE);
         return false;
     }
-    return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, FALSE) != FALSE;
+    // Waiting lets a driver that signals the event before it writes the result finish that.
+    return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE) != FALSE;
 }
 
 bool CPortDevice::Impl::WaitReceive() {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = waitEvent.Get();
-    ::ResetEvent(overlapped.hEvent);
-    DWORD nMask = 0;
-    if (::WaitCommEvent(hDevice, &nMask, &overlapped)) {
+    waitOverlapped = OVERLAPPED{};
+    waitOverlapped.hEvent = waitEvent.Get();
+    ::ResetEvent(waitOverlapped.hEvent);
+    if (::WaitCommEvent(hDevice, &nWaitMask, &waitOverlapped)) {
         return true;
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
         return false;
     }
     DWORD nIgnored = 0;
-    return FinishReaderIo(&overlapped, &nIgnored);
+    return FinishReaderIo(&waitOverlapped, &nIgnored);
 }
 
 bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
@@ -215,11 +220,11 @@ bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
 
 bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
     DWORD nRead = 0;
-    if (!ReadChunk(READ_CHUNK, &nRead)) {
+    if (!ReadChunk(WAITING_READ_CHUNK, &nRead)) {
         return false;
     }
-    // The read waits for its first byte for weeks; one that comes back empty means the device
-    // no longer delivers, and reading on would spin.
+    // The read has no total time limit; one that comes back empty means the device no longer
+    // delivers, and reading on would spin.
     *pGotBytes = nRead > 0;
     return nRead > 0;
 }
@@ -248,8 +253,9 @@ bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
 // Runs from a successful Open until Close. Normally WaitCommEvent tells when bytes came. A
 // driver that cannot report line events refuses the wait at once although the device is fine
 // (Wine on a pseudo-terminal, where the modem status is missing); ClearCommError still works
-// there, and the reader then waits in the read itself for the rest of the open. Once the device
-// has gone away the reader waits only for the stop event: a vanished device fails every call
+// there, and the reader then waits in the read itself for the rest of the open: a read with
+// only a gap limit blocks until the first byte comes and returns shortly after the last. Once the
+// device has gone away the reader waits only for the stop event: a vanished device fails every call
 // at once and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
     bool bCommEvents = true;
@@ -259,8 +265,12 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         if (bCommEvents && !WaitReceive()) {
             DWORD nErrors = 0;
             COMSTAT status{};
+            COMMTIMEOUTS timeouts{};
+            timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
+            timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
             bCommEvents = false;
-            bAlive = !bStop.load() && ::ClearCommError(hDevice, &nErrors, &status);
+            bAlive = !bStop.load() && ::ClearCommError(hDevice, &nErrors, &status) &&
+                     ::SetCommTimeouts(hDevice, &timeouts);
         } else if (bCommEvents) {
             bAlive = ReadQueued(&bGotBytes);
         } else {

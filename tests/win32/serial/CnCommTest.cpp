@@ -203,7 +203,9 @@ TEST_F(CnCommLinkTest, CloseIsPromptWhileBytesStreamIn) {
 
     EXPECT_LT(TimedClose(), 2000ms);
     EXPECT_FALSE(m_port.IsOpen());
+    // With nobody reading, the sender blocks once the link is full; hanging up frees it.
     bSending.store(false);
+    EXPECT_TRUE(CutLink());
     sender.join();
 }
 
