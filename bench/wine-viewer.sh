@@ -6,6 +6,7 @@
 # Prints "key value" lines: images, image_bytes, efficiency, latency_median_ms, latency_max_ms.
 # Usage: wine-viewer.sh MORAVIK_BT.EXE CAMSIM RATE SIZE SECONDS
 set -euo pipefail
+source "$(dirname "$0")/../tests/support/x-session.sh"
 
 viewer=$(realpath "$1")
 camsim=$(realpath "$2")
@@ -14,38 +15,18 @@ size=$4
 seconds=$5
 work=$(mktemp -d /tmp/moravik_wine_bench.XXXXXX)
 pids=()
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 cleanup() {
-    wineserver -k 2>/dev/null || true
+    [ "${WINEPREFIX:-}" != "$work/prefix" ] || wineserver -k 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "wine-viewer: $*" >&2; exit 1; }
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not start"
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot --init >/dev/null 2>&1
+start_x_session || fail "no X session"
+start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 
 # Each line of camsim's log with the moment it arrived.
 "$camsim" --size "$size" --rate "$rate" --link "$WINEPREFIX/dosdevices/com5" |

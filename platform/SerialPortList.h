@@ -33,6 +33,9 @@ public:
     // The ports found by the last scan.
     std::vector<SerialPortEntry> GetPresent() const;
 
+    // Scans, then gives the window's port list entries of the ports present; false as Scan.
+    bool ScanEntryTexts(std::vector<std::string>* pEntries, std::string* pError);
+
     // The device path that port number nPort opens, if there is one.
     std::optional<std::string> FindDevice(std::int32_t nPort) const;
 

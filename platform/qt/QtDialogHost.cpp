@@ -216,14 +216,7 @@ void CQtDialogHost::SetWindowIcons() {
 }
 
 bool CQtDialogHost::ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) {
-    CSerialPortList& list = CSerialPortList::Instance();
-    if (!list.Scan(&strError)) {
-        return false;
-    }
-    for (const SerialPortEntry& entry : list.GetPresent()) {
-        entries.push_back(entry.EntryText());
-    }
-    return true;
+    return CSerialPortList::Instance().ScanEntryTexts(&entries, &strError);
 }
 
 void CQtDialogHost::AddPortEntry(const std::string& strText) {

@@ -102,11 +102,6 @@ bool CSerialPortList::Scan(std::string* pError) {
     return true;
 }
 
-std::vector<SerialPortEntry> CSerialPortList::GetPresent() const {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_present;
-}
-
 std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {
     if (!IsValidPortNumber(nPort)) {
         return std::nullopt;

@@ -200,14 +200,7 @@ void CWin32DialogHost::SetWindowIcons() {
 }
 
 bool CWin32DialogHost::ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) {
-    CSerialPortList& list = CSerialPortList::Instance();
-    if (!list.Scan(&strError)) {
-        return false;
-    }
-    for (const SerialPortEntry& entry : list.GetPresent()) {
-        entries.push_back(entry.EntryText());
-    }
-    return true;
+    return CSerialPortList::Instance().ScanEntryTexts(&entries, &strError);
 }
 
 void CWin32DialogHost::AddPortEntry(const std::string& strText) {

@@ -5,6 +5,7 @@
 # image, and close the window.
 # Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/../support/x-session.sh"
 
 viewer=$(realpath "$1")
 camsim=$(realpath "$2")
@@ -26,31 +27,12 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
 
 # An X server on the first free display, and a window manager on it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
-wait_for 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not take the screen"
+start_x_session || fail "no X session"
 
 # The camera, at a fast line rate so the test is quick.
 "$camsim" --images "$images" --rate 921600 >"$work/camsim.log" 2>&1 &

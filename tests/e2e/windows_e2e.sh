@@ -7,6 +7,7 @@
 # Alt+F4 ending the program.
 # Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/../support/x-session.sh"
 
 viewer=$(realpath "$1")
 camsim=$2
@@ -16,13 +17,10 @@ camsim=$(realpath "$camsim")
 work=$(mktemp -d /tmp/moravik_wine_e2e.XXXXXX)
 pids=()
 
-# A prefix of the test's own, so the ports it registers touch nothing else.
-export WINEPREFIX="$work/prefix"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
 cleanup() {
-    wineserver -k 2>/dev/null || true
+    [ "${WINEPREFIX:-}" != "$work/prefix" ] || wineserver -k 2>/dev/null || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -37,27 +35,12 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
 
 # An X server on the first free display, and a window manager on it that leaves Alt+Space to
 # the program, whose system menu it opens.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
 cat >"$work/rc.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -66,15 +49,9 @@ cat >"$work/rc.xml" <<'XML'
   <mouse></mouse>
 </openbox_config>
 XML
-openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not take the screen"
-
-# The server first, persistent: wineboot would otherwise start one that ends when idle.
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+start_x_session --config-file "$work/rc.xml" || fail "no X session"
+# A prefix of the test's own, so the ports it registers touch nothing else.
+start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 
 # The camera, linked where Wine looks for COM5.
 "$camsim" --images "$images" --rate 921600 --link "$WINEPREFIX/dosdevices/com5" \

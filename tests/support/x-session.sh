@@ -1,0 +1,36 @@
+# Shell pieces the end-to-end tests and the Wine benchmark share; source it from bash. The
+# caller keeps the processes it must stop in the array "pids" and a scratch folder in "work".
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts an X server on the first free display and a window manager on it, exports DISPLAY, and
+# returns once the window manager has taken the screen. Arguments go to openbox.
+start_x_session() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    openbox "$@" >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        { echo "openbox did not take the screen" >&2; return 1; }
+}
+
+# Makes a 64-bit Wine prefix at $1 with its server persistent, and exports what Wine needs.
+# The server comes first: one that wineboot starts ends when idle.
+start_wine_prefix() {
+    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX" >&2; return 1; }
+}
