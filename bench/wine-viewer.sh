@@ -29,8 +29,8 @@ start_x_session || fail "no X session"
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 
 # Each line of camsim's log with the moment it arrived.
-"$camsim" --size "$size" --rate "$rate" --link "$WINEPREFIX/dosdevices/com5" |
-    while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$work/camsim.log" &
+"$camsim" --size "$size" --rate "$rate" --link "$WINEPREFIX/dosdevices/com5" > >(
+    while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$work/camsim.log") &
 pids+=($!)
 wait_for 100 test -L "$WINEPREFIX/dosdevices/com5" || fail "camsim made no link"
 wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Camsim' /t REG_SZ /d COM5 /f \

@@ -1,7 +1,6 @@
 // The frame assembler and the store over arbitrary byte streams. Every completed frame must
 // start with FF D8, end with FF D9, fit the frame buffer and be the stream's last bytes at the
 // moment it completes; the store must write exactly that frame. Any violation aborts.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -118,20 +119,16 @@ void AbsoluteArguments(int* pArgc, char*** pArgv) {
 }  // namespace
 
 // The store writes into the working directory, so each run works in a directory of its own
-// under the temporary directory.
+// under the temporary directory; a run that ends normally removes it.
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv) {
     AbsoluteArguments(pArgc, pArgv);
-    std::string strTemplate = (fs::temp_directory_path() / "moravik_fuzz_XXXXXX").string();
-    if (::mkdtemp(strTemplate.data()) == nullptr || ::chdir(strTemplate.c_str()) != 0) {
-        Fail("cannot make the working directory");
+    static std::unique_ptr<CTempWorkDir> pWorkDir;
+    try {
+        pWorkDir = std::make_unique<CTempWorkDir>("fuzz");
+    } catch (const std::exception& e) {
+        Fail(("cannot make the working directory: " + std::string(e.what())).c_str());
     }
-    // Emptied file by file as the run goes; a run that ends normally removes it too.
-    static const fs::path workDir = strTemplate;
-    std::atexit([] {
-        std::error_code ec;
-        fs::current_path(workDir.parent_path(), ec);
-        fs::remove_all(workDir, ec);
-    });
+    std::atexit([] { pWorkDir.reset(); });
     return 0;
 }
 
