@@ -67,6 +67,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
             return TRUE;
         case UM_PORT_RECEIVE:
             Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
+            ResumeProgressPainting();
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
             return TRUE;
         case WM_PAINT:
@@ -88,6 +89,8 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
 // WM_INITDIALOG gives the focus to the first control that takes it, the port list.
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
+    m_nProgressPos = -1;  // a new bar
+    m_bProgressPaintingHeld = false;
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -163,8 +166,31 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
     return m_preview.ShowJpeg(pData, nLength);
 }
 
+// The drain reports a position for every copied byte, but it changes only once per 100 bytes,
+// and each change would repaint the bar at once: the bar takes every new position, and its
+// painting waits until the drain is over (ResumeProgressPainting), so it costs one paint per
+// drain instead of one per change.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
-    SendMessageW(Control(IDC_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
+    if (nPos == m_nProgressPos) {
+        return;
+    }
+    m_nProgressPos = nPos;
+    const HWND hBar = Control(IDC_PROGRESS);
+    if (!m_bProgressPaintingHeld) {
+        SendMessageW(hBar, WM_SETREDRAW, FALSE, 0);
+        m_bProgressPaintingHeld = true;
+    }
+    SendMessageW(hBar, PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
+}
+
+void CWin32DialogHost::ResumeProgressPainting() {
+    if (!m_bProgressPaintingHeld) {
+        return;
+    }
+    m_bProgressPaintingHeld = false;
+    const HWND hBar = Control(IDC_PROGRESS);
+    SendMessageW(hBar, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hBar, nullptr, FALSE);
 }
 
 void CWin32DialogHost::EndDialog(int nResult) {
@@ -264,6 +290,7 @@ HWND CWin32DialogHost::Control(int nControlId) const {
 }
 
 void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
+    ResumeProgressPainting();  // the bar stays live under a box that the drain raises
     UINT nIcon = 0;
     if (icon == EMessageIcon::Exclamation) {
         nIcon = MB_ICONEXCLAMATION;
@@ -274,6 +301,7 @@ void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon i
 }
 
 int CWin32DialogHost::RunAboutBox() {
+    ResumeProgressPainting();
     CWin32AboutBox about(m_hInstance, m_hwnd.load());
     return about.RunModal();
 }

@@ -33,7 +33,8 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    // ICaptureWindow
+    // ICaptureWindow: the bar holds nPos on return; during a drain it paints once the drain is
+    // over.
     void SetProgressPos(std::int32_t nPos) override;
 
     // IDialogHost
@@ -68,12 +69,16 @@ private:
     // The control with that identifier; throws std::invalid_argument when there is none.
     HWND Control(int nControlId) const;
     HMENU SystemMenu() const;
+    // Lets the progress bar paint again after SetProgressPos held it, and repaints it.
+    void ResumeProgressPainting();
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
     std::atomic<HWND> m_hwnd{nullptr};     // read by the port's reader thread
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
+    std::int32_t m_nProgressPos = -1;      // the bar's position; -1 before the first one is set
+    bool m_bProgressPaintingHeld = false;  // the bar repaints when the drain is over
     // The window command being delivered, and whether the behaviour handed it back.
     std::uint32_t m_nSysCommand = 0;
     bool m_bInSysCommand = false;

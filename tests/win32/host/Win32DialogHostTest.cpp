@@ -300,6 +300,33 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
     });
 }
 
+// Inside a drain the bar takes each position but paints only when the notification is handled;
+// afterwards it paints again (a bar left held would never show progress).
+TEST_F(Win32DialogHostTest, ProgressBarPaintsOnceTheDrainIsOver) {
+    bool bHeldDuringDrain = false;
+    LRESULT nPosDuringDrain = -1;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message != EDialogMessage::PortReceive) {
+            return;
+        }
+        const HWND hBar = GetDlgItem(m_host.GetWindow(), IDC_PROGRESS);
+        for (int nPos = 0; nPos < 40; ++nPos) {
+            m_host.SetProgressPos(nPos);
+        }
+        nPosDuringDrain = SendMessageW(hBar, PBM_GETPOS, 0, 0);
+        bHeldDuringDrain = (GetWindowLongW(hBar, GWL_STYLE) & WS_VISIBLE) == 0;
+    });
+    m_run.Run([&](HWND hwnd) {
+        m_host.SetProgressRange(0, 100);
+        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
+        const HWND hBar = GetDlgItem(hwnd, IDC_PROGRESS);
+        EXPECT_EQ(nPosDuringDrain, 39);
+        EXPECT_TRUE(bHeldDuringDrain);
+        EXPECT_NE(GetWindowLongW(hBar, GWL_STYLE) & WS_VISIBLE, 0);
+        EXPECT_EQ(SendMessageW(hBar, PBM_GETPOS, 0, 0), 39);
+    });
+}
+
 TEST_F(Win32DialogHostTest, ButtonCaptionChangesAndUnknownControlsAreRefused) {
     m_run.Run([this](HWND hwnd) {
         m_host.SetControlText(IDC_OPEN, STR_CLOSE);
