@@ -5,7 +5,6 @@
 namespace {
 constexpr std::uint8_t MARKER = 0xFF;
 constexpr std::uint8_t SOI = 0xD8;
-constexpr std::uint8_t EOI = 0xD9;
 
 // The progress value: each copied byte adds 0.01 in double precision and keeps the sum in
 // single precision; above 100 it starts again from exactly 0.
@@ -46,22 +45,37 @@ CFrameAssembler::CFrameAssembler() : m_pBuffer(new std::uint8_t[FRAME_BUFFER_SIZ
 
 PushResult CFrameAssembler::PushByte(std::uint8_t b) {
     PushResult result;
-    // The copy comes before the marker tests, so a frame's length includes its closing FF D9.
-    const bool bCopied = m_bReceiving && CopyByte(b, result);
-
-    if (m_nPrevious == MARKER && b == SOI) {
-        if (!m_bReceiving) {
-            m_pBuffer[0] = MARKER;
-            m_pBuffer[1] = SOI;
-            m_nLength = 2;
-            m_bReceiving = true;
-        }
-    } else if (m_nPrevious == MARKER && b == EOI && bCopied) {
-        m_bReceiving = false;
-        result.bFrameComplete = true;
+    if (m_bReceiving) {
+        ReceiveByte(b, result);
+    }
+    // Also right after a frame was abandoned on this byte, as before frames followed the image.
+    if (!m_bReceiving && m_nPrevious == MARKER && b == SOI) {
+        StartFrame();
     }
     m_nPrevious = b;
     return result;
+}
+
+// The FF of a start marker is never copied, so the start writes the whole marker itself; the
+// D8 gets no progress position.
+void CFrameAssembler::StartFrame() {
+    m_pBuffer[0] = MARKER;
+    m_pBuffer[1] = SOI;
+    m_nLength = 2;
+    m_bReceiving = true;
+    m_structure.Start();
+}
+
+// The copy comes before the end, so a frame's length includes its closing FF D9, and an end
+// that does not fit the buffer completes nothing.
+void CFrameAssembler::ReceiveByte(std::uint8_t b, PushResult& result) {
+    const EJpegStep step = m_structure.Next(b);
+    if (step == EJpegStep::Restart) {
+        StartFrame();
+    } else if (CopyByte(b, result) && step == EJpegStep::End) {
+        m_bReceiving = false;
+        result.bFrameComplete = true;
+    }
 }
 
 // Stores b at the end of the frame. A byte that would not fit abandons the frame: it goes back

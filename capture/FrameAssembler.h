@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "capture/JpegStructure.h"
+
 // The largest frame the assembler keeps, its FF D8 and FF D9 included.
 inline constexpr std::int32_t FRAME_BUFFER_SIZE = 327680;
 
@@ -17,9 +19,15 @@ struct PushResult {
     bool bFrameComplete = false;    // the byte closed a frame; GetFrameData/GetFrameLength give it
 };
 
-// Turns the received byte stream into frames. FF D8 opens a frame, every later byte is copied,
-// and FF D9 closes it. Bytes outside a frame, a stray FF D9 among them, are passed over. A frame
-// that would outgrow the buffer is abandoned and never completes; the next FF D8 starts afresh.
+// Turns the received byte stream into frames. FF D8 opens a frame, and every later byte is
+// copied into it. From there the frame follows the JPEG image's own structure (CJpegStructure):
+// marker segments are data whatever they hold, so a thumbnail's FF D8 ... FF D9 neither ends nor
+// restarts anything, and the image's own FF D9 closes the frame. A frame whose bytes are no JPEG
+// image closes at its next FF D9, with FF D8 as data. FF D8 in an image's coded data means its
+// end was lost: that frame is dropped without a completion and a new one starts there.
+//
+// Bytes outside a frame, a stray FF D9 among them, are passed over. A frame that would outgrow
+// the buffer is abandoned and never completes; the next FF D8 starts afresh.
 //
 // Window thread only; no locks, no allocation after construction.
 class CFrameAssembler {
@@ -34,12 +42,15 @@ public:
     std::int32_t GetFrameLength() const { return m_nLength; }
 
 private:
+    void StartFrame();
+    void ReceiveByte(std::uint8_t b, PushResult& result);
     bool CopyByte(std::uint8_t b, PushResult& result);
     std::int32_t AdvanceProgress();
 
     std::unique_ptr<std::uint8_t[]> m_pBuffer;
     std::int32_t m_nLength = 0;
     bool m_bReceiving = false;
+    CJpegStructure m_structure;
     std::uint8_t m_nPrevious = 0;
     // Copied bytes since the progress value last started from 0. It belongs to the stream, not
     // to a frame: nothing resets it between frames.

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "capture/FrameAssembler.h"
+#include "support/TestFrames.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Fed {
     std::vector<PushResult> results;
@@ -33,6 +33,10 @@ struct MarkerCase {
     std::vector<Bytes> frames;
 };
 
+void PrintTo(const MarkerCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
 class MarkerRules : public testing::TestWithParam<MarkerCase> {};
 
 TEST_P(MarkerRules, CompletesExactlyTheseFrames) {
@@ -42,31 +46,182 @@ TEST_P(MarkerRules, CompletesExactlyTheseFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, MarkerRules,
-    testing::Values(MarkerCase{"IdleBytesOnly", {0x00, 0x12, 0xFF, 0x00}, {}},
-                    MarkerCase{"OneFrame",
-                               {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9},
-                               {{0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}}},
-                    MarkerCase{"StartInsideFrameIsData",
-                               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9},
-                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
-                    MarkerCase{"DoubleFfStarts",
-                               {0xFF, 0xFF, 0xD8, 0x07, 0xFF, 0xD9},
-                               {{0xFF, 0xD8, 0x07, 0xFF, 0xD9}}},
-                    MarkerCase{"EndThenD8DoesNotStart", {0xFF, 0xD9, 0xD8, 0x07, 0xFF, 0xD9}, {}},
-                    MarkerCase{"EndWhileIdleBeforeAnyFrame", {0xFF, 0xD9}, {}},
-                    MarkerCase{"EndWhileIdleAfterFrame",
-                               {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x00, 0xFF, 0xD9},
-                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}}},
-                    // A thumbnail's own end marker cuts the image, and the image's final one
-                    // completes nothing more.
-                    MarkerCase{"ThumbnailCutsOnce",
-                               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9, 0x03, 0xFF, 0xD9},
-                               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
-                    MarkerCase{
-                        "TwoFramesWithGap",
-                        {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x55, 0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9},
-                        {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}, {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9}}}),
+    testing::Values(
+        MarkerCase{"IdleBytesOnly", {0x00, 0x12, 0xFF, 0x00}, {}},
+        MarkerCase{"OneFrame",
+                   {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}}},
+        MarkerCase{"StartInsideFrameIsData",
+                   {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+        MarkerCase{"DoubleFfStarts",
+                   {0xFF, 0xFF, 0xD8, 0x07, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0x07, 0xFF, 0xD9}}},
+        MarkerCase{"EndThenD8DoesNotStart", {0xFF, 0xD9, 0xD8, 0x07, 0xFF, 0xD9}, {}},
+        MarkerCase{"EndWhileIdleBeforeAnyFrame", {0xFF, 0xD9}, {}},
+        MarkerCase{"EndWhileIdleAfterFrame",
+                   {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x00, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}}},
+        // A thumbnail's own end marker cuts the image, and the image's final one
+        // completes nothing more.
+        MarkerCase{"ThumbnailCutsOnce",
+                   {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9, 0x03, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+        MarkerCase{"TwoFramesWithGap",
+                   {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x55, 0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}, {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9}}},
+        // From here on the frames look like JPEG images and follow their structure.
+        MarkerCase{"EndRightAfterStart", {0xFF, 0xD8, 0xFF, 0xD9}, {{0xFF, 0xD8, 0xFF, 0xD9}}},
+        MarkerCase{"SegmentPayloadIsData",
+                   {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9}}},
+        MarkerCase{"FillStuffingAndRestartsInCodedData",
+                   {0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01,
+                    0xFF, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01,
+                     0xFF, 0xFF, 0xD9}}},
+        MarkerCase{"TablesBetweenScans",
+                   {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
+                    0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
+                     0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
+        MarkerCase{"StartInCodedDataDropsTheFrame",
+                   {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02,
+                    0x22, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
+        // Not JPEG after all: the plain rule for the rest of the frame.
+        MarkerCase{"SecondStartBeforeAnyScan",
+                   {0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9}}},
+        MarkerCase{"LengthBelowTwo",
+                   {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9}}},
+        MarkerCase{"NoMarkerAfterSegment",
+                   {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9},
+                   {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9}}}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+Bytes ReadTestData(const char* pszName) {
+    const Bytes bytes = ReadFileBytes(std::string(MORAVIK_TEST_DATA "/") + pszName);
+    if (bytes.size() < 4) {
+        ADD_FAILURE() << "cannot read " << pszName;
+    }
+    return bytes;
+}
+
+Bytes Baseline() {
+    return ReadTestData("plasma_320x240.jpg");
+}
+Bytes Progressive() {
+    return ReadTestData("plasma_320x240_progressive.jpg");
+}
+Bytes Restarts() {
+    return ReadTestData("plasma_320x240_restart.jpg");
+}
+
+// An EXIF block right after the photo's FF D8 that carries a complete smaller JPEG image, as
+// cameras store their previews.
+Bytes WithThumbnail() {
+    const Bytes photo = Baseline();
+    const Bytes thumbnail = ReadTestData("quadrants_64x48.jpg");
+    Bytes payload = {'E', 'x', 'i', 'f', 0x00, 0x00};
+    Append(payload, thumbnail);
+    const std::size_t nLength = payload.size() + 2;
+    Bytes image = {0xFF,
+                   0xD8,
+                   0xFF,
+                   0xE1,
+                   static_cast<std::uint8_t>(nLength >> 8),
+                   static_cast<std::uint8_t>(nLength & 0xFF)};
+    Append(image, payload);
+    image.insert(image.end(), photo.begin() + 2, photo.end());
+    return image;
+}
+
+Bytes WithoutEnd(const Bytes& image) {
+    return Bytes(image.begin(), image.end() - 2);
+}
+
+// Segments whose payloads together outgrow the buffer. They hold FF D9, which would end a
+// frame that did not follow the segments, and no FF D8, so nothing starts after the abandon.
+Bytes RunawaySegments() {
+    Bytes frame = {0xFF, 0xD8};
+    while (frame.size() <= static_cast<std::size_t>(FRAME_BUFFER_SIZE)) {
+        Append(frame, {0xFF, 0xE2, 0xFF, 0xFF});
+        for (int i = 0; i < 0xFFFD; ++i) {
+            frame.push_back(i % 3 == 0 ? 0x12 : (i % 3 == 1 ? 0xFF : 0xD9));
+        }
+    }
+    return frame;
+}
+
+struct FileCase {
+    const char* name;
+    Bytes (*before)();  // bytes ahead of the image that must not complete anything
+    Bytes (*image)();
+};
+
+void PrintTo(const FileCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
+class RealImages : public testing::TestWithParam<FileCase> {};
+
+// Each image completes once, byte for byte, on its own and with line noise around it.
+TEST_P(RealImages, CompleteExactlyTheImage) {
+    const Bytes image = GetParam().image();
+    for (const bool bNoise : {false, true}) {
+        SCOPED_TRACE(bNoise ? "with noise" : "alone");
+        Bytes stream = bNoise ? MakeNoise(500, 3) : Bytes{};
+        Append(stream, GetParam().before());
+        Append(stream, image);
+        if (bNoise) {
+            Append(stream, MakeNoise(500, 4));
+        }
+        CFrameAssembler assembler;
+        const Fed fed = Feed(assembler, stream);
+        ASSERT_EQ(fed.frames.size(), 1u);
+        EXPECT_EQ(fed.frames[0], image);
+    }
+}
+
+Bytes Nothing() {
+    return {};
+}
+Bytes BaselineWithoutEnd() {
+    return WithoutEnd(Baseline());
+}
+Bytes ThumbnailPhotoWithoutEnd() {
+    return WithoutEnd(WithThumbnail());
+}
+Bytes RestartsWithoutEnd() {
+    return WithoutEnd(Restarts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealImages,
+    testing::Values(FileCase{"Baseline", Nothing, Baseline},
+                    FileCase{"Progressive", Nothing, Progressive},
+                    FileCase{"RestartIntervals", Nothing, Restarts},
+                    FileCase{"ExifThumbnail", Nothing, WithThumbnail},
+                    FileCase{"LostEndThenBaseline", BaselineWithoutEnd, Baseline},
+                    FileCase{"LostEndThenProgressive", RestartsWithoutEnd, Progressive},
+                    FileCase{"LostEndOfThumbnailPhoto", ThumbnailPhotoWithoutEnd, WithThumbnail},
+                    FileCase{"SegmentsPastBufferLimit", RunawaySegments, Baseline}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// The partial frame goes without a completion, and the D8 that restarts gets no progress
+// position, as a start from idle.
+TEST(FrameAssembler, StartInCodedDataRestartsAtThatMarker) {
+    CFrameAssembler assembler;
+    Feed(assembler, BaselineWithoutEnd());
+    EXPECT_FALSE(assembler.PushByte(0xFF).bFrameComplete);
+    const PushResult start = assembler.PushByte(0xD8);
+    EXPECT_FALSE(start.bProgress);
+    EXPECT_FALSE(start.bFrameComplete);
+    EXPECT_EQ(assembler.GetFrameLength(), 2);
+    EXPECT_EQ(Bytes(assembler.GetFrameData(), assembler.GetFrameData() + 2), (Bytes{0xFF, 0xD8}));
+}
 
 TEST(FrameAssembler, ProgressOnlyForCopiedBytesAndCompletionWithTheLastByte) {
     CFrameAssembler assembler;
