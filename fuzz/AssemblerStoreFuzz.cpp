@@ -1,6 +1,8 @@
 // The frame assembler and the store over arbitrary byte streams. Every completed frame must
 // start with FF D8, end with FF D9, fit the frame buffer and be the stream's last bytes at the
-// moment it completes; the store must write exactly that frame. Any violation aborts.
+// moment it completes; the store must write exactly that frame. A stream made of well-formed
+// JPEG images and idle noise must complete each image exactly once, byte for byte, and nothing
+// else. Any violation aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
 #include "support/TempWorkDir.h"
+#include "support/TestFrames.h"
 
 namespace {
 
@@ -29,7 +32,13 @@ namespace fs = std::filesystem;
 constexpr std::uint8_t FILLER_HEADER = 0x00;
 constexpr std::size_t FILLER_STEP = FRAME_BUFFER_SIZE / 64;
 constexpr std::size_t MAX_FILLER_STEPS = 65;
-constexpr std::uint8_t RESET_BYTES[] = {0xFF, 0xD9, 0x00};
+
+// An input that starts with 01 describes images instead: see MakeImages.
+constexpr std::uint8_t IMAGES_HEADER = 0x01;
+// Segments that may come before and between scans; their payloads hold any bytes at all.
+constexpr std::uint8_t SEGMENT_CODES[] = {0xE0, 0xE1, 0xDB, 0xC4, 0xC0, 0xC2, 0xDD, 0xFE};
+constexpr std::uint8_t SOS = 0xDA;
+
 
 [[noreturn]] void Fail(const char* pszWhat) {
     std::fprintf(stderr, "AssemblerStoreFuzz: %s\n", pszWhat);
@@ -53,6 +62,90 @@ std::vector<std::uint8_t> MakeStream(const std::uint8_t* pData, std::size_t nSiz
     stream.insert(stream.end(), nFiller, 0);
     stream.insert(stream.end(), pMiddle, pData + nSize);
     return stream;
+}
+
+// Hands out the input's bytes, and zeros once they are used up.
+class CInput {
+public:
+    CInput(const std::uint8_t* pData, std::size_t nSize) : m_pData(pData), m_nSize(nSize) {}
+    bool IsEmpty() const { return m_nSize == 0; }
+    std::uint8_t Next() {
+        if (m_nSize == 0) {
+            return 0;
+        }
+        --m_nSize;
+        return *m_pData++;
+    }
+
+private:
+    const std::uint8_t* m_pData;
+    std::size_t m_nSize;
+};
+
+void AppendSegment(Bytes& image, std::uint8_t nCode, CInput& input) {
+    const std::size_t nPayload = input.Next() % 64;
+    const std::size_t nLength = nPayload + 2;
+    image.insert(image.end(), {0xFF, nCode, static_cast<std::uint8_t>(nLength >> 8),
+                               static_cast<std::uint8_t>(nLength & 0xFF)});
+    for (std::size_t i = 0; i < nPayload; ++i) {
+        image.push_back(input.Next());
+    }
+}
+
+// Entropy-coded data: any bytes, each FF followed by a stuffed 00 or a restart marker.
+void AppendCodedData(Bytes& image, CInput& input) {
+    const std::size_t nCount = input.Next();
+    for (std::size_t i = 0; i < nCount; ++i) {
+        const std::uint8_t b = input.Next();
+        image.push_back(b);
+        if (b == 0xFF) {
+            const std::uint8_t nRestart = input.Next() % 9;
+            image.push_back(nRestart == 8 ? 0x00 : static_cast<std::uint8_t>(0xD0 + nRestart));
+        }
+    }
+}
+
+// FF D8, some segments, one to three scans with segments between them, FF D9.
+Bytes MakeImage(CInput& input) {
+    Bytes image = {0xFF, 0xD8};
+    for (std::size_t n = input.Next() % 4; n > 0; --n) {
+        AppendSegment(image, SEGMENT_CODES[input.Next() % std::size(SEGMENT_CODES)], input);
+    }
+    for (std::size_t nScans = 1 + input.Next() % 3; nScans > 0; --nScans) {
+        AppendSegment(image, SOS, input);
+        AppendCodedData(image, input);
+        if (nScans > 1 && input.Next() % 2 == 0) {
+            AppendSegment(image, SEGMENT_CODES[input.Next() % std::size(SEGMENT_CODES)], input);
+        }
+    }
+    image.insert(image.end(), {0xFF, 0xD9});
+    return image;
+}
+
+// Idle noise and well-formed images in turn, until the input is used up; the images are the
+// frames the stream must complete.
+Bytes MakeImages(const std::uint8_t* pData, std::size_t nSize, std::vector<Bytes>& images) {
+    CInput input(pData, nSize);
+    Bytes stream;
+    while (!input.IsEmpty()) {
+        const std::size_t nNoise = input.Next() % 64;
+        Append(stream, MakeNoise(nNoise, input.Next()));
+        images.push_back(MakeImage(input));
+        Append(stream, images.back());
+    }
+    return stream;
+}
+
+// Pairs of FF D9 until one is passed over or completes a frame: the assembler is then idle,
+// whatever state the input left it in (a segment's payload takes FF D9 as data).
+void MakeIdle(CFrameAssembler& assembler) {
+    for (;;) {
+        assembler.PushByte(0xFF);
+        const PushResult result = assembler.PushByte(0xD9);
+        if (!result.bProgress || result.bFrameComplete) {
+            return;
+        }
+    }
 }
 
 // Reads the file back, compares it with the frame and removes it, so the disk never fills.
@@ -133,12 +226,16 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
-    const std::vector<std::uint8_t> stream = MakeStream(pData, nSize);
+    const bool bImages = nSize > 0 && pData[0] == IMAGES_HEADER;
+    std::vector<Bytes> images;
+    const Bytes stream =
+        bImages ? MakeImages(pData + 1, nSize - 1, images) : MakeStream(pData, nSize);
     // One assembler for the whole run: a new one per input costs its 320 KB buffer, which is
     // most of the run's time. Each input leaves it idle again (see the end).
     static CFrameAssembler assembler;
     CFrameStore store;
     std::int32_t nNumber = 0;
+    std::size_t nImage = 0;
     for (std::size_t i = 0; i < stream.size(); ++i) {
         const PushResult result = assembler.PushByte(stream[i]);
         if (result.bProgress) {
@@ -151,13 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         const std::uint8_t* pFrame = assembler.GetFrameData();
         const std::int32_t nLength = assembler.GetFrameLength();
         CheckFrame(stream, i, pFrame, nLength);
+        if (bImages) {
+            Check(nImage < images.size(), "more frames than images");
+            Check(Bytes(pFrame, pFrame + nLength) == images[nImage++],
+                  "a frame that is not one image");
+        }
         store.SaveFrame(pFrame, nLength);  // a file error escapes and ends the run as a crash
         CheckSavedFile(nNumber++, pFrame, nLength);
     }
-    // FF D9 closes or abandons an open frame and 00 clears the marker byte, so the next input
-    // starts as on a new assembler (its progress count aside, which no check depends on).
-    for (const std::uint8_t b : RESET_BYTES) {
-        assembler.PushByte(b);
-    }
+    Check(nImage == images.size(), "an image that did not complete");
+    MakeIdle(assembler);
     return 0;
 }
