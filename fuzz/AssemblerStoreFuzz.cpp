@@ -39,7 +39,6 @@ constexpr std::uint8_t IMAGES_HEADER = 0x01;
 constexpr std::uint8_t SEGMENT_CODES[] = {0xE0, 0xE1, 0xDB, 0xC4, 0xC0, 0xC2, 0xDD, 0xFE};
 constexpr std::uint8_t SOS = 0xDA;
 
-
 [[noreturn]] void Fail(const char* pszWhat) {
     std::fprintf(stderr, "AssemblerStoreFuzz: %s\n", pszWhat);
     std::abort();
