@@ -44,6 +44,17 @@ constexpr std::array<std::uint8_t, PROGRESS_PERIOD> PROGRESS_POSITIONS = MakePro
 CFrameAssembler::CFrameAssembler() : m_pBuffer(new std::uint8_t[FRAME_BUFFER_SIZE]()) {}
 
 PushResult CFrameAssembler::PushByte(std::uint8_t b) {
+    // Most bytes are an image's coded data: they are copied here, with nothing else to decide
+    // and no call, as the assembler sees every received byte.
+    if (m_bReceiving && m_structure.IsCodedData(b) && m_nLength < FRAME_BUFFER_SIZE) {
+        m_pBuffer[m_nLength++] = b;
+        m_nPrevious = b;
+        return PushResult{AdvanceProgress(), true, false};
+    }
+    return PushOther(b);
+}
+
+PushResult CFrameAssembler::PushOther(std::uint8_t b) {
     PushResult result;
     if (m_bReceiving) {
         ReceiveByte(b, result);

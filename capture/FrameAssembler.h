@@ -42,6 +42,8 @@ public:
     std::int32_t GetFrameLength() const { return m_nLength; }
 
 private:
+    // Every byte that is not plain coded data of an open image.
+    PushResult PushOther(std::uint8_t b);
     void StartFrame();
     void ReceiveByte(std::uint8_t b, PushResult& result);
     bool CopyByte(std::uint8_t b, PushResult& result);

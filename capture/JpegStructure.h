@@ -29,13 +29,10 @@ public:
         m_bScanned = false;
     }
 
-    EJpegStep Next(std::uint8_t b) {
-        // Most of an image is coded data without FF: one test, no more.
-        if (m_eState == EState::Entropy && b != 0xFF) {
-            return EJpegStep::Data;
-        }
-        return NextSlow(b);
-    }
+    // Most of an image is coded data without FF: a byte that needs no more than this test.
+    bool IsCodedData(std::uint8_t b) const { return m_eState == EState::Entropy && b != 0xFF; }
+
+    EJpegStep Next(std::uint8_t b) { return IsCodedData(b) ? EJpegStep::Data : NextSlow(b); }
 
 private:
     enum class EState : std::uint8_t {
