@@ -48,8 +48,8 @@ struct CPortDevice::Impl {
     bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
-    // Reads until the device has nothing more; false when the device has gone away.
-    bool ReadAvailable(int nFd, bool* pGotBytes);
+    // One read of what the device holds; false when the device has gone away.
+    bool ReadOnce(int nFd, bool* pGotBytes);
 
     CReceiveQueue& queue;
     const CNotifyTarget& notify;
@@ -139,13 +139,16 @@ void CPortDevice::Impl::CloseDevice() {
     nFd = -1;
 }
 
-bool CPortDevice::Impl::ReadAvailable(int nFdDevice, bool* pGotBytes) {
+// One read per wake-up: poll() wakes again at once while more waits, and in between the reader
+// posts and looks at the stop flag, so a device that streams without pause neither keeps the
+// window waiting for its first notification nor holds up Close.
+bool CPortDevice::Impl::ReadOnce(int nFdDevice, bool* pGotBytes) {
     for (;;) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
             queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead));
             *pGotBytes = true;
-            continue;
+            return true;
         }
         if (nRead < 0 && errno == EINTR) {
             continue;
@@ -179,8 +182,10 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             continue;
         }
         bool bGotBytes = false;
-        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadAvailable(nFdDevice, &bGotBytes) : true;
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadOnce(nFdDevice, &bGotBytes) : true;
+        // A device that hung up may still hold bytes: they are read first, a wake-up at a time,
+        // and it counts as gone once a wake-up brings none.
+        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !bGotBytes) {
             bAlive = false;
         }
         if (bGotBytes) {
