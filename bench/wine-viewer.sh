@@ -16,13 +16,7 @@ seconds=$5
 work=$(mktemp -d /tmp/moravik_wine_bench.XXXXXX)
 pids=()
 
-cleanup() {
-    [ "${WINEPREFIX:-}" != "$work/prefix" ] || wineserver -k 2>/dev/null || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 fail() { echo "wine-viewer: $*" >&2; exit 1; }
 
 start_x_session || fail "no X session"

@@ -6,6 +6,7 @@
 # Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../support/x-session.sh"
+source "$(dirname "$0")/drive-viewer.sh"
 
 viewer=$(realpath "$1")
 camsim=$(realpath "$2")
@@ -13,12 +14,7 @@ images=$(realpath "$3")
 work=$(mktemp -d /tmp/moravik_e2e.XXXXXX)
 pids=()
 
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -54,50 +50,20 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
 sleep 0.5
 
-key() { xdotool key --clearmodifiers --delay 50 "$@"; }
-count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
-
 # Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.
 key Home
 for ((i = 0; i <= index; i++)); do key Down; done
 key Tab space
 sleep 0.5
-# Snapshot: exactly one image.
-key Tab space
-wait_for 100 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
-sleep 0.5
-[ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
-# Video until at least six more images, then off again.
-key Tab space
-wait_for 200 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
-    fail "video mode saved only $(count_images) images"
-key space
-sleep 1
-settled=$(count_images)
-sleep 1
-[ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
-
-# Every image, byte for byte, in the order camsim sent them.
-for ((n = 0; n < settled; n++)); do
-    expected=${sources[$((n % ${#sources[@]}))]}
-    cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
-done
+snapshot_then_video
+check_saved_in_order
 
 # The preview shows the last image: sample its middle and compare with the image's colour.
 last=${sources[$(((settled - 1) % ${#sources[@]}))]}
 import -window "$window" "$work/shot.png"
 read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
-shot=$(convert "$work/shot.png" -crop "1x1+$((width / 2))+$((height * 4 / 10))" -depth 8 txt:- |
-       grep -o '#[0-9A-F]\{6\}' | head -n 1)
-want=$(convert "$last" -crop "1x1+$(($(identify -format '%w' "$last") / 2))+$(($(identify -format '%h' "$last") * 4 / 10))" \
-       -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1)
-close_enough() {
-    local a=$1 b=$2
-    for k in 1 3 5; do
-        local x=$((16#${a:$k:2})) y=$((16#${b:$k:2}))
-        [ $(((x - y) * (x - y))) -le 1600 ] || return 1
-    done
-}
+shot=$(pixel "$work/shot.png" $((width / 2)) $((height * 4 / 10)))
+want=$(pixel "$last" $(($(identify -format '%w' "$last") / 2)) $(($(identify -format '%h' "$last") * 4 / 10)))
 close_enough "$shot" "$want" || fail "the preview shows $shot where the last image has $want"
 
 # The close button's shortcut ends the program.

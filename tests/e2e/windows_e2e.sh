@@ -8,6 +8,7 @@
 # Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../support/x-session.sh"
+source "$(dirname "$0")/drive-viewer.sh"
 
 viewer=$(realpath "$1")
 camsim=$2
@@ -19,13 +20,7 @@ pids=()
 
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
-cleanup() {
-    [ "${WINEPREFIX:-}" != "$work/prefix" ] || wineserver -k 2>/dev/null || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -73,32 +68,11 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
 sleep 1
 
-key() { xdotool key --clearmodifiers --delay 80 "$@"; }
-count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
-
 # Focus starts in the port list, on COM5: Tab to Open and press it.
 key Tab space
 sleep 1
-# Snapshot: exactly one image.
-key Tab space
-wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
-sleep 1
-[ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
-# Video until at least six more images, then off again.
-key Tab space
-wait_for 300 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
-    fail "video mode saved only $(count_images) images"
-key space
-sleep 1.5
-settled=$(count_images)
-sleep 1.5
-[ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
-
-# Every image, byte for byte, in the order camsim sent them.
-for ((n = 0; n < settled; n++)); do
-    expected=${sources[$((n % ${#sources[@]}))]}
-    cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
-done
+snapshot_then_video
+check_saved_in_order
 
 # The preview shows the last image stretched and upright: compare a point near the top and one
 # near the bottom of the preview frame with the same relative points of the image.
@@ -106,14 +80,6 @@ last=${sources[$(((settled - 1) % ${#sources[@]}))]}
 import -window "$window" "$work/shot.png"
 read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
 read -r iw ih < <(identify -format '%w %h\n' "$last")
-pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-close_enough() {
-    local a=$1 b=$2
-    for k in 1 3 5; do
-        local x=$((16#${a:$k:2})) y=$((16#${b:$k:2}))
-        [ $(((x - y) * (x - y))) -le 1600 ] || return 1
-    done
-}
 # The preview frame is the window's upper part (7..191 of 199 wide, 7..145 of 183 high in dialog
 # units): points at a quarter and three quarters of its height, in the middle across.
 for frac in 25 75; do

@@ -34,3 +34,12 @@ start_wine_prefix() {
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX" >&2; return 1; }
 }
+
+# Ends what the caller started: the Wine server of a prefix made under "$work" (never another
+# one), every process in "pids"; then removes "$work". For trap ... EXIT.
+end_session() {
+    [ "${WINEPREFIX:-}" != "$work/prefix" ] || wineserver -k 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
