@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the build under Wine, for CTest and test discovery. The prefix is the
-# one tools/wine-prefix.sh prepares; its server is started persistent, so test discovery does not
-# hang on a server that inherited the pipes of the discovering process.
+# one tools/wine-prefix.sh prepares. The program's output goes through files: a Wine service that
+# the run happens to start would otherwise inherit CTest's pipes and keep CTest (and test
+# discovery) waiting until it ends.
 set -euo pipefail
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-exec wine "$@"
+out="$(mktemp)"
+err="$(mktemp)"
+trap 'cat "$out"; cat "$err" >&2; rm -f "$out" "$err"' EXIT
+wine "$@" </dev/null >"$out" 2>"$err"
