@@ -23,6 +23,12 @@ TEST(CamsimOptionsTest, DefaultsWithNoArguments) {
     EXPECT_TRUE(settings->strLink.empty());
     EXPECT_FALSE(settings->bQuiet);
     EXPECT_FALSE(settings->bHelp);
+    EXPECT_EQ(settings->nLoseEoi, 0);
+    EXPECT_EQ(settings->nLoseRequest, 0);
+    EXPECT_EQ(settings->dDropRate, 0.0);
+    EXPECT_FALSE(settings->nSeed);
+    EXPECT_FALSE(settings->bThumbnail);
+    EXPECT_FALSE(settings->bFlood);
 }
 
 TEST(CamsimOptionsTest, EveryOptionReachesItsField) {
@@ -58,6 +64,19 @@ TEST(CamsimOptionsTest, SmallerForms) {
         {{"--list-ports"}, [](const CamsimSettings& s) { return s.bListPorts && !s.bHelp; }},
         {{"--rate", "1", "--rate", "9600"},
          [](const CamsimSettings& s) { return s.nRate == 9600; }},
+        {{"--lose-eoi", "5"}, [](const CamsimSettings& s) { return s.nLoseEoi == 5; }},
+        {{"--lose-eoi=0"}, [](const CamsimSettings& s) { return s.nLoseEoi == 0; }},
+        {{"--lose-request", "7"}, [](const CamsimSettings& s) { return s.nLoseRequest == 7; }},
+        {{"--lose-request=1"}, [](const CamsimSettings& s) { return s.nLoseRequest == 1; }},
+        {{"--drop-rate", "0.001"}, [](const CamsimSettings& s) { return s.dDropRate == 0.001; }},
+        {{"--drop-rate=.5"}, [](const CamsimSettings& s) { return s.dDropRate == 0.5; }},
+        {{"--drop-rate", "0"}, [](const CamsimSettings& s) { return s.dDropRate == 0.0; }},
+        {{"--drop-rate", "0.999999"},
+         [](const CamsimSettings& s) { return s.dDropRate == 0.999999; }},
+        {{"--seed", "0"}, [](const CamsimSettings& s) { return s.nSeed == 0u; }},
+        {{"--seed=4294967295"}, [](const CamsimSettings& s) { return s.nSeed == 4294967295u; }},
+        {{"--thumbnail"}, [](const CamsimSettings& s) { return s.bThumbnail && !s.bFlood; }},
+        {{"--flood"}, [](const CamsimSettings& s) { return s.bFlood && !s.bThumbnail; }},
     };
     for (const Case& c : cases) {
         std::string strError;
@@ -93,12 +112,38 @@ TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
         {{"--images", ""}, "--images"},
         {{"--link", "/tmp/x", "--no-link"}, "contradict"},
         {{"--no-link", "--link=/tmp/x"}, "contradict"},
+        {{"--lose-eoi"}, "--lose-eoi needs a value"},
+        {{"--lose-eoi", "-1"}, "'-1' for --lose-eoi"},
+        {{"--lose-eoi", "2.5"}, "'2.5' for --lose-eoi"},
+        {{"--lose-request", "seven"}, "'seven' for --lose-request"},
+        {{"--lose-request", "99999999999999999999"}, "for --lose-request"},
+        {{"--drop-rate", "1"}, "'1' for --drop-rate"},
+        {{"--drop-rate", "1.0"}, "'1.0' for --drop-rate"},
+        {{"--drop-rate", "-0.1"}, "'-0.1' for --drop-rate"},
+        {{"--drop-rate", "1e-3"}, "'1e-3' for --drop-rate"},
+        {{"--drop-rate", "nan"}, "'nan' for --drop-rate"},
+        {{"--drop-rate", "0.1.2"}, "'0.1.2' for --drop-rate"},
+        {{"--drop-rate", "."}, "'.' for --drop-rate"},
+        {{"--drop-rate", ""}, "for --drop-rate"},
+        {{"--seed", "4294967296"}, "'4294967296' for --seed"},
+        {{"--flood=yes"}, "--flood=yes"},
+        {{"--thumbnail=1"}, "--thumbnail=1"},
     };
     for (const Case& c : cases) {
         std::string strError;
         EXPECT_FALSE(CCamsimOptions::Parse(c.args, &strError)) << c.args.back();
         EXPECT_NE(strError.find(c.szInError), std::string::npos)
             << "error for " << c.args.back() << " was: " << strError;
+    }
+}
+
+TEST(CamsimOptionsTest, HelpNamesEveryOption) {
+    const std::string strUsage = CCamsimOptions::Usage();
+    for (const char* szOption :
+         {"--images", "--size", "--rate", "--noise", "--count", "--thumbnail", "--flood", "--link",
+          "--no-link", "--quiet", "--list-ports", "--help", "--lose-eoi", "--lose-request",
+          "--drop-rate", "--seed"}) {
+        EXPECT_NE(strUsage.find(std::string(szOption) + " "), std::string::npos) << szOption;
     }
 }
 

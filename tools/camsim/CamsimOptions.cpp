@@ -19,6 +19,21 @@ std::optional<std::int64_t> ParseCount(std::string_view str, std::int64_t nMin, 
     return nValue;
 }
 
+// A probability from 0 to below 1 written as a plain decimal ("0.001", ".5"); no sign, exponent,
+// "nan" or "inf".
+std::optional<double> ParseRate(std::string_view str) {
+    double dValue = 0.0;
+    const char* pEnd = str.data() + str.size();
+    if (str.empty() || str.find_first_not_of("0123456789.") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto [pStop, ec] = std::from_chars(str.data(), pEnd, dValue, std::chars_format::fixed);
+    if (ec != std::errc() || pStop != pEnd || dValue < 0.0 || dValue >= 1.0) {
+        return std::nullopt;
+    }
+    return dValue;
+}
+
 bool ParseSize(std::string_view str, CamsimSettings& settings) {
     const std::size_t nCross = str.find('x');
     if (nCross == std::string_view::npos) {
@@ -60,6 +75,22 @@ bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSet
         const auto nCount = ParseCount(strValue, 1, INT64_MAX);
         bGood = nCount.has_value();
         settings.nCount = nCount.value_or(0);
+    } else if (strName == "--lose-eoi") {
+        const auto nEvery = ParseCount(strValue, 0, INT64_MAX);
+        bGood = nEvery.has_value();
+        settings.nLoseEoi = nEvery.value_or(0);
+    } else if (strName == "--lose-request") {
+        const auto nEvery = ParseCount(strValue, 0, INT64_MAX);
+        bGood = nEvery.has_value();
+        settings.nLoseRequest = nEvery.value_or(0);
+    } else if (strName == "--drop-rate") {
+        const auto dRate = ParseRate(strValue);
+        bGood = dRate.has_value();
+        settings.dDropRate = dRate.value_or(0.0);
+    } else if (strName == "--seed") {
+        const auto nSeed = ParseCount(strValue, 0, UINT32_MAX);
+        bGood = nSeed.has_value();
+        settings.nSeed = static_cast<std::uint32_t>(nSeed.value_or(0));
     }
     if (!bGood) {
         *pError = "bad value '" + strValue + "' for " + std::string(strName);
@@ -69,7 +100,9 @@ bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSet
 
 bool TakesValue(std::string_view strName) {
     return strName == "--images" || strName == "--link" || strName == "--size" ||
-           strName == "--rate" || strName == "--noise" || strName == "--count";
+           strName == "--rate" || strName == "--noise" || strName == "--count" ||
+           strName == "--lose-eoi" || strName == "--lose-request" || strName == "--drop-rate" ||
+           strName == "--seed";
 }
 
 bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
@@ -77,6 +110,10 @@ bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
         settings.bQuiet = true;
     } else if (strName == "--no-link") {
         settings.bLink = false;
+    } else if (strName == "--thumbnail") {
+        settings.bThumbnail = true;
+    } else if (strName == "--flood") {
+        settings.bFlood = true;
     } else if (strName == "--list-ports") {
         settings.bListPorts = true;
     } else if (strName == "--help" || strName == "-h") {
@@ -141,11 +178,28 @@ Options:
   --noise N      send N random bytes before each image; they never contain 0xFF, so they
                  cannot be taken for the start or end of an image (default 0)
   --count N      stop after sending N images (default: run until interrupted)
+  --thumbnail    give every picture an EXIF thumbnail, as cameras do: an APP1 segment
+                 right after FF D8 holding a small JPEG of the picture (at most 40x30), whose
+                 own FF D8 ... FF D9 come before the picture's data
+  --flood        send images back to back without waiting for requests (requests are read
+                 and ignored), still paced to --rate
   --link PATH    make PATH a symbolic link to the terminal (removed again at exit)
   --no-link      make no link; use the printed terminal path directly
   --quiet        print no line per image
   --list-ports   print the entries the viewer's port list shows now, one a line, and stop
   -h, --help     print this text
+
+Line faults, to see the viewer cope with a poor line:
+  --lose-eoi N   cut the end marker (FF D9) off every Nth image: images N, 2N, ... end
+                 without it (default 0: never)
+  --lose-request N
+                 ignore every Nth request byte, counted as they arrive (default 0: never)
+  --drop-rate P  lose each byte sent, noise and image alike, with probability P, from 0 to
+                 below 1, as a decimal such as 0.001 (default 0)
+  --seed S       seed (0 to 4294967295) for the lost bytes and the noise, so that a run can
+                 be repeated (default: lost bytes seeded with 1, noise new on every run)
+  The line printed per image tells when its end marker was cut or bytes were lost; each
+  ignored request gets a line of its own.
 
 Linking: when camsim may write to /dev (as root), it links the terminal as the first free
 /dev/ttyUSB<k>, so that the viewer's port list shows it as "COM<n> (ttyUSB<k>)". The first
@@ -156,8 +210,9 @@ Line rate: a serial line sends 10 bits per byte (8 data bits, a start bit and a 
 takes about 1.8 s. Bytes go out in small chunks on a schedule counted from the start of each
 image (noise included), so the rate holds over the whole image without drifting.
 
-Example:
+Examples:
   sudo camsim --images ~/pictures --rate 921600
+  sudo camsim --lose-eoi 5 --lose-request 7 --drop-rate 0.0001
   then start the viewer, pick the printed entry (for example "COM2 (ttyUSB0)") and open it.
 
 Exit status: 0 when done or interrupted, 1 on a system error, 2 on a bad command line.

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tools/camsim/ExifThumbnail.h"
+
 namespace {
 
 bool IsJpegName(const std::filesystem::path& path) {
@@ -30,9 +32,18 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     return data;
 }
 
+void AddThumbnail(std::vector<std::uint8_t>& jpeg, const std::filesystem::path& path) {
+    try {
+        CExifThumbnail::AddTo(jpeg);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error("cannot make a thumbnail of " + path.string() + ": " +
+                                 error.what());
+    }
+}
+
 }  // namespace
 
-CImageSource CImageSource::FromFolder(const std::filesystem::path& folder) {
+CImageSource CImageSource::FromFolder(const std::filesystem::path& folder, bool bThumbnail) {
     std::error_code error;
     std::vector<std::filesystem::path> paths;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -53,19 +64,27 @@ CImageSource CImageSource::FromFolder(const std::filesystem::path& folder) {
     CImageSource source;
     for (const std::filesystem::path& path : paths) {
         source.m_files.push_back({ReadFile(path), path.filename().string()});
+        if (bThumbnail) {
+            AddThumbnail(source.m_files.back().data, path);
+        }
     }
     return source;
 }
 
-CImageSource CImageSource::Generated(std::int32_t nWidth, std::int32_t nHeight) {
+CImageSource CImageSource::Generated(std::int32_t nWidth, std::int32_t nHeight, bool bThumbnail) {
     CImageSource source;
     source.m_picture.emplace(nWidth, nHeight);
+    source.m_bThumbnail = bThumbnail;
     return source;
 }
 
 SourceImage CImageSource::Next() {
     if (m_picture) {
-        return {m_picture->Encode(m_nNextNumber++), "generated"};
+        SourceImage image{m_picture->Encode(m_nNextNumber++), "generated"};
+        if (m_bThumbnail) {
+            CExifThumbnail::AddTo(image.data);
+        }
+        return image;
     }
     SourceImage image = m_files[m_nNextFile];
     m_nNextFile = (m_nNextFile + 1) % m_files.size();

@@ -19,10 +19,12 @@ class CImageSource {
 public:
     // Reads every *.jpg and *.jpeg file (any letter case) of folder now, in name order. Throws
     // std::runtime_error naming the folder or file when one cannot be read or there is none.
-    static CImageSource FromFolder(const std::filesystem::path& folder);
+    // bThumbnail gives each file that starts with FF D8 an EXIF thumbnail (see CExifThumbnail)
+    // now; a file that then cannot be decoded is an error naming it.
+    static CImageSource FromFolder(const std::filesystem::path& folder, bool bThumbnail);
 
-    // Generated pictures of the given size, numbered from 1.
-    static CImageSource Generated(std::int32_t nWidth, std::int32_t nHeight);
+    // Generated pictures of the given size, numbered from 1, with an EXIF thumbnail if asked.
+    static CImageSource Generated(std::int32_t nWidth, std::int32_t nHeight, bool bThumbnail);
 
     // The next image; a folder starts over after its last file.
     SourceImage Next();
@@ -34,4 +36,5 @@ private:
     std::size_t m_nNextFile = 0;
     std::optional<CTestPicture> m_picture;
     std::int64_t m_nNextNumber = 1;
+    bool m_bThumbnail = false;
 };

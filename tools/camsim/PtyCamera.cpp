@@ -68,12 +68,14 @@ CPtyCamera::CPtyCamera() {
     m_pty.CloseSlave();
 }
 
-void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, const CLinePacer& pacer,
-                       const ServeSettings& settings, std::ostream* pLog) {
+void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+                       const CLinePacer& pacer, const ServeSettings& settings, std::ostream* pLog) {
     const auto Done = [&] { return settings.nCount > 0 && m_nImagesSent >= settings.nCount; };
     while (!CStopSignal::Requested() && !Done()) {
-        if (!m_transmission && m_nPending > 0) {
-            StartImage(source, noise, settings.nNoise);
+        // A flood waits only for someone to send to, never for a request.
+        const bool bWanted = settings.bFlood ? m_bViewerPresent : m_nPending > 0;
+        if (!m_transmission && bWanted) {
+            StartImage(source, noise, faults, settings.nNoise);
         }
         const short nEvents = WaitForPort(pacer);
         if (nEvents & (POLLHUP | POLLERR)) {
@@ -86,7 +88,7 @@ void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, const CLinePac
         }
         m_bViewerPresent = true;
         if (nEvents & POLLIN) {
-            ReadRequests(pLog);
+            ReadRequests(faults, !settings.bFlood, pLog);
         }
         if (m_transmission && (nEvents & POLLOUT)) {
             SendDue(pacer, pLog);
@@ -100,16 +102,20 @@ void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, const CLinePac
     }
 }
 
-void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, std::int32_t nNoise) {
+void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+                            std::int32_t nNoise) {
     SourceImage image = source.Next();
     Transmission transmission;
-    transmission.bytes = noise.Make(nNoise);
-    transmission.bytes.insert(transmission.bytes.end(), image.data.begin(), image.data.end());
     transmission.nImageBytes = image.data.size();
+    transmission.bEndMarkerCut = faults.CutEndMarker(image.data, m_nImagesSent + 1);
+    transmission.bytes = noise.Make(nNoise);
+    transmission.nNoiseBytes = transmission.bytes.size();
+    transmission.bytes.insert(transmission.bytes.end(), image.data.begin(), image.data.end());
+    transmission.nDropped = faults.DropBytes(transmission.bytes);
     transmission.strLabel = std::move(image.strLabel);
     transmission.start = Clock::now();
     m_transmission = std::move(transmission);
-    --m_nPending;
+    m_nPending = std::max<std::int64_t>(0, m_nPending - 1);
 }
 
 std::size_t CPtyCamera::BytesDue(const CLinePacer& pacer) const {
@@ -141,7 +147,8 @@ short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
     return nReady > 0 ? port.revents : 0;
 }
 
-void CPtyCamera::ReadRequests(std::ostream* pLog) {
+// bCount false reads the requests only to keep the terminal's queue from filling.
+void CPtyCamera::ReadRequests(const CLineFaults& faults, bool bCount, std::ostream* pLog) {
     std::array<std::uint8_t, READ_CHUNK> buffer{};
     const ssize_t nRead = read(m_pty.Master(), buffer.data(), buffer.size());
     if (nRead < 0 && errno == EIO) {
@@ -151,8 +158,16 @@ void CPtyCamera::ReadRequests(std::ostream* pLog) {
     if (nRead < 0 && errno != EAGAIN && errno != EINTR) {
         ThrowErrno("read from terminal");
     }
-    for (ssize_t i = 0; i < nRead; ++i) {
-        m_nPending += buffer[static_cast<std::size_t>(i)] == CMD_CAPTURE ? 1 : 0;
+    for (ssize_t i = 0; bCount && i < nRead; ++i) {
+        if (buffer[static_cast<std::size_t>(i)] != CMD_CAPTURE) {
+            continue;
+        }
+        ++m_nRequests;
+        if (!faults.IgnoresRequest(m_nRequests)) {
+            ++m_nPending;
+        } else if (pLog) {
+            *pLog << "request " << m_nRequests << " ignored" << std::endl;
+        }
     }
 }
 
@@ -178,11 +193,17 @@ void CPtyCamera::FinishImage(std::ostream* pLog) {
     ++m_nImagesSent;
     if (pLog) {
         *pLog << "image " << m_nImagesSent << ": " << m_transmission->nImageBytes << " bytes";
-        if (m_transmission->bytes.size() > m_transmission->nImageBytes) {
-            *pLog << " after " << m_transmission->bytes.size() - m_transmission->nImageBytes
-                  << " noise bytes";
+        if (m_transmission->nNoiseBytes > 0) {
+            *pLog << " after " << m_transmission->nNoiseBytes << " noise bytes";
         }
-        *pLog << ", " << m_transmission->strLabel << std::endl;
+        *pLog << ", " << m_transmission->strLabel;
+        if (m_transmission->bEndMarkerCut) {
+            *pLog << "; end marker cut";
+        }
+        if (m_transmission->nDropped > 0) {
+            *pLog << "; " << m_transmission->nDropped << " bytes dropped";
+        }
+        *pLog << std::endl;
     }
     m_transmission.reset();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/camsim/ImageSource.h"
+#include "tools/camsim/LineFaults.h"
 #include "tools/camsim/LinePacer.h"
 #include "tools/camsim/NoiseSource.h"
 #include "tools/camsim/PtyPair.h"
@@ -17,6 +18,7 @@
 struct ServeSettings {
     std::int64_t nCount = 0;  // images to send before Serve returns; 0 runs until stopped
     std::int32_t nNoise = 0;  // noise bytes sent before each image
+    bool bFlood = false;      // images back to back while the viewer is there; requests ignored
 };
 
 // Keeps only the master side open: with no one else holding the terminal, the master reports a
@@ -33,23 +35,28 @@ public:
     const std::string& SlavePath() const { return m_pty.SlavePath(); }
 
     // Answers requests until settings.nCount images have gone out and been read, or a stop
-    // signal arrives. pLog receives a line per image and per open or close of the viewer; null
-    // keeps quiet. Throws std::system_error on a failure of the terminal.
-    void Serve(CImageSource& source, CNoiseSource& noise, const CLinePacer& pacer,
-               const ServeSettings& settings, std::ostream* pLog);
+    // signal arrives; faults decide what the line loses. pLog receives a line per image, per
+    // ignored request and per open or close of the viewer; null keeps quiet. Throws
+    // std::system_error on a failure of the terminal.
+    void Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+               const CLinePacer& pacer, const ServeSettings& settings, std::ostream* pLog);
 
 private:
     struct Transmission {
-        std::vector<std::uint8_t> bytes;  // noise, then the image
+        std::vector<std::uint8_t> bytes;  // noise, then the image, less what the line lost
         std::size_t nSent = 0;
-        std::size_t nImageBytes = 0;
+        std::size_t nImageBytes = 0;  // as the source gave it
+        std::size_t nNoiseBytes = 0;
+        bool bEndMarkerCut = false;
+        std::size_t nDropped = 0;
         std::string strLabel;
         std::chrono::steady_clock::time_point start;
     };
 
-    void StartImage(CImageSource& source, CNoiseSource& noise, std::int32_t nNoise);
+    void StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+                    std::int32_t nNoise);
     short WaitForPort(const CLinePacer& pacer);
-    void ReadRequests(std::ostream* pLog);
+    void ReadRequests(const CLineFaults& faults, bool bCount, std::ostream* pLog);
     void SendDue(const CLinePacer& pacer, std::ostream* pLog);
     void FinishImage(std::ostream* pLog);
     void OnViewerGone(std::ostream* pLog);
@@ -58,7 +65,8 @@ private:
 
     CPtyPair m_pty;
     std::optional<Transmission> m_transmission;
-    std::int64_t m_nPending = 0;  // requests not yet answered
+    std::int64_t m_nPending = 0;   // requests not yet answered
+    std::int64_t m_nRequests = 0;  // request bytes received, ignored ones included
     std::int64_t m_nImagesSent = 0;
     bool m_bViewerPresent = false;
 };

@@ -9,6 +9,7 @@
 #include "tools/camsim/CamsimOptions.h"
 #include "tools/camsim/DevLink.h"
 #include "tools/camsim/ImageSource.h"
+#include "tools/camsim/LineFaults.h"
 #include "tools/camsim/LinePacer.h"
 #include "tools/camsim/NoiseSource.h"
 #include "tools/camsim/PtyCamera.h"
@@ -71,9 +72,9 @@ int ListPorts() {
 
 CImageSource MakeSource(const CamsimSettings& settings) {
     if (settings.strImages.empty()) {
-        return CImageSource::Generated(settings.nWidth, settings.nHeight);
+        return CImageSource::Generated(settings.nWidth, settings.nHeight, settings.bThumbnail);
     }
-    return CImageSource::FromFolder(settings.strImages);
+    return CImageSource::FromFolder(settings.strImages, settings.bThumbnail);
 }
 
 int Run(const CamsimSettings& settings) {
@@ -87,9 +88,14 @@ int Run(const CamsimSettings& settings) {
         std::cout << "link: " << pLink->Path() << " -> " << camera.SlavePath() << std::endl;
         PrintPortEntry(pLink->Path());
     }
-    CNoiseSource noise(std::random_device{}());
-    const ServeSettings serve{settings.nCount, settings.nNoise};
-    camera.Serve(source, noise, CLinePacer(settings.nRate), serve,
+    CNoiseSource noise(settings.nSeed.value_or(std::random_device{}()));
+    LineFaultSettings faultSettings{settings.nLoseEoi, settings.nLoseRequest, settings.dDropRate};
+    if (settings.nSeed) {
+        faultSettings.nSeed = *settings.nSeed;
+    }
+    CLineFaults faults(faultSettings);
+    const ServeSettings serve{settings.nCount, settings.nNoise, settings.bFlood};
+    camera.Serve(source, noise, faults, CLinePacer(settings.nRate), serve,
                  settings.bQuiet ? nullptr : &std::cout);
     return 0;
 }
