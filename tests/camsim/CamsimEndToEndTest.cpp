@@ -148,6 +148,44 @@ TEST_F(CamsimEndToEndTest, PacesToTheLineRateWithNoiseFirst) {
     EXPECT_EQ(*strLine, "image 1: 5660 bytes after 100 noise bytes, only.jpg");
 }
 
+TEST_F(CamsimEndToEndTest, LosesEndMarkersAndRequestsAsAsked) {
+    const Bytes image = MakeFrame(4000, 0x66);
+    WriteFile("one.jpg", image);
+    CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--rate", "0", "--lose-eoi",
+                           "2", "--lose-request", "2", "--count", "2"});
+    OpenTerminal(camsim);
+    // The second request goes unheard, so the third is answered with the second image.
+    Send({CAPTURE, CAPTURE, CAPTURE});
+    Bytes expected = image;
+    expected.insert(expected.end(), image.begin(), image.end() - 2);
+    EXPECT_EQ(Receive(expected.size()), expected);
+    EXPECT_TRUE(Receive(1, milliseconds(300)).empty()) << "the cut end marker was sent after all";
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+    std::vector<std::string> lines;
+    while (const auto strLine = camsim.ReadLine(LINE_TIMEOUT)) {
+        lines.push_back(*strLine);
+    }
+    for (const char* szLine : {"request 2 ignored", "image 1: 4000 bytes, one.jpg",
+                               "image 2: 4000 bytes, one.jpg; end marker cut"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), szLine), lines.end()) << szLine;
+    }
+}
+
+TEST_F(CamsimEndToEndTest, FloodSendsWithoutRequests) {
+    const Bytes first = MakeFrame(3000, 0x71);
+    const Bytes second = MakeFrame(2000, 0x72);
+    WriteFile("1.jpg", first);
+    WriteFile("2.jpg", second);
+    CCamsimProcess camsim({"--no-link", "--images", m_folder.string(), "--rate", "0", "--flood",
+                           "--count", "3", "--quiet"});
+    OpenTerminal(camsim);
+    Bytes expected = first;
+    Append(expected, second);
+    Append(expected, first);
+    EXPECT_EQ(Receive(expected.size()), expected);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
 TEST_F(CamsimEndToEndTest, ServesTheNextViewerAfterOneCloses) {
     CCamsimProcess camsim({"--no-link", "--rate", "0", "--quiet"});
     OpenTerminal(camsim);
