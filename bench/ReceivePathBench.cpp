@@ -43,6 +43,8 @@ public:
         m_cv.notify_one();
     }
     void SetProgressPos(std::int32_t /*nPos*/) override { ++m_nProgress; }
+    void StartStallTimer(std::int32_t /*nMs*/) override {}
+    void StopStallTimer() override {}
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
         ++m_nShown;
         return true;

@@ -1,7 +1,9 @@
 #include "capture/CaptureController.h"
 
+#include <string>
 #include <utility>
 
+#include "capture/PortError.h"
 #include "platform/CnComm.h"
 #include "platform/ICaptureWindow.h"
 
@@ -21,12 +23,21 @@ void CCaptureController::SetNotifyWindow(ICaptureWindow* pWindow) {
     m_pPort->SetNotify(pWindow);
 }
 
+// A port opened again with video mode on has no request under way: the stall timer sends one.
 bool CCaptureController::Open(std::int32_t nPort) {
-    return m_pPort->Open(nPort);
+    if (!m_pPort->Open(nPort)) {
+        return false;
+    }
+    m_nPort = nPort;
+    WatchForStall();
+    return true;
 }
 
 void CCaptureController::Close() {
     m_pPort->Close(CLOSE_WAIT_MS);
+    if (m_pWindow != nullptr) {
+        m_pWindow->StopStallTimer();
+    }
 }
 
 bool CCaptureController::IsOpen() const {
@@ -34,21 +45,34 @@ bool CCaptureController::IsOpen() const {
 }
 
 void CCaptureController::RequestSnapshot() {
+    m_bVideoHalted = false;
     SendCapture();
+    WatchForStall();
 }
 
 void CCaptureController::SetVideo(bool bOn) {
     m_bVideo = bOn;
     if (bOn) {
+        m_bVideoHalted = false;
         SendCapture();
+        WatchForStall();
+    } else if (m_pWindow != nullptr) {
+        m_pWindow->StopStallTimer();
     }
 }
 
-// Takes bytes until the queue is empty, so bytes that arrive meanwhile are taken too and a
-// later notification for the same batch finds nothing.
+// Bytes that arrive while the drain runs wait for the notification it posts, behind the
+// window's other events. Any byte counts as the camera answering, so it restarts the stall
+// timer.
 void CCaptureController::OnPortReceive() {
+    std::size_t nLeft = m_pPort->GetQueuedCount();
+    if (nLeft == 0) {
+        ReportReaderFailure();
+        return;
+    }
+    WatchForStall();
     std::uint8_t b = 0;
-    while (m_pPort->ReadByte(&b) == 1) {
+    for (; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft) {
         const PushResult result = m_assembler.PushByte(b);
         if (result.bProgress && m_pWindow != nullptr) {
             m_pWindow->SetProgressPos(result.nProgressPos);
@@ -57,22 +81,62 @@ void CCaptureController::OnPortReceive() {
             CompleteFrame();
         }
     }
+    if (m_pPort->GetQueuedCount() > 0) {
+        if (m_pWindow != nullptr) {
+            m_pWindow->PostPortReceive(m_nPort);
+        }
+        return;
+    }
+    ReportReaderFailure();
+}
+
+void CCaptureController::OnStallTimer() {
+    if (m_bVideo && !m_bVideoHalted && IsOpen()) {
+        SendCapture();
+        WatchForStall();
+    }
 }
 
 // Show, then save, then ask for the next image. A file error from the store propagates from
-// here, so the request of video mode is not sent for a frame that was not saved.
+// here, so the request of video mode is not sent for a frame that was not saved, and the stall
+// timer does not send it either.
 void CCaptureController::CompleteFrame() {
     const std::uint8_t* pData = m_assembler.GetFrameData();
     const std::int32_t nLength = m_assembler.GetFrameLength();
     m_preview.ShowFrame(m_pWindow, pData, nLength);
-    m_store.SaveFrame(pData, nLength);
+    try {
+        m_store.SaveFrame(pData, nLength);
+    } catch (...) {
+        m_bVideoHalted = true;
+        if (m_pWindow != nullptr) {
+            m_pWindow->StopStallTimer();
+        }
+        throw;
+    }
     if (m_bVideo) {
         SendCapture();
+        WatchForStall();
     }
 }
 
-// The write's result is not looked at: a request that does not reach the camera simply brings
-// no image, and the user asks again.
+// The write's result is not looked at: a request that does not reach the camera brings no
+// image, which in video mode the stall timer makes up for, and otherwise the user asks again.
 void CCaptureController::SendCapture() {
     m_pPort->Write(&CMD_CAPTURE, 1);
+}
+
+void CCaptureController::WatchForStall() {
+    if (m_pWindow != nullptr && m_bVideo && !m_bVideoHalted && IsOpen()) {
+        m_pWindow->StartStallTimer(m_nStallIntervalMs);
+    }
+}
+
+// The port looks open but receives nothing more: closing it shows the user where things stand.
+void CCaptureController::ReportReaderFailure() {
+    const std::string strCause = m_pPort->TakeReaderFailure();
+    if (strCause.empty()) {
+        return;
+    }
+    Close();
+    throw CPortError(strCause);
 }

@@ -11,10 +11,11 @@
 class ICaptureWindow;
 class ISerialPort;
 
-// Opens and closes the port, sends CMD_CAPTURE, and drains every received byte into the
-// assembler. Each completed frame is shown, then saved, then, in video mode, followed by the
-// next request. A file error of the store leaves the drain at once: the rest of the bytes stay
-// queued and no request goes out. Window thread only.
+// Opens and closes the port, sends CMD_CAPTURE, and drains received bytes into the assembler.
+// Each completed frame is shown, then saved, then, in video mode, followed by the next request.
+// A file error of the store leaves the drain at once: the rest of the bytes stay queued and no
+// request goes out. In video mode a request that brings nothing for the stall interval is sent
+// again, so a lost request or a lost end of image does not stop the video. Window thread only.
 class CCaptureController {
 public:
     CCaptureController();  // with the platform's serial port
@@ -31,18 +32,37 @@ public:
     void RequestSnapshot();
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }
+
+    // Takes the bytes that were queued when it began, so the window's other events get their
+    // turn however fast bytes come; when more wait, it posts the notification again. Raises
+    // CPortError, with the port closed, when the port's reader stopped on a failure.
     void OnPortReceive();
+    // The stall timer's tick: in video mode, asks again.
+    void OnStallTimer();
+
+    // How long video mode waits for a byte before it asks again.
+    void SetStallInterval(std::int32_t nMs) { m_nStallIntervalMs = nMs; }
 
     static constexpr int CLOSE_WAIT_MS = 500;
+    // At 115200 baud a camera sends about 11 kB a second, and one that is slow to start a
+    // picture takes a few hundred milliseconds; two seconds of silence is well past both.
+    static constexpr std::int32_t STALL_INTERVAL_MS = 2000;
 
 private:
     void CompleteFrame();
     void SendCapture();
+    // Starts the stall timer afresh while video mode waits on an open port.
+    void WatchForStall();
+    void ReportReaderFailure();
 
     std::unique_ptr<ISerialPort> m_pPort;
     CFrameAssembler m_assembler;
     CFrameStore m_store;
     CFramePreview m_preview;
     ICaptureWindow* m_pWindow = nullptr;
+    std::int32_t m_nPort = 0;
     bool m_bVideo = false;
+    // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
+    bool m_bVideoHalted = false;
+    std::int32_t m_nStallIntervalMs = STALL_INTERVAL_MS;
 };

@@ -25,6 +25,7 @@ bool CnComm::Open(std::int32_t nPort) {
         return false;
     }
     Close(500);
+    m_queue.TakeFailure();  // the last opening's, no longer news
     const std::optional<std::string> strDevice = m_portList.FindDevice(nPort);
     if (!strDevice) {
         return false;
@@ -51,4 +52,16 @@ int CnComm::Write(const std::uint8_t* pData, int nCount) {
 
 int CnComm::ReadByte(std::uint8_t* pByte) {
     return m_queue.ReadByte(pByte);
+}
+
+std::size_t CnComm::GetQueuedCount() {
+    return m_queue.GetCount();
+}
+
+// The bytes received before the failure come first.
+std::string CnComm::TakeReaderFailure() {
+    if (m_queue.GetCount() > 0) {
+        return {};
+    }
+    return m_queue.TakeFailure();
 }

@@ -30,6 +30,8 @@ public:
     bool IsOpen() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
+    std::size_t GetQueuedCount() override;
+    std::string TakeReaderFailure() override;
 
 private:
     CSerialPortList& m_portList;

@@ -13,6 +13,7 @@ enum class EDialogMessage {
     SysCommand,       // nParam: the command identifier (the About item sends IDM_ABOUT)
     Close,            // the close button, Alt+F4
     PortReceive,      // the posted receive notification; nParam: the port number
+    StallTimer,       // the stall timer's tick (see ICaptureWindow::StartStallTimer)
     ClickedOpen,      // IDC_OPEN
     ClickedSnapshot,  // IDC_SNAPSHOT
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)

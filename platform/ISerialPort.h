@@ -1,7 +1,9 @@
 // The serial port as the capture controller uses it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 class IPortNotify;
 
@@ -32,4 +34,12 @@ public:
     // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
     // the queue is empty. Never waits for data; works whether or not the port is open.
     virtual int ReadByte(std::uint8_t* pByte) = 0;
+
+    // How many bytes ReadByte would give now.
+    virtual std::size_t GetQueuedCount() = 0;
+
+    // Why the reader stopped receiving while the port was open (the device or the system
+    // failed), once, after the bytes received before it were read; empty when it did not. The
+    // port then stays open but receives nothing more until it is opened again.
+    virtual std::string TakeReaderFailure() = 0;
 };

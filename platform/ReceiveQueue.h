@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // Keeps every byte in order of arrival and has no fixed capacity. The queue is in two parts:
@@ -16,6 +17,8 @@ class CReceiveQueue {
 public:
     // Reader thread.
     void Append(const std::uint8_t* pData, std::size_t nCount);
+    // Reader thread: the reader stopped for strCause; it comes after every byte appended so far.
+    void Fail(const std::string& strCause);
 
     // Window thread: moves the oldest byte to *pByte and returns 1, or returns 0 when the queue
     // is empty. Never waits for data.
@@ -27,12 +30,18 @@ public:
         return 1;
     }
 
+    // Window thread: how many bytes ReadByte would give now.
+    std::size_t GetCount();
+    // Window thread: the cause that Fail left, once; empty when there is none.
+    std::string TakeFailure();
+
 private:
     // Replaces the used-up batch with everything queued; false when nothing was.
     bool TakeQueued();
 
     std::mutex m_mutex;
     std::vector<std::uint8_t> m_queued;  // under m_mutex
+    std::string m_strFailure;            // under m_mutex
     std::vector<std::uint8_t> m_taken;   // window thread only
     std::size_t m_nTakenPos = 0;         // window thread only
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/PortError.h"
 #include "platform/ISerialPort.h"
 #include "res/Strings.h"
 #include "res/resource.h"
@@ -44,7 +45,9 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
         case EDialogMessage::Close:
             return OnClose();
         case EDialogMessage::PortReceive:
-            return m_controller.OnPortReceive();
+            return OnPortReceive();
+        case EDialogMessage::StallTimer:
+            return m_controller.OnStallTimer();
         case EDialogMessage::ClickedOpen:
             return OnBnClickedOpen();
         case EDialogMessage::ClickedSnapshot:
@@ -78,6 +81,16 @@ void CMoravik_BTDlg::FillPortList() {
     }
     for (const std::string& strEntry : entries) {
         m_host.AddPortEntry(strEntry);
+    }
+}
+
+// A port that stopped receiving has been closed: the button offers to open it again.
+void CMoravik_BTDlg::OnPortReceive() {
+    try {
+        m_controller.OnPortReceive();
+    } catch (const CPortError&) {
+        m_host.SetControlText(IDC_OPEN, STR_OPEN);
+        throw;
     }
 }
 

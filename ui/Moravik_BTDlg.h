@@ -24,6 +24,7 @@ public:
     void OnMessage(EDialogMessage message, std::uint32_t nParam) override;
 
     const CCaptureController& GetController() const { return m_controller; }
+    CCaptureController& GetController() { return m_controller; }
 
     // The port number of a port list entry: the text after its first three characters, read
     // as a signed decimal number (0 when it has no digits, clamped to 32 bits).
@@ -33,6 +34,7 @@ private:
     void HandleMessage(EDialogMessage message, std::uint32_t nParam);
     void OnInitDialog();
     void FillPortList();
+    void OnPortReceive();
     void OnBnClickedOpen();
     void OnBnClickedSnapshot();
     void OnBnClickedVideo();

@@ -172,7 +172,11 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             if (errno == EINTR) {
                 continue;
             }
-            return;  // poll itself is broken; ending is the only thing that cannot spin
+            // Waiting itself failed: ending is the only thing that cannot spin, and the window
+            // must hear of it, or the port would look open and receive nothing.
+            queue.Fail("poll: " + std::system_category().message(errno));
+            notify.Post(nPortNumber);
+            return;
         }
         if (fds[0].revents != 0) {
             wake.Clear();

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <stdexcept>
 
 #include "platform/SerialPortList.h"
@@ -89,6 +90,9 @@ void CQtDialogHost::CreateControls() {
     m_pSystemMenu = new QMenu(this);
     m_pSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
     setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_pStallTimer = new QTimer(this);
+    m_pStallTimer->setSingleShot(true);
 }
 
 void CQtDialogHost::ConnectControls() {
@@ -100,6 +104,8 @@ void CQtDialogHost::ConnectControls() {
     connect(m_pVideo, &QCheckBox::clicked, this,
             [this] { Dispatch(EDialogMessage::ClickedVideo, 0); });
     connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
+    connect(m_pStallTimer, &QTimer::timeout, this,
+            [this] { Dispatch(EDialogMessage::StallTimer, 0); });
 }
 
 void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
@@ -110,6 +116,14 @@ void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
 
 void CQtDialogHost::PostPortReceive(std::int32_t nPort) {
     QCoreApplication::postEvent(this, new CPortReceiveEvent(nPort));
+}
+
+void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
+    m_pStallTimer->start(nMs);
+}
+
+void CQtDialogHost::StopStallTimer() {
+    m_pStallTimer->stop();
 }
 
 bool CQtDialogHost::event(QEvent* pEvent) {

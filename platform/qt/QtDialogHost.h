@@ -12,6 +12,7 @@ class QAbstractButton;
 class QCheckBox;
 class QMenu;
 class QPushButton;
+class QTimer;
 class CQtPortList;
 class CQtPreviewWidget;
 class CQtProgressBar;
@@ -20,9 +21,9 @@ class CQtProgressBar;
 // Each control's object name is its identifier ("IDC_OPEN"). Every event goes to the handler
 // of the running RunModal: clicks, the close button (the handler ends the dialog itself), the
 // About item of the window's context menu (Linux window managers keep the title bar's menu to
-// themselves), and the port's posted receive notifications. Enter (when the focus is not on
-// a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close handling.
-// Window thread only, except PostPortReceive.
+// themselves), the port's posted receive notifications and the stall timer's tick. Enter (when the
+// focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close
+// handling. Window thread only, except PostPortReceive.
 class CQtDialogHost : public QDialog, public IDialogHost {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ public:
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     // ICaptureWindow: the bar holds nPos on return and is painted with the next paint.
     void SetProgressPos(std::int32_t nPos) override;
+    void StartStallTimer(std::int32_t nMs) override;
+    void StopStallTimer() override;
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
@@ -81,4 +84,5 @@ private:
     QPushButton* m_pSnapshot = nullptr;
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
+    QTimer* m_pStallTimer = nullptr;
 };

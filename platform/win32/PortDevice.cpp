@@ -84,6 +84,8 @@ struct CPortDevice::Impl {
     bool FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred);
     void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
 
+    std::string strWaitFailure;  // reader only, empty until a wait of the reader failed
+
     CReceiveQueue& queue;
     const CNotifyTarget& notify;
 
@@ -141,6 +143,7 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nP
         return false;
     }
     bStop.store(false);
+    strWaitFailure.clear();
     try {
         reader = std::thread(&Impl::ReaderLoop, this, nPort);
     } catch (const std::system_error&) {
@@ -177,9 +180,14 @@ void CPortDevice::Impl::CloseDevice() {
 bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
     const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
     const DWORD nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, INFINITE);
+    if (nWait == WAIT_FAILED) {
+        // Waiting itself failed: the window must hear of it, or the port would look open and
+        // receive nothing.
+        strWaitFailure = "WaitForMultipleObjects: " + SystemMessage(::GetLastError());
+    }
     if (nWait != WAIT_OBJECT_0 + 1) {
-        // Stop, or a wait that cannot fail short of a bug: the operation must end before its
-        // OVERLAPPED goes out of scope.
+        // Stop, or a failed wait: the operation must end before its OVERLAPPED goes out of
+        // scope.
         ::CancelIoEx(hDevice, pOverlapped);
         ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE);
         return false;
@@ -282,6 +290,10 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         if (!bAlive) {
             break;
         }
+    }
+    if (!strWaitFailure.empty()) {
+        queue.Fail(strWaitFailure);
+        notify.Post(nPortNumber);
     }
     WaitForStop();
 }

@@ -23,6 +23,9 @@ CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
 
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
+    m_nWindowThread = GetCurrentThreadId();
+    m_bReceivePending.store(false);
+    m_bDrainDeferred = false;
     // -1 when the window cannot be created: the run then ends at once, without a message.
     const INT_PTR nResult =
         DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
@@ -66,10 +69,13 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
             Dispatch(EDialogMessage::Close, 0);
             return TRUE;
         case UM_PORT_RECEIVE:
-            Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
-            ResumeProgressPainting();
+            if (!m_bDrainDeferred) {  // else the deferred drain takes these bytes
+                Drain(static_cast<std::int32_t>(wParam));
+            }
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
             return TRUE;
+        case WM_TIMER:
+            return OnTimer(wParam);
         case WM_PAINT:
             if (IsIconic(hwnd)) {
                 PaintMinimisedIcon(hwnd, m_hIcon);
@@ -153,13 +159,65 @@ void CWin32DialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
     }
 }
 
-// A failed post means the window has gone, or its queue is full of posted notifications,
-// each of which drains the receive queue: no bytes are left behind either way.
-void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
+INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
     const HWND hwnd = m_hwnd.load();
-    if (hwnd != nullptr) {
-        PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0);
+    if (nTimerId == STALL_TIMER_ID) {
+        KillTimer(hwnd, STALL_TIMER_ID);
+        Dispatch(EDialogMessage::StallTimer, 0);
+        return TRUE;
     }
+    if (nTimerId == DRAIN_TIMER_ID) {
+        KillTimer(hwnd, DRAIN_TIMER_ID);
+        m_bDrainDeferred = false;
+        Drain(m_nDeferredPort);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The pending flag drops before the drain counts the queue, so bytes the drain does not count
+// bring a notification of their own. A drain that yielded always waits; one that left bytes the
+// reader announced meanwhile waits only while input or painting is due.
+void CWin32DialogHost::Drain(std::int32_t nPort) {
+    m_bReceivePending.store(false);
+    m_bRepostAsked = false;
+    Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
+    ResumeProgressPainting();
+    const bool bOtherWork = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
+    if (!m_bRepostAsked && !(m_bReceivePending.load() && bOtherWork)) {
+        return;
+    }
+    m_bReceivePending.store(true);
+    m_bDrainDeferred = true;
+    m_nDeferredPort = nPort;
+    if (SetTimer(m_hwnd.load(), DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+// From the window thread this is the drain asking for another: Drain arranges it. From the
+// reader, a failed post means the window has gone; no bytes are left behind either way.
+void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
+    if (GetCurrentThreadId() == m_nWindowThread) {
+        m_bRepostAsked = true;
+        return;
+    }
+    const HWND hwnd = m_hwnd.load();
+    if (hwnd != nullptr && !m_bReceivePending.exchange(true)) {
+        if (!PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0)) {
+            m_bReceivePending.store(false);
+        }
+    }
+}
+
+void CWin32DialogHost::StartStallTimer(std::int32_t nMs) {
+    if (SetTimer(m_hwnd.load(), STALL_TIMER_ID, static_cast<UINT>(nMs), nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+void CWin32DialogHost::StopStallTimer() {
+    KillTimer(m_hwnd.load(), STALL_TIMER_ID);
 }
 
 bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {

@@ -14,10 +14,16 @@
 
 // Posted by PostPortReceive: wParam the port number, lParam 0; handled with the result 1.
 inline constexpr UINT UM_PORT_RECEIVE = WM_USER + 618;
+// The window's timers: the stall timer, and the drain that waits behind input and painting.
+inline constexpr UINT_PTR STALL_TIMER_ID = 1;
+inline constexpr UINT_PTR DRAIN_TIMER_ID = 2;
 
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
-// close request (the behaviour ends the dialog itself), and the posted receive notifications.
+// close request (the behaviour ends the dialog itself), the posted receive notifications and
+// the stall timer's tick. At most one receive notification waits in the window's queue: the
+// system takes posted messages before input and painting, so while bytes stream in, the next
+// drain waits on a timer, which comes after both.
 // Enter (when the focus is not on a push button) ends the dialog with IDOK and Esc with
 // IDCANCEL, without the close handling. No exception leaves our code for the system's: one
 // dispatch catches it and shows it in a stop-icon box. The resources come from hInstance.
@@ -36,6 +42,8 @@ public:
     // ICaptureWindow: the bar holds nPos on return; during a drain it paints once the drain is
     // over.
     void SetProgressPos(std::int32_t nPos) override;
+    void StartStallTimer(std::int32_t nMs) override;
+    void StopStallTimer() override;
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
@@ -69,12 +77,23 @@ private:
     // The control with that identifier; throws std::invalid_argument when there is none.
     HWND Control(int nControlId) const;
     HMENU SystemMenu() const;
+    INT_PTR OnTimer(UINT_PTR nTimerId);
+    // Delivers one receive notification; when more bytes wait and the window has other work,
+    // the next drain waits for that.
+    void Drain(std::int32_t nPort);
     // Lets the progress bar paint again after SetProgressPos held it, and repaints it.
     void ResumeProgressPainting();
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
-    std::atomic<HWND> m_hwnd{nullptr};     // read by the port's reader thread
+    std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread
+    DWORD m_nWindowThread = 0;
+    // A receive notification is queued, or a drain waits on DRAIN_TIMER_ID: the reader posts
+    // no other, as that drain takes its bytes too.
+    std::atomic<bool> m_bReceivePending{false};
+    bool m_bDrainDeferred = false;  // a drain waits on DRAIN_TIMER_ID for m_nDeferredPort
+    std::int32_t m_nDeferredPort = 0;
+    bool m_bRepostAsked = false;           // the running drain left bytes for the next one
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
     std::int32_t m_nProgressPos = -1;      // the bar's position; -1 before the first one is set

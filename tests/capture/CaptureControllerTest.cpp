@@ -13,6 +13,7 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FileError.h"
+#include "capture/PortError.h"
 #include "platform/ICaptureWindow.h"
 #include "platform/ISerialPort.h"
 #include "support/RemovedDirectory.h"
@@ -56,6 +57,10 @@ public:
                         std::to_string(CountImages()));
         return m_bOpen ? nCount : 0;
     }
+    std::size_t GetQueuedCount() override { return m_queue.size(); }
+    std::string TakeReaderFailure() override {
+        return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
+    }
     int ReadByte(std::uint8_t* pByte) override {
         ++m_nReads;
         if (m_queue.empty()) {
@@ -75,6 +80,7 @@ public:
     std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
     IPortNotify* m_pNotify = nullptr;
     int m_nReads = 0;
+    std::string m_strFailure;
 
 private:
     Log& m_log;
@@ -84,7 +90,9 @@ private:
 class CRecordingWindow : public ICaptureWindow {
 public:
     explicit CRecordingWindow(Log& log) : m_log(log) {}
-    void PostPortReceive(std::int32_t) override {}
+    void PostPortReceive(std::int32_t nPort) override { m_posts.push_back(nPort); }
+    void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
+    void StopStallTimer() override { m_nTimerMs = 0; }
     void SetProgressPos(std::int32_t nPos) override {
         m_log.push_back("progress " + std::to_string(nPos));
     }
@@ -95,6 +103,8 @@ public:
         return true;
     }
     std::vector<Bytes> m_shown;
+    std::vector<std::int32_t> m_posts;
+    std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
 
 private:
     Log& m_log;
@@ -131,21 +141,24 @@ TEST_F(CaptureControllerTest, SetNotifyWindowReachesThePort) {
 TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
     m_pController->OnPortReceive();
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(m_pPort->m_nReads, 1);
+    EXPECT_EQ(m_pPort->m_nReads, 0);
+    EXPECT_TRUE(m_window.m_posts.empty());
 }
 
-// The first notification takes the whole batch, and bytes that arrive while it runs; the
-// second finds nothing.
-TEST_F(CaptureControllerTest, OneDrainTakesEverythingIncludingLateBytes) {
+// A drain takes what was queued when it began; bytes that arrive meanwhile wait for the
+// notification it posts, so the window's other events come first however fast bytes arrive.
+TEST_F(CaptureControllerTest, LateBytesWaitForTheNotificationTheDrainPosts) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pPort->m_onDrained = [this] { m_pPort->Receive({0xFF, 0xD9}); };
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_pPort->m_queue.size(), 2u);
+    EXPECT_TRUE(m_window.m_shown.empty());
+    EXPECT_EQ(m_window.m_posts, (std::vector<std::int32_t>{3}));
     m_pController->OnPortReceive();
     EXPECT_TRUE(m_pPort->m_queue.empty());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
-    Take();
-    m_pController->OnPortReceive();
-    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_window.m_posts.size(), 1u);
 }
 
 // Progress of the last byte first, then the picture, then the file, then the next request.
@@ -220,6 +233,95 @@ TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
     m_pController->OnPortReceive();
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
+}
+
+// Video mode asks again when a request brings nothing for the stall interval; any byte
+// received, a completed frame's request and a new request start the wait afresh.
+TEST_F(CaptureControllerTest, VideoAsksAgainAfterAStall) {
+    m_pController->SetStallInterval(150);
+    m_pController->SetVideo(true);
+    EXPECT_EQ(m_window.m_nTimerMs, 150);
+    Take();
+    m_pController->OnStallTimer();  // the request was lost
+    EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
+    m_pPort->Receive({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x01});  // a scan under way
+    m_window.m_nTimerMs = 0;
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_nTimerMs, 150) << "bytes of the image restart the wait";
+    m_pController->OnStallTimer();  // its end was lost
+    const Bytes whole = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x02, 0xFF, 0xD9};
+    m_pPort->Receive(whole);  // the camera answers the repeated request
+    m_pController->OnPortReceive();
+    ASSERT_EQ(m_window.m_shown.size(), 1u);
+    EXPECT_EQ(m_window.m_shown[0], whole);
+    EXPECT_EQ(m_window.m_nTimerMs, 150);
+}
+
+// The stall timer never sends when video mode is off, the port is closed, or a file error
+// stopped the requests; unticking and closing stop it.
+TEST_F(CaptureControllerTest, StallTimerStaysQuietWhenVideoIsNotWaiting) {
+    m_pController->SetVideo(true);
+    m_pController->SetVideo(false);
+    EXPECT_EQ(m_window.m_nTimerMs, 0);
+    Take();
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(Take().empty());
+
+    m_pController->SetVideo(true);
+    m_pController->Close();
+    EXPECT_EQ(m_window.m_nTimerMs, 0);
+    Take();
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
+    m_pController->SetVideo(true);
+    if (!EnterRemovedDirectory(m_dir)) {
+        GTEST_SKIP() << "the working directory cannot be removed on this system";
+    }
+    m_pPort->Receive(FRAME_A);
+    EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
+    EXPECT_EQ(m_window.m_nTimerMs, 0);
+    Take();
+    m_pController->OnStallTimer();
+    m_pPort->Receive({0x00});
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_nTimerMs, 0) << "a byte must not restart a stopped video";
+    EXPECT_TRUE(Take().empty());
+    fs::current_path(m_dir);
+    m_pController->RequestSnapshot();
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+}
+
+// A port opened again with Video still ticked has no request under way: the stall timer sends
+// one.
+TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
+    m_pController->SetVideo(true);
+    m_pController->Close();
+    ASSERT_TRUE(m_pController->Open(4));
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    Take();
+    m_pController->OnStallTimer();
+    EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
+}
+
+// A reader that stopped on a failure: the bytes before it still make their image, then the port
+// closes and the error says why.
+TEST_F(CaptureControllerTest, ReaderFailureClosesThePortAfterItsBytes) {
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    m_pPort->m_strFailure = "poll: Invalid argument";
+    try {
+        m_pController->OnPortReceive();
+        ADD_FAILURE() << "no error raised";
+    } catch (const CPortError& e) {
+        EXPECT_NE(std::string(e.what()).find("poll: Invalid argument"), std::string::npos);
+    }
+    EXPECT_EQ(m_window.m_shown.size(), 1u);
+    EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_EQ(m_window.m_nTimerMs, 0);
+    m_pController->OnPortReceive();  // told once
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // CnComm on real pseudo-terminals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -197,6 +201,73 @@ TEST_F(PtyTest, CloseIsPromptAndQueueSurvivesIt) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(Drain(port, 3, 100ms), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1), 0);
+}
+
+// A device that streams without pause: Close keeps the bound of its contract every time.
+TEST_F(PtyTest, CloseKeepsItsBoundWhileTheDeviceStreamsFlatOut) {
+    constexpr int ROUNDS = 40;
+    constexpr int CLOSE_WAIT_MS = 500;
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    const int nMaster = m_line.MasterFd();
+    ASSERT_EQ(fcntl(nMaster, F_SETFL, fcntl(nMaster, F_GETFL) | O_NONBLOCK), 0);
+    std::atomic<bool> bStop{false};
+    std::thread flood([&] {
+        const std::vector<std::uint8_t> chunk(4096, 0x55);
+        while (!bStop.load()) {
+            pollfd fd{nMaster, POLLOUT, 0};
+            if (poll(&fd, 1, 10) > 0) {
+                (void)!write(nMaster, chunk.data(), chunk.size());
+            }
+        }
+    });
+    double dWorstMs = 0;
+    for (int i = 0; i < ROUNDS; ++i) {
+        ASSERT_TRUE(port.Open(1));
+        ASSERT_TRUE(notify.WaitForPosts(static_cast<std::size_t>(i) + 1, 2000ms));
+        std::this_thread::sleep_for(10ms);
+        const auto start = std::chrono::steady_clock::now();
+        port.Close(CLOSE_WAIT_MS);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        dWorstMs = std::max(dWorstMs, std::chrono::duration<double, std::milli>(elapsed).count());
+        std::uint8_t b = 0;
+        while (port.ReadByte(&b) == 1) {
+        }
+    }
+    bStop.store(true);
+    flood.join();
+    std::printf("slowest of %d closes under a flood: %.3f ms\n", ROUNDS, dWorstMs);
+    EXPECT_LT(dWorstMs, CLOSE_WAIT_MS);
+}
+
+// poll() refuses more descriptors than the process may have open, which makes the reader's
+// wait fail: the failure reaches the window after the bytes received before it, once.
+TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    ASSERT_TRUE(port.Open(1));
+    WriteMaster({1, 2, 3});
+    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
+    std::this_thread::sleep_for(50ms);  // the reader is back in poll()
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    WriteMaster({4});  // wakes the reader; its next poll() fails
+    const bool bPosted = notify.WaitForPosts(3, 2000ms);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(bPosted);
+
+    EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
+    EXPECT_EQ(Drain(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(port.TakeReaderFailure(), "poll: Invalid argument");
+    EXPECT_EQ(port.TakeReaderFailure(), "");
+    EXPECT_TRUE(port.IsOpen());
+    port.Close(500);
 }
 
 TEST_F(PtyTest, HangUpLeavesProcessIdleAndPortOpenUntilClose) {

@@ -265,6 +265,23 @@ TEST_F(QtDialogHostTest, PostingNeverCallsTheBehaviourDirectly) {
     EXPECT_EQ(handler.Count(EDialogMessage::PortReceive), 1);
 }
 
+// The stall timer ticks once per start, and not at all once stopped.
+TEST_F(QtDialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
+    CRecordingHandler handler;
+    RunWith(handler, [&] {
+        m_host.StartStallTimer(20);
+        QTest::qWait(200);
+        m_host.StartStallTimer(20);
+        m_host.StopStallTimer();
+        QTest::qWait(200);
+        m_host.EndDialog(IDOK);
+    });
+    EXPECT_EQ(handler.Count(EDialogMessage::StallTimer), 1);
+    for (const RecordedMessage& recorded : handler.GetMessages()) {
+        EXPECT_TRUE(recorded.bOnGuiThread);
+    }
+}
+
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     ASSERT_TRUE(m_host.HasSystemMenu());
     CRecordingHandler handler([this](EDialogMessage message, std::uint32_t) {

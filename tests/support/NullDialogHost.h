@@ -9,11 +9,14 @@
 #include "platform/IDialogHost.h"
 
 // RunModal delivers nothing and returns 0; the window has no system menu, the machine no
-// serial ports, the port list no entries; nothing is ticked; the preview draws nothing.
+// serial ports, the port list no entries; nothing is ticked; the preview draws nothing; the
+// stall timer never ticks.
 class CNullDialogHost : public IDialogHost {
 public:
     void PostPortReceive(std::int32_t /*nPort*/) override {}
     void SetProgressPos(std::int32_t /*nPos*/) override {}
+    void StartStallTimer(std::int32_t /*nMs*/) override {}
+    void StopStallTimer() override {}
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ISerialPort.h"
@@ -98,8 +99,11 @@ public:
         return m_bOpen ? nCount : 0;
     }
     int ReadByte(std::uint8_t*) override { return 0; }
+    std::size_t GetQueuedCount() override { return 0; }
+    std::string TakeReaderFailure() override { return std::exchange(m_strFailure, {}); }
 
     bool m_bOpen = false;
+    std::string m_strFailure;
     std::vector<std::int32_t> m_opened;
     // Outlives the port, so a test can see the close that the port's owner makes as it dies.
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
@@ -229,6 +233,25 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_pPort->m_nWrites, 2);
     EXPECT_EQ(m_host.m_boxes.size(), 2u);
+}
+
+// The stall timer's tick reaches video mode; a port whose reader failed is closed, the button
+// offers to open it again and a stop box says why.
+TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
+    Start();
+    Send(EDialogMessage::ClickedOpen);
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::StallTimer);
+    EXPECT_EQ(m_pPort->m_nWrites, 2);
+
+    m_pPort->m_strFailure = "poll: Invalid argument";
+    Send(EDialogMessage::PortReceive, 4);
+    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
+    EXPECT_NE(m_host.m_boxes[0].strText.find("poll: Invalid argument"), std::string::npos);
 }
 
 TEST_F(DlgTest, AboutCommandsAndDefaults) {

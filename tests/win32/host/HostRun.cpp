@@ -30,7 +30,9 @@ void CHostRun::OnMessage(EDialogMessage message, std::uint32_t nParam) {
     m_events.push_back({message, nParam, GetCurrentThreadId()});
     if (message == EDialogMessage::InitDialog) {
         g_hwndRunning = m_host.GetWindow();
-        m_host.PostPortReceive(static_cast<std::int32_t>(START_PORT));  // arrives once shown
+        // Arrives once shown. Posted as the reader does: from the window thread the host takes
+        // PostPortReceive as a drain asking for another.
+        PostMessageW(g_hwndRunning, UM_PORT_RECEIVE, START_PORT, 0);
     } else if (message == EDialogMessage::PortReceive && nParam == START_PORT && !m_bStarted) {
         m_bStarted = true;
         m_nBodyStart = m_events.size();

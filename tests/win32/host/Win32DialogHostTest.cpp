@@ -347,30 +347,96 @@ TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
     });
 }
 
+// The reader thread only posts; the behaviour hears of it on the window thread. Posts that come
+// while one waits in the queue join it, and none is lost: a post after the last bytes always
+// brings a drain that begins after it.
 TEST_F(Win32DialogHostTest, NotificationsPostedFromAnotherThreadArriveOnTheWindowThread) {
     constexpr int POSTS = 200;
     constexpr std::int32_t PORT = 5;
+    std::atomic<bool> bReaderDone{false};
     m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::PortReceive && m_run.CountOfBody(message) == POSTS) {
+        if (message == EDialogMessage::PortReceive && bReaderDone.load()) {
             m_host.EndDialog(IDOK);
         }
     });
     std::thread reader;
     m_run.Run(
         [&](HWND) {
-            reader = std::thread([this] {
+            reader = std::thread([&] {
                 for (int i = 0; i < POSTS; ++i) {
                     m_host.PostPortReceive(PORT);
                 }
+                bReaderDone.store(true);
+                m_host.PostPortReceive(PORT);
             });
         },
         false);
     reader.join();
-    ASSERT_EQ(m_run.CountOfBody(EDialogMessage::PortReceive), POSTS);
+    const int nDrains = m_run.CountOfBody(EDialogMessage::PortReceive);
+    EXPECT_GE(nDrains, 1);
+    EXPECT_LE(nDrains, POSTS + 1);
     for (const HostEvent& event : m_run.EventsOfBody()) {
         EXPECT_EQ(event.nParam, static_cast<std::uint32_t>(PORT));
         EXPECT_EQ(event.nThreadId, GetCurrentThreadId());
     }
+}
+
+// A drain that leaves bytes asks for another from the window thread: it comes, once, after the
+// window's posted messages, and a reader's post meanwhile joins it.
+TEST_F(Win32DialogHostTest, DrainThatLeavesBytesComesBackBehindTheWindowsOtherWork) {
+    constexpr std::int32_t PORT = 7;
+    std::vector<std::string> order;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::PortReceive) {
+            order.push_back("drain");
+            if (order.size() == 1) {
+                m_host.PostPortReceive(PORT);  // bytes remain
+                std::thread([&] { m_host.PostPortReceive(PORT); }).join();
+                PostMessageW(m_host.GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT, BN_CLICKED),
+                             0);
+            }
+        } else if (message == EDialogMessage::ClickedSnapshot) {
+            order.push_back("click");
+        }
+    });
+    m_run.Run([&](HWND hwnd) {
+        SendMessageW(hwnd, UM_PORT_RECEIVE, PORT, 0);
+        for (int i = 0; i < 100 && order.size() < 3; ++i) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+        Sleep(50);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"drain", "click", "drain"}));
+}
+
+// The stall timer ticks once per start, and not at all once stopped.
+TEST_F(Win32DialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
+    const auto PumpFor = [](DWORD nMs) {
+        const DWORD nStart = GetTickCount();
+        while (GetTickCount() - nStart < nMs) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+    };
+    m_run.Run([&](HWND) {
+        m_host.StartStallTimer(20);
+        PumpFor(200);
+        m_host.StartStallTimer(20);
+        m_host.StopStallTimer();
+        PumpFor(200);
+    });
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::StallTimer), 1);
 }
 
 TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {
