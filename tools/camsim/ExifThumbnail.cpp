@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tools/camsim/JpegDecoder.h"
 #include "tools/camsim/JpegEncoder.h"
@@ -63,32 +64,43 @@ void PutLongEntry(std::vector<std::uint8_t>& out, std::uint16_t nTag, std::uint3
     PutLong(out, nValue);
 }
 
+// The source rows or columns [first, end) that thumbnail row or column n covers; at least one,
+// so that a picture smaller than the box is stretched.
+std::pair<std::int32_t, std::int32_t> Span(std::int32_t n, std::int32_t nFrom, std::int32_t nTo) {
+    const auto nFirst = static_cast<std::int32_t>(std::int64_t{n} * nFrom / nTo);
+    const auto nEnd = static_cast<std::int32_t>(std::int64_t{n + 1} * nFrom / nTo);
+    return {nFirst, std::max(nEnd, nFirst + 1)};
+}
+
+// Writes the mean colour of the cell's pixels to pOut's three bytes.
+void AverageCell(const DecodedPicture& picture, std::pair<std::int32_t, std::int32_t> columns,
+                 std::pair<std::int32_t, std::int32_t> rows, std::uint8_t* pOut) {
+    std::uint64_t nSums[3] = {0, 0, 0};
+    for (std::int32_t y = rows.first; y < rows.second; ++y) {
+        const std::uint8_t* pRow =
+            picture.rgb.data() + static_cast<std::size_t>(y) * picture.nWidth * 3;
+        for (std::int32_t x = columns.first; x < columns.second; ++x) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                nSums[c] += pRow[static_cast<std::size_t>(x) * 3 + c];
+            }
+        }
+    }
+    const auto nCount = static_cast<std::uint64_t>(rows.second - rows.first) *
+                        static_cast<std::uint64_t>(columns.second - columns.first);
+    for (std::size_t c = 0; c < 3; ++c) {
+        pOut[c] = static_cast<std::uint8_t>(nSums[c] / nCount);
+    }
+}
+
 // Averages the pixels of each cell, so that the thumbnail shows the picture, not a sample of it.
 std::vector<std::uint8_t> Shrink(const DecodedPicture& picture, std::int32_t nWidth,
                                  std::int32_t nHeight) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(nWidth) * nHeight * 3);
-    const auto Span = [](std::int32_t n, std::int32_t nFrom, std::int32_t nTo) {
-        const auto nFirst = static_cast<std::int32_t>(std::int64_t{n} * nFrom / nTo);
-        const auto nEnd = static_cast<std::int32_t>(std::int64_t{n + 1} * nFrom / nTo);
-        return std::pair{nFirst, std::max(nEnd, nFirst + 1)};
-    };
     std::uint8_t* pOut = rgb.data();
     for (std::int32_t y = 0; y < nHeight; ++y) {
-        const auto [nTop, nBottom] = Span(y, picture.nHeight, nHeight);
-        for (std::int32_t x = 0; x < nWidth; ++x) {
-            const auto [nLeft, nRight] = Span(x, picture.nWidth, nWidth);
-            for (std::size_t c = 0; c < 3; ++c) {
-                std::uint64_t nSum = 0;
-                for (std::int32_t sy = nTop; sy < nBottom; ++sy) {
-                    for (std::int32_t sx = nLeft; sx < nRight; ++sx) {
-                        nSum +=
-                            picture
-                                .rgb[(static_cast<std::size_t>(sy) * picture.nWidth + sx) * 3 + c];
-                    }
-                }
-                const auto nCount = static_cast<std::uint64_t>(nBottom - nTop) * (nRight - nLeft);
-                *pOut++ = static_cast<std::uint8_t>(nSum / nCount);
-            }
+        for (std::int32_t x = 0; x < nWidth; ++x, pOut += 3) {
+            AverageCell(picture, Span(x, picture.nWidth, nWidth), Span(y, picture.nHeight, nHeight),
+                        pOut);
         }
     }
     return rgb;

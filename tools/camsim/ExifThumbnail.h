@@ -2,6 +2,7 @@
 // FF D8 holding a small JPEG of the same picture, with its own FF D8 ... FF D9.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
