@@ -1,11 +1,19 @@
 #include "capture/CaptureController.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
 #include "capture/PortError.h"
 #include "platform/CnComm.h"
 #include "platform/ICaptureWindow.h"
+
+namespace {
+// A drain's share of the window thread: a slow window (a large preview to decode) still serves
+// its other events in good time while bytes pile up.
+constexpr auto DRAIN_TIME_LIMIT = std::chrono::milliseconds(10);
+constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
+}  // namespace
 
 CCaptureController::CCaptureController() : CCaptureController(std::make_unique<CnComm>()) {}
 
@@ -28,7 +36,6 @@ bool CCaptureController::Open(std::int32_t nPort) {
     if (!m_pPort->Open(nPort)) {
         return false;
     }
-    m_nPort = nPort;
     WatchForStall();
     return true;
 }
@@ -61,18 +68,19 @@ void CCaptureController::SetVideo(bool bOn) {
     }
 }
 
-// Bytes that arrive while the drain runs wait for the notification it posts, behind the
-// window's other events. Any byte counts as the camera answering, so it restarts the stall
-// timer.
+// Bytes that arrive while the drain runs, and bytes left when its time is up, wait for the
+// notification it posts, behind the window's other events. Any byte counts as the camera answering,
+// so it restarts the stall timer.
 void CCaptureController::OnPortReceive() {
-    std::size_t nLeft = m_pPort->GetQueuedCount();
+    std::size_t nLeft = m_pPort->BeginDrain();
     if (nLeft == 0) {
         ReportReaderFailure();
         return;
     }
     WatchForStall();
+    const auto deadline = std::chrono::steady_clock::now() + DRAIN_TIME_LIMIT;
     std::uint8_t b = 0;
-    for (; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft) {
+    for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
         const PushResult result = m_assembler.PushByte(b);
         if (result.bProgress && m_pWindow != nullptr) {
             m_pWindow->SetProgressPos(result.nProgressPos);
@@ -80,11 +88,14 @@ void CCaptureController::OnPortReceive() {
         if (result.bFrameComplete) {
             CompleteFrame();
         }
+        // The clock is read rarely enough to cost nothing per byte.
+        if ((result.bFrameComplete || nTaken % CLOCK_EVERY_BYTES == 0) &&
+            std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
     }
     if (m_pPort->GetQueuedCount() > 0) {
-        if (m_pWindow != nullptr) {
-            m_pWindow->PostPortReceive(m_nPort);
-        }
+        m_pPort->NotifyAgain();
         return;
     }
     ReportReaderFailure();

@@ -33,8 +33,9 @@ public:
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }
 
-    // Takes the bytes that were queued when it began, so the window's other events get their
-    // turn however fast bytes come; when more wait, it posts the notification again. Raises
+    // Takes the bytes that were queued when it began, for at most about ten milliseconds, so
+    // the window's other events get their turn however fast bytes come; when more wait, it
+    // posts the notification again. Raises
     // CPortError, with the port closed, when the port's reader stopped on a failure.
     void OnPortReceive();
     // The stall timer's tick: in video mode, asks again.
@@ -60,7 +61,6 @@ private:
     CFrameStore m_store;
     CFramePreview m_preview;
     ICaptureWindow* m_pWindow = nullptr;
-    std::int32_t m_nPort = 0;
     bool m_bVideo = false;
     // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
     bool m_bVideoHalted = false;

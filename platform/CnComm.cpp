@@ -26,6 +26,8 @@ bool CnComm::Open(std::int32_t nPort) {
     }
     Close(500);
     m_queue.TakeFailure();  // the last opening's, no longer news
+    m_notify.Rearm();
+    m_nPort = nPort;
     const std::optional<std::string> strDevice = m_portList.FindDevice(nPort);
     if (!strDevice) {
         return false;
@@ -52,6 +54,15 @@ int CnComm::Write(const std::uint8_t* pData, int nCount) {
 
 int CnComm::ReadByte(std::uint8_t* pByte) {
     return m_queue.ReadByte(pByte);
+}
+
+std::size_t CnComm::BeginDrain() {
+    m_notify.Rearm();
+    return m_queue.GetCount();
+}
+
+void CnComm::NotifyAgain() {
+    m_notify.Post(m_nPort);
 }
 
 std::size_t CnComm::GetQueuedCount() {

@@ -30,12 +30,15 @@ public:
     bool IsOpen() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
+    std::size_t BeginDrain() override;
     std::size_t GetQueuedCount() override;
+    void NotifyAgain() override;
     std::string TakeReaderFailure() override;
 
 private:
     CSerialPortList& m_portList;
     CReceiveQueue m_queue;
     CNotifyTarget m_notify;
-    CPortDevice m_device;  // last: its reader uses the queue and the target until it is closed
+    std::int32_t m_nPort = 0;  // the number the last Open was given
+    CPortDevice m_device;      // last: its reader uses the queue and the target until it is closed
 };

@@ -35,8 +35,17 @@ public:
     // the queue is empty. Never waits for data; works whether or not the port is open.
     virtual int ReadByte(std::uint8_t* pByte) = 0;
 
+    // The window thread begins to take bytes: returns how many wait. Until this call one posted
+    // notification stands for every byte that arrives; bytes that arrive after it bring a new
+    // one.
+    virtual std::size_t BeginDrain() = 0;
+
     // How many bytes ReadByte would give now.
     virtual std::size_t GetQueuedCount() = 0;
+
+    // A drain left bytes in the queue: posts the receive notification again, unless one is
+    // posted already, so that one at most waits in front of the window's other events.
+    virtual void NotifyAgain() = 0;
 
     // Why the reader stopped receiving while the port was open (the device or the system
     // failed), once, after the bytes received before it were read; empty when it did not. The

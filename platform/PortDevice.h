@@ -13,7 +13,7 @@ class CReceiveQueue;
 // which must outlive the device. Each platform implements it in a file of its own.
 class CPortDevice {
 public:
-    CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify);
+    CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify);
     ~CPortDevice();  // closes an open device
 
     CPortDevice(const CPortDevice&) = delete;

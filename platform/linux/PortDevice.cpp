@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 struct CPortDevice::Impl {
-    Impl(CReceiveQueue& q, const CNotifyTarget& n) : queue(q), notify(n) {}
+    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
@@ -52,7 +52,7 @@ struct CPortDevice::Impl {
     bool ReadOnce(int nFd, bool* pGotBytes);
 
     CReceiveQueue& queue;
-    const CNotifyTarget& notify;
+    CNotifyTarget& notify;
 
     // Window thread only; the reader gets the descriptor and the number as arguments.
     int nFd = -1;
@@ -175,7 +175,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             // Waiting itself failed: ending is the only thing that cannot spin, and the window
             // must hear of it, or the port would look open and receive nothing.
             queue.Fail("poll: " + std::system_category().message(errno));
-            notify.Post(nPortNumber);
+            notify.PostFailure(nPortNumber);
             return;
         }
         if (fds[0].revents != 0) {
@@ -199,7 +199,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
     }
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify)
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
     : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
 
 CPortDevice::~CPortDevice() {

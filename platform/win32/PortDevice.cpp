@@ -64,7 +64,7 @@ DCB MakeLine115200(const DCB& current) {
 }  // namespace
 
 struct CPortDevice::Impl {
-    Impl(CReceiveQueue& q, const CNotifyTarget& n) : queue(q), notify(n) {}
+    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
@@ -87,7 +87,7 @@ struct CPortDevice::Impl {
     std::string strWaitFailure;  // reader only, empty until a wait of the reader failed
 
     CReceiveQueue& queue;
-    const CNotifyTarget& notify;
+    CNotifyTarget& notify;
 
     // Window thread only, except the handle and the events, which the reader uses between a
     // successful Open and the join in Close.
@@ -293,12 +293,12 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
     }
     if (!strWaitFailure.empty()) {
         queue.Fail(strWaitFailure);
-        notify.Post(nPortNumber);
+        notify.PostFailure(nPortNumber);
     }
     WaitForStop();
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, const CNotifyTarget& notify)
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
     : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
 
 CPortDevice::~CPortDevice() {

@@ -24,7 +24,6 @@ CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
     m_nWindowThread = GetCurrentThreadId();
-    m_bReceivePending.store(false);
     m_bDrainDeferred = false;
     // -1 when the window cannot be created: the run then ends at once, without a message.
     const INT_PTR nResult =
@@ -175,22 +174,24 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
     return FALSE;
 }
 
-// The pending flag drops before the drain counts the queue, so bytes the drain does not count
-// bring a notification of their own. A drain that yielded always waits; one that left bytes the
-// reader announced meanwhile waits only while input or painting is due.
+// A drain that yielded always lets the window's other work go first; one whose bytes the reader
+// announced again meanwhile does so while input or painting is due.
 void CWin32DialogHost::Drain(std::int32_t nPort) {
-    m_bReceivePending.store(false);
     m_bRepostAsked = false;
     Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
     ResumeProgressPainting();
-    const bool bOtherWork = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
-    if (!m_bRepostAsked && !(m_bReceivePending.load() && bOtherWork)) {
-        return;
+    const HWND hwnd = m_hwnd.load();
+    if (!m_bRepostAsked) {
+        MSG queued;
+        const bool bAnnounced =
+            PeekMessageW(&queued, hwnd, UM_PORT_RECEIVE, UM_PORT_RECEIVE, PM_NOREMOVE) != FALSE;
+        if (!bAnnounced || HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) {
+            return;
+        }
     }
-    m_bReceivePending.store(true);
     m_bDrainDeferred = true;
     m_nDeferredPort = nPort;
-    if (SetTimer(m_hwnd.load(), DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
+    if (SetTimer(hwnd, DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
         throw LastError("SetTimer");
     }
 }
@@ -203,10 +204,8 @@ void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
         return;
     }
     const HWND hwnd = m_hwnd.load();
-    if (hwnd != nullptr && !m_bReceivePending.exchange(true)) {
-        if (!PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0)) {
-            m_bReceivePending.store(false);
-        }
+    if (hwnd != nullptr) {
+        PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0);
     }
 }
 

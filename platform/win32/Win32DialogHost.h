@@ -21,9 +21,8 @@ inline constexpr UINT_PTR DRAIN_TIMER_ID = 2;
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
 // close request (the behaviour ends the dialog itself), the posted receive notifications and
-// the stall timer's tick. At most one receive notification waits in the window's queue: the
-// system takes posted messages before input and painting, so while bytes stream in, the next
-// drain waits on a timer, which comes after both.
+// the stall timer's tick. The system takes posted messages before input and painting, so while
+// bytes stream in, the next drain waits on a timer, which comes after both.
 // Enter (when the focus is not on a push button) ends the dialog with IDOK and Esc with
 // IDCANCEL, without the close handling. No exception leaves our code for the system's: one
 // dispatch catches it and shows it in a stop-icon box. The resources come from hInstance.
@@ -88,9 +87,6 @@ private:
     HICON m_hIcon;
     std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread
     DWORD m_nWindowThread = 0;
-    // A receive notification is queued, or a drain waits on DRAIN_TIMER_ID: the reader posts
-    // no other, as that drain takes its bytes too.
-    std::atomic<bool> m_bReceivePending{false};
     bool m_bDrainDeferred = false;  // a drain waits on DRAIN_TIMER_ID for m_nDeferredPort
     std::int32_t m_nDeferredPort = 0;
     bool m_bRepostAsked = false;           // the running drain left bytes for the next one

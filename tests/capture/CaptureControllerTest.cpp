@@ -57,7 +57,9 @@ public:
                         std::to_string(CountImages()));
         return m_bOpen ? nCount : 0;
     }
+    std::size_t BeginDrain() override { return m_queue.size(); }
     std::size_t GetQueuedCount() override { return m_queue.size(); }
+    void NotifyAgain() override { ++m_nNotifyAgain; }
     std::string TakeReaderFailure() override {
         return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
     }
@@ -80,6 +82,7 @@ public:
     std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
     IPortNotify* m_pNotify = nullptr;
     int m_nReads = 0;
+    int m_nNotifyAgain = 0;
     std::string m_strFailure;
 
 private:
@@ -90,7 +93,7 @@ private:
 class CRecordingWindow : public ICaptureWindow {
 public:
     explicit CRecordingWindow(Log& log) : m_log(log) {}
-    void PostPortReceive(std::int32_t nPort) override { m_posts.push_back(nPort); }
+    void PostPortReceive(std::int32_t) override {}
     void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
     void StopStallTimer() override { m_nTimerMs = 0; }
     void SetProgressPos(std::int32_t nPos) override {
@@ -103,7 +106,6 @@ public:
         return true;
     }
     std::vector<Bytes> m_shown;
-    std::vector<std::int32_t> m_posts;
     std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
 
 private:
@@ -142,7 +144,7 @@ TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
     m_pController->OnPortReceive();
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(m_pPort->m_nReads, 0);
-    EXPECT_TRUE(m_window.m_posts.empty());
+    EXPECT_EQ(m_pPort->m_nNotifyAgain, 0);
 }
 
 // A drain takes what was queued when it began; bytes that arrive meanwhile wait for the
@@ -153,12 +155,12 @@ TEST_F(CaptureControllerTest, LateBytesWaitForTheNotificationTheDrainPosts) {
     m_pController->OnPortReceive();
     EXPECT_EQ(m_pPort->m_queue.size(), 2u);
     EXPECT_TRUE(m_window.m_shown.empty());
-    EXPECT_EQ(m_window.m_posts, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(m_pPort->m_nNotifyAgain, 1);
     m_pController->OnPortReceive();
     EXPECT_TRUE(m_pPort->m_queue.empty());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
-    EXPECT_EQ(m_window.m_posts.size(), 1u);
+    EXPECT_EQ(m_pPort->m_nNotifyAgain, 1);
 }
 
 // Progress of the last byte first, then the picture, then the file, then the next request.

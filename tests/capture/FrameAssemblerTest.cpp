@@ -6,6 +6,7 @@
 
 #include "capture/FrameAssembler.h"
 #include "support/TestFrames.h"
+#include "support/TestImages.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 Bytes ReadTestData(const char* pszName) {
-    const Bytes bytes = ReadFileBytes(std::string(MORAVIK_TEST_DATA "/") + pszName);
+    const Bytes bytes = ReadTestImage(pszName);
     if (bytes.size() < 4) {
         ADD_FAILURE() << "cannot read " << pszName;
     }
@@ -118,24 +119,8 @@ Bytes Progressive() {
 Bytes Restarts() {
     return ReadTestData("plasma_320x240_restart.jpg");
 }
-
-// An EXIF block right after the photo's FF D8 that carries a complete smaller JPEG image, as
-// cameras store their previews.
 Bytes WithThumbnail() {
-    const Bytes photo = Baseline();
-    const Bytes thumbnail = ReadTestData("quadrants_64x48.jpg");
-    Bytes payload = {'E', 'x', 'i', 'f', 0x00, 0x00};
-    Append(payload, thumbnail);
-    const std::size_t nLength = payload.size() + 2;
-    Bytes image = {0xFF,
-                   0xD8,
-                   0xFF,
-                   0xE1,
-                   static_cast<std::uint8_t>(nLength >> 8),
-                   static_cast<std::uint8_t>(nLength & 0xFF)};
-    Append(image, payload);
-    image.insert(image.end(), photo.begin() + 2, photo.end());
-    return image;
+    return WithExifThumbnail(Baseline(), ReadTestData("quadrants_64x48.jpg"));
 }
 
 Bytes WithoutEnd(const Bytes& image) {

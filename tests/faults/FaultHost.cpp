@@ -4,33 +4,69 @@
 
 #include "res/resource.h"
 
+using Clock = std::chrono::steady_clock;
+
 bool CFaultHost::Pump(const std::function<bool()>& bDone, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = Clock::now() + limit;
     while (!bDone()) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_posted.wait_until(lock, deadline, [this] { return !m_pending.empty(); })) {
+        if (Clock::now() >= deadline || !DeliverNext(deadline)) {
             return bDone();
         }
-        const std::int32_t nPort = m_pending.front();
-        m_pending.pop_front();
-        lock.unlock();
-        if (m_pHandler != nullptr) {
-            m_pHandler->OnMessage(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
-        }
     }
+    return true;
+}
+
+bool CFaultHost::DeliverNext(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const Clock::time_point until = m_stallDue ? std::min(deadline, *m_stallDue) : deadline;
+    m_posted.wait_until(lock, until, [this] { return !m_pending.empty(); });
+    if (m_pending.empty()) {
+        lock.unlock();
+        if (!m_stallDue || Clock::now() < *m_stallDue) {
+            return false;
+        }
+        m_stallDue.reset();
+        m_pHandler->OnMessage(EDialogMessage::StallTimer, 0);
+        return true;
+    }
+    const QueuedEvent event = m_pending.front();
+    m_pending.pop_front();
+    lock.unlock();
+    if (event.message != EDialogMessage::PortReceive) {
+        m_userEvents.push_back({event.message, Clock::now() - event.posted});
+    }
+    m_pHandler->OnMessage(event.message, event.nParam);
     return true;
 }
 
 void CFaultHost::PostPortReceive(std::int32_t nPort) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.push_back(nPort);
+        m_pending.push_back(
+            {EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort), Clock::now()});
     }
     m_posted.notify_one();
 }
 
+void CFaultHost::PostUserEvent(EDialogMessage message) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.push_back({message, 0, Clock::now()});
+    }
+    m_posted.notify_one();
+}
+
+void CFaultHost::StartStallTimer(std::int32_t nMs) {
+    m_stallDue = Clock::now() + std::chrono::milliseconds(nMs);
+}
+
+void CFaultHost::StopStallTimer() {
+    m_stallDue.reset();
+}
+
 bool CFaultHost::ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) {
     ++m_nShown;
+    m_showTimes.push_back(Clock::now());
     if (m_showHook) {
         m_showHook(m_nShown);
     }

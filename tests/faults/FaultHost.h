@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,31 @@ struct RecordedBox {
     EMessageIcon icon = EMessageIcon::None;
 };
 
+// A user's event that waited in the window's queue, and how long.
+struct DeliveredUserEvent {
+    EDialogMessage message;
+    std::chrono::steady_clock::duration waited;
+};
+
 // RunModal delivers InitDialog and returns at once; from then on the test sends the clicks
-// itself and calls Pump, which is the window's event loop. Window thread only, except
-// PostPortReceive, which any thread may call.
+// itself, or queues them as a user would with PostUserEvent, and calls Pump, which is the
+// window's event loop. Window thread only, except PostPortReceive and PostUserEvent, which any
+// thread may call.
 class CFaultHost : public CNullDialogHost {
 public:
-    // Delivers posted notifications to the running handler until bDone gives true or the time
-    // is up; returns bDone's last answer. Waits without spinning while nothing is posted.
+    // Delivers the queued events in order, and the stall timer's tick when it is due, to the
+    // running handler until bDone gives true or the time is up; returns bDone's last answer.
+    // Waits without spinning while nothing is due.
     bool Pump(const std::function<bool()>& bDone, std::chrono::milliseconds limit);
+
+    // Queues a user's event (a click, the close button) behind what is queued already.
+    void PostUserEvent(EDialogMessage message);
+    const std::vector<DeliveredUserEvent>& GetDeliveredUserEvents() const { return m_userEvents; }
+    // When each picture was shown.
+    const std::vector<std::chrono::steady_clock::time_point>& GetShowTimes() const {
+        return m_showTimes;
+    }
+    bool IsStallTimerRunning() const { return m_stallDue.has_value(); }
 
     // Called with the number of the picture (from 1) before ShowJpeg returns; a test blocks
     // the window thread here.
@@ -40,6 +58,8 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     void SetProgressPos(std::int32_t nPos) override;
+    void StartStallTimer(std::int32_t nMs) override;
+    void StopStallTimer() override;
 
     int RunModal(IDialogHandler& handler) override;
     bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override;
@@ -58,7 +78,18 @@ private:
     IDialogHandler* m_pHandler = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_posted;
-    std::deque<std::int32_t> m_pending;  // posted port numbers, oldest first; under m_mutex
+    struct QueuedEvent {
+        EDialogMessage message;
+        std::uint32_t nParam;
+        std::chrono::steady_clock::time_point posted;
+    };
+    // Delivers the oldest queued event or the due tick; false when neither came by deadline.
+    bool DeliverNext(std::chrono::steady_clock::time_point deadline);
+
+    std::deque<QueuedEvent> m_pending;  // oldest first; under m_mutex
+    std::optional<std::chrono::steady_clock::time_point> m_stallDue;
+    std::vector<DeliveredUserEvent> m_userEvents;
+    std::vector<std::chrono::steady_clock::time_point> m_showTimes;
 
     std::function<void(std::int32_t)> m_showHook;
     std::int32_t m_nShown = 0;

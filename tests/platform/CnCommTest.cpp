@@ -48,6 +48,7 @@ private:
 
 // Drains the queue until nCount bytes came or the time is up.
 std::vector<std::uint8_t> Drain(CnComm& port, std::size_t nCount, std::chrono::milliseconds limit) {
+    port.BeginDrain();
     std::vector<std::uint8_t> result;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::uint8_t b = 0;
@@ -159,7 +160,7 @@ TEST_F(PtyTest, BurstArrivesCompleteAndInOrderWhileDrainedSlowly) {
     EXPECT_TRUE(received == data);
 }
 
-TEST_F(PtyTest, NotificationFollowsEveryReadWithPortNumber) {
+TEST_F(PtyTest, OneNotificationStandsForTheBytesUntilTheyAreTaken) {
     CRecordingNotify notify;
     CnComm port(*m_pList);
     port.SetNotify(&notify);
@@ -169,7 +170,10 @@ TEST_F(PtyTest, NotificationFollowsEveryReadWithPortNumber) {
 
     WriteMaster({0x10, 0x11, 0x13});
     ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
-    EXPECT_EQ(Drain(port, 3, 1000ms).size(), 3u);
+    WriteMaster({0x14});
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(notify.Ports().size(), 1u) << "one notification stands for the bytes not yet taken";
+    EXPECT_EQ(Drain(port, 4, 1000ms).size(), 4u);
     WriteMaster({0xFF});
     ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
     for (const std::int32_t nPort : notify.Ports()) {
@@ -258,11 +262,12 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     low.rlim_cur = 1;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     WriteMaster({4});  // wakes the reader; its next poll() fails
-    const bool bPosted = notify.WaitForPosts(3, 2000ms);
+    const bool bPosted = notify.WaitForPosts(2, 2000ms);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_TRUE(bPosted);
 
     EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
+    EXPECT_EQ(port.GetQueuedCount(), 4u);
     EXPECT_EQ(Drain(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(port.TakeReaderFailure(), "poll: Invalid argument");
     EXPECT_EQ(port.TakeReaderFailure(), "");

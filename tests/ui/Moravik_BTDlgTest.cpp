@@ -99,7 +99,9 @@ public:
         return m_bOpen ? nCount : 0;
     }
     int ReadByte(std::uint8_t*) override { return 0; }
+    std::size_t BeginDrain() override { return 0; }
     std::size_t GetQueuedCount() override { return 0; }
+    void NotifyAgain() override {}
     std::string TakeReaderFailure() override { return std::exchange(m_strFailure, {}); }
 
     bool m_bOpen = false;
