@@ -2,7 +2,7 @@
 // on a pseudo-terminal and frame store, fed by camsim or by a camera played here. One figure
 // per invocation, printed as "key value" lines for bench/run.
 //
-//   ViewerPipelineBench video --rate BAUD --size WxH --seconds S
+//   ViewerPipelineBench video --rate BAUD --size WxH --seconds S [--faults "CAMSIM FAULTS"]
 //   ViewerPipelineBench latency --rate BAUD --jpeg FILE --images N
 //   ViewerPipelineBench resources --size WxH --warmup N --images N
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,8 +81,9 @@ double Percentile(std::vector<double> values, double dFraction) {
 // camsim linked at the run's port, up and serving before the window opens.
 class CLinkedCamsim {
 public:
-    CLinkedCamsim(const CViewerRun& run, const std::string& strSize, const std::string& strRate)
-        : m_process({"--size", strSize, "--rate", strRate, "--link", run.PortLink(), "--quiet"}) {
+    CLinkedCamsim(const CViewerRun& run, const std::string& strSize, const std::string& strRate,
+                  const std::vector<std::string>& faults = {})
+        : m_process(Arguments(run, strSize, strRate, faults)) {
         for (;;) {
             const std::optional<std::string> strLine = m_process.ReadLine(5s);
             if (!strLine) {
@@ -100,16 +102,40 @@ public:
     CLinkedCamsim& operator=(const CLinkedCamsim&) = delete;
 
 private:
+    static std::vector<std::string> Arguments(const CViewerRun& run, const std::string& strSize,
+                                              const std::string& strRate,
+                                              const std::vector<std::string>& faults) {
+        std::vector<std::string> args = {"--size", strSize, "--rate",
+                                         strRate,  "--link", run.PortLink(), "--quiet"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        return args;
+    }
+
     CCamsimProcess m_process;
 };
 
+// camsim's fault options, given as one argument ("--lose-eoi 10 --lose-request 10").
+std::vector<std::string> FaultArguments(const Options& options) {
+    std::vector<std::string> args;
+    const auto it = options.find("faults");
+    if (it != options.end()) {
+        std::istringstream words(it->second);
+        for (std::string strWord; words >> strWord;) {
+            args.push_back(strWord);
+        }
+    }
+    return args;
+}
+
 // Video mode for a while. Between the first image drawn and the last, every byte of the
-// later images crossed the line, so their bytes over that time are the delivered rate.
+// later images crossed the line, so their bytes over that time are the delivered rate. On a
+// lossy line (--faults) the images that were lost count for nothing.
 int RunVideo(const Options& options) {
     const std::int64_t nBaud = NeedNumber(options, "rate");
     const auto limit = std::chrono::seconds(NeedNumber(options, "seconds"));
     CViewerRun run;
-    CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"));
+    CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"),
+                         FaultArguments(options));
     std::vector<double> cpu;
     cpu.reserve(20000);
     const std::vector<ShownImage> shown = run.Run(
@@ -118,6 +144,7 @@ int RunVideo(const Options& options) {
             return false;
         },
         limit);
+    const Clock::time_point tEnd = Clock::now();
     if (shown.size() < 3) {
         throw std::runtime_error("fewer than three images arrived");
     }
@@ -125,7 +152,10 @@ int RunVideo(const Options& options) {
     for (std::size_t i = 1; i < shown.size(); ++i) {
         nBytes += shown[i].nLength;
     }
-    const double dElapsed = Seconds(shown.back().tDrawn - shown.front().tDrawn);
+    // On a lossy line a video that stops early must show in the figure: the time runs on to the
+    // end of the run.
+    const bool bLossy = options.count("faults") > 0;
+    const double dElapsed = Seconds((bLossy ? tEnd : shown.back().tDrawn) - shown.front().tDrawn);
     const double dImages = static_cast<double>(shown.size() - 1);
     Print("images", dImages);
     Print("image_bytes", static_cast<double>(nBytes) / dImages);

@@ -68,7 +68,9 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
             Dispatch(EDialogMessage::Close, 0);
             return TRUE;
         case UM_PORT_RECEIVE:
-            if (!m_bDrainDeferred) {  // else the deferred drain takes these bytes
+            if (m_bDrainDeferred) {  // the deferred drain takes these bytes
+                m_nDeferredPort = static_cast<std::int32_t>(wParam);
+            } else {
                 Drain(static_cast<std::int32_t>(wParam));
             }
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
@@ -181,6 +183,7 @@ void CWin32DialogHost::Drain(std::int32_t nPort) {
     Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
     ResumeProgressPainting();
     const HWND hwnd = m_hwnd.load();
+    m_nDeferredPort = nPort;
     if (!m_bRepostAsked) {
         MSG queued;
         const bool bAnnounced =
@@ -188,9 +191,9 @@ void CWin32DialogHost::Drain(std::int32_t nPort) {
         if (!bAnnounced || HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) {
             return;
         }
+        m_nDeferredPort = static_cast<std::int32_t>(queued.wParam);
     }
     m_bDrainDeferred = true;
-    m_nDeferredPort = nPort;
     if (SetTimer(hwnd, DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
         throw LastError("SetTimer");
     }
