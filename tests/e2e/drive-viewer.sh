@@ -6,19 +6,23 @@ key() { xdotool key --clearmodifiers --delay 80 "$@"; }
 count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
 
 # With the port open and the focus on Open: Snapshot brings exactly one image, then Video at
-# least six more, and unticking it stops them. Sets "settled" to the number of images saved.
+# least six more (over lost requests, which the viewer repeats after a stall of two seconds),
+# and unticking it stops them, stall repeats included. Sets "settled" to the number of images
+# saved.
 snapshot_then_video() {
     key Tab space
     wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
     sleep 1
     [ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
     key Tab space
-    wait_for 300 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
+    wait_for 400 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
         fail "video mode saved only $(count_images) images"
+    grep -q '^request 4 ignored' "$work/camsim.log" ||
+        fail "camsim lost no request, so no stall was made up for"
     key space
     sleep 1.5
     settled=$(count_images)
-    sleep 1.5
+    sleep 2.5
     [ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
 }
 

@@ -31,7 +31,8 @@ mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 start_x_session || fail "no X session"
 
 # The camera, at a fast line rate so the test is quick.
-"$camsim" --images "$images" --rate 921600 >"$work/camsim.log" 2>&1 &
+# Every fourth request is lost on the way: video goes on after a stall all the same.
+"$camsim" --images "$images" --rate 921600 --lose-request 4 >"$work/camsim.log" 2>&1 &
 pids+=($!)
 wait_for 100 grep -q '^port list entry: COM' "$work/camsim.log" || fail "camsim gave no port entry"
 entry=$(sed -n 's/^port list entry: //p' "$work/camsim.log")
