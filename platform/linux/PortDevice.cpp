@@ -48,6 +48,8 @@ struct CPortDevice::Impl {
     bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
+    // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
+    void WaitForStop();
     // One read of what the device holds; false when the device has gone away.
     bool ReadOnce(int nFd, bool* pGotBytes);
 
@@ -172,10 +174,11 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             if (errno == EINTR) {
                 continue;
             }
-            // Waiting itself failed: ending is the only thing that cannot spin, and the window
-            // must hear of it, or the port would look open and receive nothing.
+            // Waiting on the device failed: the window must hear of it, or the port would look
+            // open and receive nothing. The reader then only waits for its stop.
             queue.Fail("poll: " + std::system_category().message(errno));
             notify.PostFailure(nPortNumber);
+            WaitForStop();
             return;
         }
         if (fds[0].revents != 0) {
@@ -196,6 +199,16 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             notify.Post(nPortNumber);
         }
         bDeviceGone = !bAlive;
+    }
+}
+
+void CPortDevice::Impl::WaitForStop() {
+    while (!bStop.load()) {
+        pollfd fd{wake.Fd(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        wake.Clear();
     }
 }
 
