@@ -1,7 +1,9 @@
 // Runs the built camsim and plays the viewer on its terminal.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -222,6 +224,46 @@ TEST_F(CamsimEndToEndTest, LinkIsMadeAndRemovedAtTermination) {
     camsim.Signal(SIGTERM);
     EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(CamsimEndToEndTest, UnderSudoTheTerminalGoesToTheUserAndDialout) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a terminal to another user";
+    }
+    const group* pDialout = getgrnam("dialout");
+    const gid_t nGid = pDialout ? pDialout->gr_gid : 54321;
+    const std::string strGroup = pDialout ? "dialout" : "54321";
+    CCamsimProcess camsim({"--no-link", "--quiet"}, {"SUDO_UID=12345", "SUDO_GID=54321"});
+    const auto strSlave = camsim.ReadLine(LINE_TIMEOUT);
+    const auto strTerminal = camsim.ReadLine(LINE_TIMEOUT);
+    ASSERT_TRUE(strSlave && strTerminal);
+    ASSERT_TRUE(strSlave->starts_with("slave: "));
+    const std::string strPath = strSlave->substr(7);
+    EXPECT_EQ(*strTerminal,
+              "terminal: " + strPath + " for uid 12345, group " + strGroup + ", mode 0660");
+    struct stat info {};
+    ASSERT_EQ(stat(strPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, nGid);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
+TEST_F(CamsimEndToEndTest, UnderSudoWithABadIdTheTerminalStaysAsItWas) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "camsim hands the terminal on only as root";
+    }
+    CCamsimProcess camsim({"--no-link", "--quiet"}, {"SUDO_UID=12345x", "SUDO_GID=54321"});
+    const auto strSlave = camsim.ReadLine(LINE_TIMEOUT);
+    const auto strNext = camsim.ReadLine(LINE_TIMEOUT);
+    ASSERT_TRUE(strSlave && strNext);
+    EXPECT_EQ(*strNext, "link: none (--no-link)");
+    struct stat info {};
+    ASSERT_EQ(stat(strSlave->substr(7).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
 }
 
 TEST_F(CamsimEndToEndTest, RefusesBadCommandLinesWithStatusTwo) {

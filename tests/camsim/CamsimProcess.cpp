@@ -16,27 +16,48 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> environment;
+    for (char** pEntry = environ; *pEntry != nullptr; ++pEntry) {
+        const std::string strEntry(*pEntry);
+        if (!strEntry.starts_with("SUDO_UID=") && !strEntry.starts_with("SUDO_GID=")) {
+            environment.push_back(strEntry);
+        }
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return environment;
+}
+
+// The strings must outlive the pointers.
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& str : strings) {
+        pointers.push_back(str.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
-CCamsimProcess::CCamsimProcess(const std::vector<std::string>& args) {
+CCamsimProcess::CCamsimProcess(const std::vector<std::string>& args,
+                               const std::vector<std::string>& extraEnvironment) {
     int fds[2];
     if (pipe(fds) != 0) {
         throw std::system_error(errno, std::generic_category(), "pipe");
     }
     std::vector<std::string> argv{CAMSIM_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& str : argv) {
-        pointers.push_back(str.data());
-    }
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = Pointers(argv);
+    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
+    std::vector<char*> environmentPointers = Pointers(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int nError =
-        posix_spawn(&m_nPid, CAMSIM_PATH, &actions, nullptr, pointers.data(), environ);
+    const int nError = posix_spawn(&m_nPid, CAMSIM_PATH, &actions, nullptr, pointers.data(),
+                                   environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     m_fdOutput = fds[0];

@@ -11,7 +11,11 @@
 // Kills the program on destruction if it still runs. Test thread only.
 class CCamsimProcess {
 public:
-    explicit CCamsimProcess(const std::vector<std::string>& args);
+    // The program gets the test's environment without sudo's SUDO_UID and SUDO_GID, so that
+    // how the tests were started does not change what it prints, plus extraEnvironment
+    // ("NAME=value").
+    explicit CCamsimProcess(const std::vector<std::string>& args,
+                            const std::vector<std::string>& extraEnvironment = {});
     ~CCamsimProcess();
     CCamsimProcess(const CCamsimProcess&) = delete;
     CCamsimProcess& operator=(const CCamsimProcess&) = delete;

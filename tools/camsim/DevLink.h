@@ -15,7 +15,11 @@ public:
                                             const std::string& strTarget);
 
     // Links the first free strPrefix<k>, k from 0 to 255 ("/dev/ttyUSB" gives /dev/ttyUSB0,
-    // then /dev/ttyUSB1, ...). Throws std::system_error when none can be made.
+    // then /dev/ttyUSB1, ...). A symbolic link left dangling by a terminal that has gone
+    // counts as free and is replaced in one rename: one whose target does not exist, or one
+    // that already leads to strTarget, which took the gone terminal's name. Files, devices and
+    // links to anything else that exists are passed over. Throws std::system_error when none
+    // can be made.
     static std::unique_ptr<CDevLink> CreateFirstFree(const std::string& strPrefix,
                                                      const std::string& strTarget);
 
@@ -27,10 +31,13 @@ public:
     CDevLink& operator=(const CDevLink&) = delete;
 
     const std::string& Path() const { return m_strPath; }
+    // Where the dangling link this one replaced pointed; empty when the name was free.
+    const std::string& ReplacedTarget() const { return m_strReplacedTarget; }
 
 private:
     CDevLink(std::string strPath, std::string strTarget);
 
     std::string m_strPath;
     std::string m_strTarget;
+    std::string m_strReplacedTarget;
 };

@@ -1,6 +1,7 @@
 // camsim: a serial camera on a pseudo-terminal, for trying the viewer without hardware.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tools/camsim/NoiseSource.h"
 #include "tools/camsim/PtyCamera.h"
 #include "tools/camsim/StopSignal.h"
+#include "tools/camsim/TerminalOwner.h"
 
 namespace {
 
@@ -36,6 +38,17 @@ std::unique_ptr<CDevLink> MakeLink(const CamsimSettings& settings, const std::st
         return nullptr;
     }
     return CDevLink::CreateFirstFree(DEV_LINK_PREFIX, strSlave);
+}
+
+// Under sudo, whom the terminal goes to, so that the user's viewer may open it.
+std::optional<CTerminalOwner> TerminalOwner() {
+    std::string strWarning;
+    std::optional<CTerminalOwner> owner =
+        CTerminalOwner::FromEnvironment(CTerminalOwner::ProcessEnvironment(), &strWarning);
+    if (!strWarning.empty()) {
+        std::cerr << "camsim: warning: " << strWarning << '\n';
+    }
+    return owner;
 }
 
 // Scans the way the viewer does, so the entry printed is the one the viewer shows when it
@@ -81,10 +94,21 @@ int Run(const CamsimSettings& settings) {
     CStopSignal::Install();
     CImageSource source = MakeSource(settings);
     CPtyCamera camera;
+    const std::optional<CTerminalOwner> owner = TerminalOwner();
+    if (owner) {
+        owner->Apply(camera.SlavePath());
+    }
     // The first line is read by scripts and tests: keep its form.
     std::cout << "slave: " << camera.SlavePath() << std::endl;
+    if (owner) {
+        std::cout << "terminal: " << owner->Describe(camera.SlavePath()) << std::endl;
+    }
     const std::unique_ptr<CDevLink> pLink = MakeLink(settings, camera.SlavePath());
     if (pLink) {
+        if (!pLink->ReplacedTarget().empty()) {
+            std::cout << "replaced dangling link " << pLink->Path() << " (its terminal "
+                      << pLink->ReplacedTarget() << " had gone)" << std::endl;
+        }
         std::cout << "link: " << pLink->Path() << " -> " << camera.SlavePath() << std::endl;
         PrintPortEntry(pLink->Path());
     }
