@@ -51,6 +51,10 @@ bool CCaptureController::IsOpen() const {
     return m_pPort->IsOpen();
 }
 
+std::string CCaptureController::GetOpenFailure() const {
+    return m_pPort->GetOpenFailure();
+}
+
 void CCaptureController::RequestSnapshot() {
     m_bVideoHalted = false;
     SendCapture();

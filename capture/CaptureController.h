@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "capture/FrameAssembler.h"
 #include "capture/FramePreview.h"
@@ -29,6 +30,8 @@ public:
     bool Open(std::int32_t nPort);
     void Close();
     bool IsOpen() const;
+    // Why the last Open gave false, as a line for the user.
+    std::string GetOpenFailure() const;
     void RequestSnapshot();
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }

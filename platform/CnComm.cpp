@@ -21,6 +21,7 @@ void CnComm::SetNotify(IPortNotify* pNotify) {
 }
 
 bool CnComm::Open(std::int32_t nPort) {
+    m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
     if (!IsValidPortNumber(nPort)) {
         return false;
     }
@@ -32,7 +33,16 @@ bool CnComm::Open(std::int32_t nPort) {
     if (!strDevice) {
         return false;
     }
-    return m_device.Open(*strDevice, nPort);
+    if (!m_device.Open(*strDevice, nPort)) {
+        m_strOpenFailure = m_device.GetOpenFailure();
+        return false;
+    }
+    m_strOpenFailure.clear();
+    return true;
+}
+
+std::string CnComm::GetOpenFailure() const {
+    return m_strOpenFailure;
 }
 
 // The reader always wakes promptly on its stop signal, so closing never takes anywhere near

@@ -28,6 +28,7 @@ public:
     bool Open(std::int32_t nPort) override;
     void Close(int nWaitMs) override;
     bool IsOpen() const override;
+    std::string GetOpenFailure() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     std::size_t BeginDrain() override;
@@ -40,5 +41,6 @@ private:
     CReceiveQueue m_queue;
     CNotifyTarget m_notify;
     std::int32_t m_nPort = 0;  // the number the last Open was given
-    CPortDevice m_device;      // last: its reader uses the queue and the target until it is closed
+    std::string m_strOpenFailure;
+    CPortDevice m_device;  // last: its reader uses the queue and the target until it is closed
 };

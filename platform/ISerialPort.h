@@ -27,6 +27,11 @@ public:
 
     virtual bool IsOpen() const = 0;
 
+    // After an Open that gave false: the device and the cause in plain words, with what to do
+    // for the usual causes, as a line for the user ("/dev/ttyUSB0: in use by minicom (pid
+    // 4242)").
+    virtual std::string GetOpenFailure() const = 0;
+
     // Writes synchronously; returns once the bytes have left or after 250 ms at the most.
     // Returns the number of bytes written, 0 when the port is not open.
     virtual int Write(const std::uint8_t* pData, int nCount) = 0;

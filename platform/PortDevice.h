@@ -24,6 +24,8 @@ public:
     // closed again and the system's last error (errno on Linux, GetLastError on Windows) tells
     // the first cause.
     bool Open(const std::string& strDevice, std::int32_t nPort);
+    // After a failed Open: the device and the cause in plain words, for the user.
+    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
     // Stops and joins the reader, discards pending device input and output, puts the line
     // settings back and closes the device. Nothing when not open.
     void Close();
@@ -34,4 +36,5 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
+    std::string m_strOpenFailure;
 };

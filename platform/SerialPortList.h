@@ -27,7 +27,8 @@ public:
     static CSerialPortList& Instance();
 
     // Reads the ports present now. Returns false with *pError set to the cause when the list
-    // cannot be read; the list then keeps what it had.
+    // cannot be read, and the list then keeps what it had; or when the platform counts the
+    // list as missing (Linux: no serial device at all), and the list is then empty.
     bool Scan(std::string* pError = nullptr);
 
     // The ports found by the last scan.

@@ -108,7 +108,10 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
         return;
     }
     if (!m_controller.Open(nPort)) {
-        m_host.ShowMessageBox(STR_OPEN_FAILED, EMessageIcon::Exclamation);
+        // The fixed first line, then why, so the user can act on it.
+        const std::string strWhy = m_controller.GetOpenFailure();
+        m_host.ShowMessageBox(strWhy.empty() ? STR_OPEN_FAILED : STR_OPEN_FAILED + ("\n" + strWhy),
+                              EMessageIcon::Exclamation);
         return;
     }
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -21,6 +23,9 @@
 #include "platform/NotifyTarget.h"
 #include "platform/ReceiveQueue.h"
 #include "platform/linux/LineSettings.h"
+#include "platform/linux/OpenFailure.h"
+#include "platform/linux/PortHolder.h"
+#include "platform/linux/UucpLock.h"
 #include "platform/linux/WakeEvent.h"
 
 namespace {
@@ -39,6 +44,12 @@ public:
 private:
     int m_nSaved;
 };
+
+// The lock folder of the file system root that holds the device's folder: /var/lock for
+// /dev/ttyUSB0, and a test's own for a device under a test's root.
+std::string LockFolderFor(const std::string& strDevice) {
+    return (std::filesystem::path(strDevice).parent_path().parent_path() / "var/lock").string();
+}
 
 }  // namespace
 
@@ -62,6 +73,7 @@ struct CPortDevice::Impl {
     bool bExclusive = false;  // TIOCEXCL set
     std::optional<termios> savedSettings;
     CWakeEvent wake;
+    std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
     std::thread reader;
     std::atomic<bool> bStop{false};
 
@@ -139,6 +151,7 @@ void CPortDevice::Impl::CloseDevice() {
     }
     ::close(nFd);
     nFd = -1;
+    pLock.reset();
 }
 
 // One read per wake-up: poll() wakes again at once while more waits, and in between the reader
@@ -219,11 +232,28 @@ CPortDevice::~CPortDevice() {
     Close();
 }
 
+// Another program that has the port, by the lock file or by its descriptors, is named; the
+// port is then not opened at all, as it would corrupt images by taking bytes from the line.
 bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    m_strOpenFailure.clear();
+    m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
+                                                 std::filesystem::path(strDevice).filename());
+    std::optional<PortHolder> holder = m_pImpl->pLock->FindHolder();
+    if (!holder) {
+        holder = PortHolders::FindProcess(strDevice);
+    }
+    if (holder) {
+        m_pImpl->pLock.reset();
+        m_strOpenFailure = OpenFailure::InUse(strDevice, *holder);
+        errno = EBUSY;
+        return false;
+    }
     if (m_pImpl->OpenDevice(strDevice, nPort)) {
+        m_pImpl->pLock->Acquire();
         return true;
     }
     const CErrnoGuard keepCause;
+    m_strOpenFailure = OpenFailure::FromErrno(strDevice, errno);
     m_pImpl->CloseDevice();
     return false;
 }

@@ -4,7 +4,8 @@
 // the file system root that holds dev/ and sys/ ("/" when empty). Numbers are handed out from 1
 // in PortNaming's order on the first scan; a later scan keeps every number it has given and
 // gives new devices new numbers, so a number never comes to mean another device. An entry reads
-// "COM3 (rfcomm0)".
+// "COM3 (rfcomm0)". A scan that finds no serial device fails, as the system's list of serial
+// ports is missing on a machine without any: the window then says it found no port.
 #include "platform/SerialPortList.h"
 
 #include <dirent.h>
@@ -131,6 +132,12 @@ bool CSerialPortList::Scan(std::string* pError) {
     std::sort(present.begin(), present.end(),
               [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.nPort < b.nPort; });
     m_present = std::move(present);
+    if (m_present.empty()) {
+        if (pError != nullptr) {
+            *pError = "no serial device in " + strDevDir;
+        }
+        return false;
+    }
     return true;
 }
 

@@ -306,11 +306,17 @@ CPortDevice::~CPortDevice() {
 }
 
 bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    m_strOpenFailure.clear();
     if (m_pImpl->OpenDevice(strDevice, nPort)) {
         return true;
     }
     const DWORD nCause = ::GetLastError();
     m_pImpl->CloseDevice();
+    // "\\.\COM5" reads as "COM5" to the user.
+    const std::string strPrefix = "\\\\.\\";
+    const std::string strName =
+        strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
+    m_strOpenFailure = strName + ": " + SystemMessage(nCause);
     ::SetLastError(nCause);
     return false;
 }

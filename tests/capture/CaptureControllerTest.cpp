@@ -52,6 +52,7 @@ public:
     }
     void Close(int) override { m_bOpen = false; }
     bool IsOpen() const override { return m_bOpen; }
+    std::string GetOpenFailure() const override { return {}; }
     int Write(const std::uint8_t* pData, int nCount) override {
         m_log.push_back("write " + std::to_string(pData[0]) + " files " +
                         std::to_string(CountImages()));

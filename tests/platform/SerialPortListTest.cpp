@@ -106,6 +106,19 @@ TEST_F(SerialPortListTest, UnreadableDeviceDirectoryGivesFalseWithMessage) {
     EXPECT_EQ(PresentTexts(), (std::vector<std::string>{"COM1 (ttyUSB0)"}));  // kept
 }
 
+// No serial device at all counts as a missing list, as on a machine without serial ports.
+TEST_F(SerialPortListTest, NoSerialDeviceGivesFalseAndAnEmptyList) {
+    AddDevice("ttyUSB0");
+    ASSERT_TRUE(m_list.Scan());
+    std::filesystem::remove(Dev() + "/ttyUSB0");
+    ASSERT_EQ(::symlink("/dev/null", (Dev() + "/null").c_str()), 0);  // not a serial name
+
+    std::string strError;
+    EXPECT_FALSE(m_list.Scan(&strError));
+    EXPECT_EQ(strError, "no serial device in " + Dev());
+    EXPECT_TRUE(PresentTexts().empty());
+}
+
 TEST_F(SerialPortListTest, NumbersStopAt1024) {
     for (int i = 0; i < 1030; ++i) {
         const std::string strPath = Dev() + "/ttyUSB" + std::to_string(i);

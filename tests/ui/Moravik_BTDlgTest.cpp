@@ -94,6 +94,7 @@ public:
         m_bOpen = false;
     }
     bool IsOpen() const override { return m_bOpen; }
+    std::string GetOpenFailure() const override { return m_strOpenFailure; }
     int Write(const std::uint8_t*, int nCount) override {
         m_nWrites += nCount;
         return m_bOpen ? nCount : 0;
@@ -106,6 +107,7 @@ public:
 
     bool m_bOpen = false;
     std::string m_strFailure;
+    std::string m_strOpenFailure;
     std::vector<std::int32_t> m_opened;
     // Outlives the port, so a test can see the close that the port's owner makes as it dies.
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
@@ -210,6 +212,18 @@ TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
         EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
         EXPECT_FALSE(m_pDlg->GetController().IsOpen());
     }
+}
+
+// The box's first line stays the fixed text; the port's reason follows on a line of its own.
+TEST_F(DlgTest, FailedOpenSaysWhyOnASecondLine) {
+    m_host.m_ports = {"A", "B", "C", "COM99"};
+    Start();
+    m_pPort->m_strOpenFailure = "/dev/ttyUSB0: in use by minicom (pid 4242)";
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{std::string(STR_OPEN_FAILED) +
+                                                     "\n/dev/ttyUSB0: in use by minicom (pid 4242)",
+                                                 EMessageIcon::Exclamation}}));
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
 }
 
 // While the port is closed the tick changes but video mode does not; once open, the box rules.

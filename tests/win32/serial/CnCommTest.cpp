@@ -17,6 +17,7 @@
 #include "PeerPort.h"
 #include "platform/CnComm.h"
 #include "platform/IPortNotify.h"
+#include "platform/win32/Utf16.h"
 
 namespace {
 
@@ -242,9 +243,13 @@ TEST(CnCommOpenTest, RefusedNumbersLeaveThePortClosed) {
     }
 }
 
+// The cause stays for the caller, and the box's second line gives the port and the system's
+// own message for it.
 TEST(CnCommOpenTest, MissingDeviceKeepsTheSystemsCause) {
     CnComm port;
     ::SetLastError(ERROR_SUCCESS);
     ASSERT_FALSE(port.Open(200));
-    EXPECT_NE(::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    const DWORD nCause = ::GetLastError();
+    EXPECT_NE(nCause, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(port.GetOpenFailure(), "COM200: " + SystemMessage(nCause));
 }
