@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <string_view>
 
 #include "capture/FileError.h"
 #include "platform/NewFile.h"
 
 namespace {
+
+constexpr std::int32_t NUMBER_MAX = std::numeric_limits<std::int32_t>::max();
 
 struct FileCloser {
     void operator()(std::FILE* pFile) const { std::fclose(pFile); }
@@ -28,8 +32,64 @@ std::string FullPath(const std::string& strName) {
     return std::string(strPath.begin(), strPath.end());
 }
 
+[[noreturn]] void RaiseFileError(const std::string& strName, const std::string& strCause) {
+    throw CFileError(FullPath(strName), strCause);
+}
+
 [[noreturn]] void RaiseFileError(const std::string& strName, int nErrno) {
-    throw CFileError(FullPath(strName), std::strerror(nErrno));
+    RaiseFileError(strName, std::strerror(nErrno));
+}
+
+// A file that stopped short would look like a picture to anyone browsing the folder; it goes,
+// and if it cannot, the user is told that as well.
+[[noreturn]] void RemoveAndRaise(const std::string& strName, int nErrno) {
+    std::string strCause = std::strerror(nErrno);
+    errno = 0;
+    if (std::remove(strName.c_str()) != 0) {
+        strCause += "; the partial file could not be removed: ";
+        strCause += std::strerror(errno != 0 ? errno : EIO);
+    }
+    RaiseFileError(strName, strCause);
+}
+
+bool StartsWith(std::basic_string_view<std::filesystem::path::value_type> strName,
+                std::string_view strPrefix) {
+    if (strName.size() < strPrefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < strPrefix.size(); ++i) {
+        if (strName[i] != static_cast<unsigned char>(strPrefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number in a name exactly as FileName writes it, or -1 for any other name. Works on the
+// system's own characters (UTF-16 on Windows), so no name can fail to convert.
+std::int32_t NumberInName(std::basic_string_view<std::filesystem::path::value_type> strName) {
+    constexpr std::string_view PREFIX = "Moravik_";
+    constexpr std::string_view SUFFIX = ".jpg";
+    if (strName.size() <= PREFIX.size() + SUFFIX.size() || !StartsWith(strName, PREFIX) ||
+        !StartsWith(strName.substr(strName.size() - SUFFIX.size()), SUFFIX)) {
+        return -1;
+    }
+    const auto strDigits =
+        strName.substr(PREFIX.size(), strName.size() - PREFIX.size() - SUFFIX.size());
+    if (strDigits.size() > 1 && strDigits[0] == '0') {
+        return -1;
+    }
+    std::int64_t nValue = 0;
+    for (const auto c : strDigits) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        nValue = nValue * 10 + (c - '0');
+        if (nValue > NUMBER_MAX) {
+            return -1;
+        }
+    }
+    return static_cast<std::int32_t>(nValue);
 }
 
 }  // namespace
@@ -38,13 +98,40 @@ std::string CFrameStore::FileName(std::int32_t nNumber) {
     return "Moravik_" + std::to_string(nNumber) + ".jpg";
 }
 
+void CFrameStore::CountOnFromSavedImages() {
+    std::error_code ec;
+    std::int32_t nHighest = -1;
+    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::int32_t nNumber = NumberInName(it->path().filename().native());
+        if (nNumber > nHighest) {
+            nHighest = nNumber;
+        }
+    }
+    if (ec) {
+        return;
+    }
+    // Past the last number there is none to follow; 0 then, passing over the names in use.
+    m_nNextNumber = nHighest == NUMBER_MAX ? 0 : nHighest + 1;
+}
+
+std::int32_t CFrameStore::TakeNumber() {
+    const std::int32_t nNumber = m_nNextNumber;
+    m_nNextNumber = nNumber == NUMBER_MAX ? 0 : nNumber + 1;
+    return nNumber;
+}
+
 bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
+    // Once per run: a run saves thousands of images, and a listing per save would grow with them.
+    if (!m_bCounted) {
+        m_bCounted = true;
+        CountOnFromSavedImages();
+    }
     std::string strName;
     FilePtr pFile;
-    // Exclusive create: a picture from an earlier run keeps its file, and we take the next
-    // number that is free.
+    // Exclusive create: a picture that is there keeps its file, even one that appeared since the
+    // folder was looked at, and we take the next number that is free.
     for (;;) {
-        strName = FileName(m_nNextNumber++);
+        strName = FileName(TakeNumber());
         errno = 0;
         pFile.reset(CreateNewFile(strName));
         if (pFile) {
@@ -65,12 +152,12 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
             // A short write without an errno is a full disk.
             const int nError = errno != 0 ? errno : ENOSPC;
             pFile.reset();
-            RaiseFileError(strName, nError);
+            RemoveAndRaise(strName, nError);
         }
     }
     errno = 0;
     if (std::fclose(pFile.release()) != 0) {
-        RaiseFileError(strName, errno != 0 ? errno : EIO);
+        RemoveAndRaise(strName, errno != 0 ? errno : EIO);
     }
     return true;
 }

@@ -4,19 +4,29 @@
 #include <cstdint>
 #include <string>
 
-// Writes each frame unchanged into "Moravik_<n>.jpg", numbered from 0 in each run. A file that
-// exists already is never replaced: its number is passed over and counting goes on after it.
+// Writes each frame unchanged into "Moravik_<n>.jpg". Before the first save of a run the store
+// looks once at the working directory and counts on from one past the highest number there, so
+// the newest picture always carries the highest number, even after older ones were deleted. A
+// file that exists already is never replaced: its number is passed over and counting goes on
+// after it. After Moravik_2147483647.jpg counting starts again at 0, passing over taken names.
 //
 // Window thread only.
 class CFrameStore {
 public:
     // Writes length bytes from bytes in one write and closes the file. Returns true; a file
     // that cannot be created, written or closed raises CFileError with the full path and the
-    // cause, after the file is closed. Every number tried is used up, saved or not.
+    // cause. A file that was created but not completely written is removed first, so no cut
+    // picture is left behind. Every number tried is used up, saved or not.
     bool SaveFrame(const std::uint8_t* bytes, std::int32_t length);
 
     static std::string FileName(std::int32_t nNumber);
 
 private:
+    // Moves m_nNextNumber past every numbered name in the working directory. A folder that
+    // cannot be listed leaves it at 0: creating the file reports any real problem.
+    void CountOnFromSavedImages();
+    std::int32_t TakeNumber();
+
     std::int32_t m_nNextNumber = 0;
+    bool m_bCounted = false;
 };

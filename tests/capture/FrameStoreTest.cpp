@@ -44,21 +44,63 @@ TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_11.jpg"));
 }
 
-// Pictures of an earlier run are kept; counting goes on after the names that are taken.
-TEST_F(FrameStoreTest, NeverReplacesAnExistingFile) {
-    WriteFile(m_dir / "Moravik_0.jpg", "earlier run");
-    WriteFile(m_dir / "Moravik_1.jpg", "earlier run too");
-    fs::create_directory(m_dir / "Moravik_3.jpg");
-    const Bytes frame = MakeFrame(64, 0x11);
-    for (int i = 0; i < 2; ++i) {
-        m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+// The folder is looked at once, before the first save: numbering goes on from the highest
+// number of a name the store itself would write, whatever else lies there.
+TEST_F(FrameStoreTest, CountsOnFromTheHighestNumberInTheFolder) {
+    struct Case {
+        std::vector<std::string> names;
+        std::int32_t nFirst;
+        std::int32_t nSecond;
+    };
+    const std::vector<Case> cases = {
+        // A picture deleted from the middle leaves its gap.
+        {{"Moravik_0.jpg", "Moravik_1.jpg", "Moravik_3.jpg"}, 4, 5},
+        // Names it would never write do not count.
+        {{"Moravik_2.jpg", "Moravik_007.jpg", "Moravik_-9.jpg", "Moravik_+9.jpg", "Moravik_x.jpg",
+          "Moravik_.jpg", "moravik_9.jpg", "Moravik_9.jpeg", "Moravik_9.jpg.bak",
+          "Moravik_99999999999.jpg", "Moravik_2147483648.jpg"},
+         3,
+         4},
+        // After the last number counting starts again at 0, passing over what is taken.
+        {{"Moravik_2147483646.jpg"}, 2147483647, 0},
+        {{"Moravik_2147483647.jpg", "Moravik_0.jpg"}, 1, 2},
+    };
+    const Bytes frame = MakeFrame(40, 0x44);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const fs::path dir = m_dir / std::to_string(i);
+        fs::create_directory(dir);
+        fs::current_path(dir);
+        for (const std::string& strName : cases[i].names) {
+            WriteFile(dir / strName, "earlier");
+        }
+        CFrameStore store;
+        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        EXPECT_EQ(ReadFileBytes(dir / CFrameStore::FileName(cases[i].nFirst)), frame) << i;
+        EXPECT_EQ(ReadFileBytes(dir / CFrameStore::FileName(cases[i].nSecond)), frame) << i;
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})),
+                  cases[i].names.size() + 2)
+            << i;
     }
-    const std::string strEarlier = "earlier run";
-    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), Bytes(strEarlier.begin(), strEarlier.end()));
-    EXPECT_EQ(fs::file_size(m_dir / "Moravik_1.jpg"), 15u);
-    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_2.jpg"), frame);
-    EXPECT_TRUE(fs::is_directory(m_dir / "Moravik_3.jpg"));
-    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_4.jpg"), frame);
+}
+
+// A file is never replaced: a name taken after the folder was looked at, by a file or a folder,
+// is passed over, and counting goes on in this run's order without looking again.
+TEST_F(FrameStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
+    const Bytes frame = MakeFrame(64, 0x11);
+    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    WriteFile(m_dir / "Moravik_1.jpg", "meanwhile");
+    fs::create_directory(m_dir / "Moravik_2.jpg");
+    WriteFile(m_dir / "Moravik_10.jpg", "meanwhile");
+    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), frame);
+    const std::string strMeanwhile = "meanwhile";
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"),
+              Bytes(strMeanwhile.begin(), strMeanwhile.end()));
+    EXPECT_TRUE(fs::is_directory(m_dir / "Moravik_2.jpg"));
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_3.jpg"), frame);
+    EXPECT_FALSE(fs::exists(m_dir / "Moravik_11.jpg"));
 }
 
 // A folder that cannot take the file is reported with the full path; the number is used up.
@@ -81,11 +123,12 @@ TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
 }
 
 // A file size limit makes the write stop short, as a full disk does: the error names the file
-// and the cause, and the truncated file stays.
-TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndLeavesTruncatedFile) {
+// and the cause, and the cut file is removed, so nothing in the folder looks like a picture.
+TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndRemovesThePartialFile) {
     const Bytes frame = MakeFrame(5000, 0x33);
     std::string strWhat;
     std::string strPath;
+    std::string strCause;
     {
         const CFileSizeLimit limit(1000);
         if (!limit.IsInForce()) {
@@ -96,14 +139,17 @@ TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndLeavesTruncatedFile) {
         } catch (const CFileError& e) {
             strWhat = e.what();
             strPath = e.GetPath();
+            strCause = e.GetCause();
         }
     }
 
     EXPECT_EQ(fs::path(strPath), m_dir / "Moravik_0.jpg");
+    EXPECT_EQ(strCause, std::strerror(EFBIG));
     EXPECT_NE(strWhat.find(std::strerror(EFBIG)), std::string::npos) << strWhat;
-    EXPECT_EQ(fs::file_size(m_dir / "Moravik_0.jpg"), 1000u);
+    EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
     m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
+    EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Files that cannot be written: a full disk cuts a save short, a vanished folder refuses the
-// create. Either way the error box names the file, the rest of the stream is kept, and the
-// viewer goes on.
+// create. Either way the error box names the file, no cut picture is left, the rest of the
+// stream is kept, and the viewer goes on.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
+TEST_F(FullDiskTest, ShortWriteShowsTheBoxRemovesThePartialFileAndStopsTheVideoChain) {
     const Bytes small = MakeFrame(10000, 1);
     const Bytes large = MakeFrame(FILE_LIMIT * 2, 2);
     const Bytes afterwards = MakeFrame(10000, 3);
@@ -67,9 +67,8 @@ TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
         << m_host.GetBoxes()[0].strText;
     EXPECT_NE(m_host.GetBoxes()[0].strText.find(std::strerror(EFBIG)), std::string::npos)
         << m_host.GetBoxes()[0].strText;
-    // The truncated image stays as it was written.
-    EXPECT_TRUE(
-        FileHolds(CFrameStore::FileName(1), Bytes(large.begin(), large.begin() + FILE_LIMIT)));
+    // The cut image is gone; its number stays used up.
+    EXPECT_FALSE(fs::exists(fs::path(WorkDir()) / CFrameStore::FileName(1)));
     // Video stays ticked, but no request follows the image that was not saved.
     PumpFor(300ms);
     EXPECT_TRUE(m_pLine->Read(1, 500ms).empty());
@@ -84,8 +83,7 @@ TEST_F(FullDiskTest, ShortWriteShowsTheBoxKeepsTheFileAndStopsTheVideoChain) {
 
     EXPECT_EQ(m_host.GetBoxes().size(), 1u);
     ASSERT_EQ(SavedNames(),
-              (std::vector<std::string>{CFrameStore::FileName(0), CFrameStore::FileName(1),
-                                        CFrameStore::FileName(2)}));
+              (std::vector<std::string>{CFrameStore::FileName(0), CFrameStore::FileName(2)}));
     EXPECT_TRUE(FileHolds(CFrameStore::FileName(0), small));
     EXPECT_TRUE(FileHolds(CFrameStore::FileName(2), afterwards));
 }
