@@ -30,7 +30,7 @@ std::vector<LoggedMessage> g_heldMessages;
 // later ones only add advice to reinstall, which would send the user the wrong way.
 QString DisplayFailureReason() {
     for (const LoggedMessage& message : g_heldMessages) {
-        if (message.strCategory.startsWith("qt.qpa.")) {
+        if (message.nType == QtWarningMsg && message.strCategory.startsWith("qt.qpa.")) {
             return message.strText.trimmed();
         }
     }
