@@ -9,8 +9,9 @@
 // The window that receives the port's notifications, owns the progress bar and the preview.
 class ICaptureWindow : public IPortNotify, public IPreviewSurface {
 public:
-    // Sets the progress bar's position (0 to 100). The bar holds the new position when the call
-    // returns; painting it may wait for the event loop. Window thread only.
+    // Sets the progress bar's position (0 to 100). The window records it at once; the bar on
+    // screen may follow up to a tick (about 100 ms) later, and always ends on the last position
+    // set. Window thread only.
     virtual void SetProgressPos(std::int32_t nPos) = 0;
 
     // Starts the stall timer afresh: nMs from now the window's events deliver the stall timer's

@@ -34,7 +34,7 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    // ICaptureWindow: the bar holds nPos on return and is painted with the next paint.
+    // ICaptureWindow: the bar records nPos on return and shows it within a tick.
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;
     void StopStallTimer() override;

@@ -1,18 +1,35 @@
 // The main window's receiving progress bar.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTimer>
 
-// A progress bar whose position takes effect at once but is painted later. The capture
-// controller sets the position for every byte it copies into a frame, so a drain of a whole
-// image would otherwise paint the bar a hundred times and more; here the changes of one drain
-// cost one paint, when the event loop next runs or the window next paints. Window thread only.
+// A progress bar that keeps pace with the eye, not with the bytes. The capture controller sets
+// a position for every byte it copies into a frame, which at line rate changes the bar a hundred
+// times a second, and every change costs a style update and a repaint. Here a position is
+// recorded at once; the bar takes it over at most once per tick, at once when the last change
+// is a tick or more ago, and otherwise when the tick is up, so the last position always shows.
+// Window thread only.
 class CQtProgressBar : public QProgressBar {
     Q_OBJECT
 
 public:
+    // Long enough that a stream of changes costs ten paints a second, short enough that the
+    // bar still looks like it moves with the data.
+    static constexpr int TICK_MS = 100;
+
     explicit CQtProgressBar(QWidget* pParent = nullptr);
 
-    // value() gives nPos when the call returns; the bar on screen follows with the next paint.
+    // Position() gives nPos when the call returns (a position outside the range is ignored, as
+    // by a progress bar); value() and the screen follow within a tick.
     void SetPosition(int nPos);
+    int Position() const { return m_nPosition; }
+
+private:
+    void TakeOverPosition();
+
+    int m_nPosition = 0;
+    QElapsedTimer m_sinceTakeOver;
+    QTimer m_tick;
 };

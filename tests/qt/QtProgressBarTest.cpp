@@ -1,7 +1,8 @@
-// The receiving progress bar: positions hold at once, painting waits for the event loop.
+// The receiving progress bar: positions hold at once, the bar follows at most once per tick.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QTest>
@@ -43,25 +44,45 @@ protected:
 TEST_F(QtProgressBarTest, PositionsHoldAtOnceAndPaintOnlyOnceTheEventLoopRuns) {
     for (int nPos = 1; nPos <= 99; ++nPos) {
         m_bar.SetPosition(nPos);
-        ASSERT_EQ(m_bar.value(), nPos);
+        ASSERT_EQ(m_bar.Position(), nPos);
     }
     EXPECT_EQ(m_counter.m_nPaints, 0);
 
-    for (int i = 0; i < 50 && m_counter.m_nPaints == 0; ++i) {
+    for (int i = 0; i < 50 && m_bar.value() != 99; ++i) {
         QTest::qWait(10);
     }
+    QTest::qWait(20);
+    EXPECT_EQ(m_bar.value(), 99) << "the bar stayed short of the last position";
     EXPECT_GE(m_counter.m_nPaints, 1) << "the bar never showed its new position";
-    EXPECT_LE(m_counter.m_nPaints, 2) << "the changes of one drain were painted one by one";
+    EXPECT_LE(m_counter.m_nPaints, 3) << "the changes of one drain were painted one by one";
     EXPECT_TRUE(m_bar.updatesEnabled());
+}
+
+// A stream of a thousand changes a second: the bar is painted about once per tick, and the
+// last position shows when the changes stop.
+TEST_F(QtProgressBarTest, ABusyStreamPaintsAboutOncePerTick) {
+    QElapsedTimer clock;
+    clock.start();
+    int nPos = 0;
+    while (clock.elapsed() < 1000) {
+        nPos = (nPos + 1) % 100;
+        m_bar.SetPosition(nPos);
+        QTest::qWait(1);
+    }
+    const int nTicks = 1000 / CQtProgressBar::TICK_MS;
+    EXPECT_LE(m_counter.m_nPaints, nTicks + 3);
+    EXPECT_GE(m_counter.m_nPaints, nTicks / 2) << "the bar did not keep moving";
+    QTest::qWait(2 * CQtProgressBar::TICK_MS);
+    EXPECT_EQ(m_bar.value(), nPos);
 }
 
 TEST_F(QtProgressBarTest, PositionsOutsideTheRangeAreIgnoredAsByAProgressBar) {
     m_bar.SetPosition(40);
     m_bar.SetPosition(101);
     m_bar.SetPosition(-1);
-    EXPECT_EQ(m_bar.value(), 40);
+    EXPECT_EQ(m_bar.Position(), 40);
     m_bar.SetPosition(0);
-    EXPECT_EQ(m_bar.value(), 0);
+    EXPECT_EQ(m_bar.Position(), 0);
 }
 
 }  // namespace
