@@ -97,7 +97,8 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
     m_nProgressPos = -1;  // a new bar
-    m_bProgressPaintingHeld = false;
+    m_bProgressTickPending = false;
+    m_bProgressTakenOver = false;
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -167,6 +168,11 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
         Dispatch(EDialogMessage::StallTimer, 0);
         return TRUE;
     }
+    if (nTimerId == PROGRESS_TIMER_ID) {
+        KillTimer(hwnd, PROGRESS_TIMER_ID);
+        TakeOverProgress();
+        return TRUE;
+    }
     if (nTimerId == DRAIN_TIMER_ID) {
         KillTimer(hwnd, DRAIN_TIMER_ID);
         m_bDrainDeferred = false;
@@ -181,7 +187,6 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
 void CWin32DialogHost::Drain(std::int32_t nPort) {
     m_bRepostAsked = false;
     Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
-    ResumeProgressPainting();
     const HWND hwnd = m_hwnd.load();
     m_nDeferredPort = nPort;
     if (!m_bRepostAsked) {
@@ -226,31 +231,37 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
     return m_preview.ShowJpeg(pData, nLength);
 }
 
-// The drain reports a position for every copied byte, but it changes only once per 100 bytes,
-// and each change would repaint the bar at once: the bar takes every new position, and its
-// painting waits until the drain is over (ResumeProgressPainting), so it costs one paint per
-// drain instead of one per change.
+// The drain reports a position for every copied byte, and every change the bar takes costs
+// messages and a repaint: the bar keeps pace with the eye instead. A position is recorded at
+// once and taken over at once when the last take-over is a tick or more ago, otherwise when the
+// tick is up, so the last position always shows.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     if (nPos == m_nProgressPos) {
         return;
     }
     m_nProgressPos = nPos;
-    const HWND hBar = Control(IDC_PROGRESS);
-    if (!m_bProgressPaintingHeld) {
-        SendMessageW(hBar, WM_SETREDRAW, FALSE, 0);
-        m_bProgressPaintingHeld = true;
+    if (m_bProgressTickPending) {
+        return;  // the tick takes it over
     }
-    SendMessageW(hBar, PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
-}
-
-void CWin32DialogHost::ResumeProgressPainting() {
-    if (!m_bProgressPaintingHeld) {
+    const ULONGLONG nNow = GetTickCount64();
+    const ULONGLONG nSince = m_bProgressTakenOver ? nNow - m_nProgressTakeOverMs : PROGRESS_TICK_MS;
+    if (nSince >= PROGRESS_TICK_MS) {
+        TakeOverProgress();
         return;
     }
-    m_bProgressPaintingHeld = false;
-    const HWND hBar = Control(IDC_PROGRESS);
-    SendMessageW(hBar, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hBar, nullptr, FALSE);
+    if (SetTimer(m_hwnd.load(), PROGRESS_TIMER_ID, static_cast<UINT>(PROGRESS_TICK_MS - nSince),
+                 nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+    m_bProgressTickPending = true;
+}
+
+void CWin32DialogHost::TakeOverProgress() {
+    m_bProgressTickPending = false;
+    m_bProgressTakenOver = true;
+    m_nProgressTakeOverMs = GetTickCount64();
+    SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,
+                        static_cast<WPARAM>(m_nProgressPos), 0);
 }
 
 void CWin32DialogHost::EndDialog(int nResult) {
@@ -350,7 +361,6 @@ HWND CWin32DialogHost::Control(int nControlId) const {
 }
 
 void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
-    ResumeProgressPainting();  // the bar stays live under a box that the drain raises
     UINT nIcon = 0;
     if (icon == EMessageIcon::Exclamation) {
         nIcon = MB_ICONEXCLAMATION;
@@ -361,7 +371,6 @@ void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon i
 }
 
 int CWin32DialogHost::RunAboutBox() {
-    ResumeProgressPainting();
     CWin32AboutBox about(m_hInstance, m_hwnd.load());
     return about.RunModal();
 }

@@ -17,6 +17,10 @@ inline constexpr UINT UM_PORT_RECEIVE = WM_USER + 618;
 // The window's timers: the stall timer, and the drain that waits behind input and painting.
 inline constexpr UINT_PTR STALL_TIMER_ID = 1;
 inline constexpr UINT_PTR DRAIN_TIMER_ID = 2;
+inline constexpr UINT_PTR PROGRESS_TIMER_ID = 3;
+// The progress bar takes a new position over at most once per tick: often enough to look like it
+// moves with the data, seldom enough that a stream of changes costs ten paints a second.
+inline constexpr ULONGLONG PROGRESS_TICK_MS = 100;
 
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
@@ -38,8 +42,7 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    // ICaptureWindow: the bar holds nPos on return; during a drain it paints once the drain is
-    // over.
+    // ICaptureWindow: the position is recorded on return; the bar shows it within a tick.
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;
     void StopStallTimer() override;
@@ -80,8 +83,8 @@ private:
     // Delivers one receive notification; when more bytes wait and the window has other work,
     // the next drain waits for that.
     void Drain(std::int32_t nPort);
-    // Lets the progress bar paint again after SetProgressPos held it, and repaints it.
-    void ResumeProgressPainting();
+    // Gives the bar the recorded position.
+    void TakeOverProgress();
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
@@ -92,8 +95,10 @@ private:
     bool m_bRepostAsked = false;           // the running drain left bytes for the next one
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
-    std::int32_t m_nProgressPos = -1;      // the bar's position; -1 before the first one is set
-    bool m_bProgressPaintingHeld = false;  // the bar repaints when the drain is over
+    std::int32_t m_nProgressPos = -1;     // the recorded position; -1 before the first one is set
+    bool m_bProgressTickPending = false;  // PROGRESS_TIMER_ID will give the bar m_nProgressPos
+    bool m_bProgressTakenOver = false;    // the bar has taken a position over, at the time below
+    ULONGLONG m_nProgressTakeOverMs = 0;
     // The window command being delivered, and whether the behaviour handed it back.
     std::uint32_t m_nSysCommand = 0;
     bool m_bInSysCommand = false;

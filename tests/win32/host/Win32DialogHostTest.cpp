@@ -300,30 +300,32 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
     });
 }
 
-// Inside a drain the bar takes each position but paints only when the notification is handled;
-// afterwards it paints again (a bar left held would never show progress).
-TEST_F(Win32DialogHostTest, ProgressBarPaintsOnceTheDrainIsOver) {
-    bool bHeldDuringDrain = false;
+// A drain sets a position per byte: the bar takes the first over at once, the rest when the tick
+// is up, ending on the last one.
+TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
     LRESULT nPosDuringDrain = -1;
     m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
         if (message != EDialogMessage::PortReceive) {
             return;
         }
-        const HWND hBar = GetDlgItem(m_host.GetWindow(), IDC_PROGRESS);
         for (int nPos = 0; nPos < 40; ++nPos) {
             m_host.SetProgressPos(nPos);
         }
-        nPosDuringDrain = SendMessageW(hBar, PBM_GETPOS, 0, 0);
-        bHeldDuringDrain = (GetWindowLongW(hBar, GWL_STYLE) & WS_VISIBLE) == 0;
+        nPosDuringDrain = SendDlgItemMessageW(m_host.GetWindow(), IDC_PROGRESS, PBM_GETPOS, 0, 0);
     });
     m_run.Run([&](HWND hwnd) {
         m_host.SetProgressRange(0, 100);
         SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
-        const HWND hBar = GetDlgItem(hwnd, IDC_PROGRESS);
-        EXPECT_EQ(nPosDuringDrain, 39);
-        EXPECT_TRUE(bHeldDuringDrain);
-        EXPECT_NE(GetWindowLongW(hBar, GWL_STYLE) & WS_VISIBLE, 0);
-        EXPECT_EQ(SendMessageW(hBar, PBM_GETPOS, 0, 0), 39);
+        EXPECT_EQ(nPosDuringDrain, 0);
+        const DWORD nStart = GetTickCount();
+        while (GetTickCount() - nStart < 3 * PROGRESS_TICK_MS) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
     });
 }
 
