@@ -14,6 +14,7 @@ TEST(CamsimOptionsTest, DefaultsWithNoArguments) {
     const auto settings = CCamsimOptions::Parse({}, &strError);
     ASSERT_TRUE(settings) << strError;
     EXPECT_EQ(settings->nRate, 115200);
+    EXPECT_EQ(settings->nChunk, 0);
     EXPECT_EQ(settings->nWidth, 320);
     EXPECT_EQ(settings->nHeight, 240);
     EXPECT_EQ(settings->nCount, 0);
@@ -64,6 +65,10 @@ TEST(CamsimOptionsTest, SmallerForms) {
         {{"--list-ports"}, [](const CamsimSettings& s) { return s.bListPorts && !s.bHelp; }},
         {{"--rate", "1", "--rate", "9600"},
          [](const CamsimSettings& s) { return s.nRate == 9600; }},
+        {{"--chunk", "64"}, [](const CamsimSettings& s) { return s.nChunk == 64; }},
+        {{"--chunk=1"}, [](const CamsimSettings& s) { return s.nChunk == 1; }},
+        {{"--chunk", "65536", "--rate", "921600"},
+         [](const CamsimSettings& s) { return s.nChunk == 65536 && s.nRate == 921600; }},
         {{"--lose-eoi", "5"}, [](const CamsimSettings& s) { return s.nLoseEoi == 5; }},
         {{"--lose-eoi=0"}, [](const CamsimSettings& s) { return s.nLoseEoi == 0; }},
         {{"--lose-request", "7"}, [](const CamsimSettings& s) { return s.nLoseRequest == 7; }},
@@ -103,6 +108,11 @@ TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
         {{"--rate", "100000001"}, "100000001"},
         {{"--rate", "99999999999999999999999"}, "99999999999999999999999"},
         {{"--count", "0"}, "--count"},
+        {{"--chunk"}, "--chunk needs a value"},
+        {{"--chunk", "0"}, "'0' for --chunk"},
+        {{"--chunk", "65537"}, "'65537' for --chunk"},
+        {{"--chunk", "-64"}, "'-64' for --chunk"},
+        {{"--chunk=64k"}, "'64k' for --chunk"},
         {{"--noise", "1000001"}, "--noise"},
         {{"--size", "320"}, "320"},
         {{"--size", "320x"}, "320x"},
@@ -140,9 +150,9 @@ TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
 TEST(CamsimOptionsTest, HelpNamesEveryOption) {
     const std::string strUsage = CCamsimOptions::Usage();
     for (const char* szOption :
-         {"--images", "--size", "--rate", "--noise", "--count", "--thumbnail", "--flood", "--link",
-          "--no-link", "--quiet", "--list-ports", "--help", "--lose-eoi", "--lose-request",
-          "--drop-rate", "--seed"}) {
+         {"--images", "--size", "--rate", "--chunk", "--noise", "--count", "--thumbnail", "--flood",
+          "--link", "--no-link", "--quiet", "--list-ports", "--help", "--lose-eoi",
+          "--lose-request", "--drop-rate", "--seed"}) {
         EXPECT_NE(strUsage.find(std::string(szOption) + " "), std::string::npos) << szOption;
     }
 }

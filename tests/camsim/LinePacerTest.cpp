@@ -63,6 +63,36 @@ TEST(LinePacerTest, ChunksAreAboutTwoMillisecondsAndNeverEmpty) {
     EXPECT_EQ(CLinePacer(115200).ChunkBytes(), 23);
     EXPECT_EQ(CLinePacer(3000000).ChunkBytes(), 600);
     EXPECT_EQ(CLinePacer(300).ChunkBytes(), 1);
+    EXPECT_EQ(CLinePacer(115200, 64).ChunkBytes(), 64);
+}
+
+// A piece leaves whole, at the moment the line rate allows its last byte, and the short last
+// piece when the whole image is allowed.
+TEST(LinePacerTest, ReleasesWholePiecesOnTheLineSchedule) {
+    const CLinePacer pacer(115200, 64);
+    const std::int64_t nTotal = 200;  // three pieces of 64 and one of 8
+    struct Case {
+        nanoseconds elapsed;
+        std::int64_t nReleased;
+    };
+    const Case cases[] = {
+        {nanoseconds(0), 0},
+        {pacer.TimeFor(63), 0},
+        {pacer.TimeFor(64) - nanoseconds(1), 0},
+        {pacer.TimeFor(64), 64},
+        {pacer.TimeFor(127), 64},
+        {pacer.TimeFor(150), 128},  // a late wake-up sends both pieces due, not a part of the next
+        {pacer.TimeFor(199), 192},
+        {pacer.TimeFor(200), 200},
+        {seconds(10), 200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pacer.BytesReleased(c.elapsed, nTotal), c.nReleased)
+            << "after " << c.elapsed.count() << " ns";
+    }
+    EXPECT_EQ(CLinePacer(0, 64).BytesReleased(nanoseconds(0), nTotal), nTotal);
+    // Without a piece size the pieces are the two-millisecond ones.
+    EXPECT_EQ(CLinePacer(115200).BytesReleased(milliseconds(3), nTotal), 23);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSet
         const auto nRate = ParseCount(strValue, 0, CCamsimOptions::MAX_RATE);
         bGood = nRate.has_value();
         settings.nRate = nRate.value_or(0);
+    } else if (strName == "--chunk") {
+        const auto nChunk = ParseCount(strValue, 1, CCamsimOptions::MAX_CHUNK);
+        bGood = nChunk.has_value();
+        settings.nChunk = nChunk.value_or(0);
     } else if (strName == "--noise") {
         const auto nNoise = ParseCount(strValue, 0, CCamsimOptions::MAX_NOISE);
         bGood = nNoise.has_value();
@@ -100,9 +104,9 @@ bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSet
 
 bool TakesValue(std::string_view strName) {
     return strName == "--images" || strName == "--link" || strName == "--size" ||
-           strName == "--rate" || strName == "--noise" || strName == "--count" ||
-           strName == "--lose-eoi" || strName == "--lose-request" || strName == "--drop-rate" ||
-           strName == "--seed";
+           strName == "--rate" || strName == "--chunk" || strName == "--noise" ||
+           strName == "--count" || strName == "--lose-eoi" || strName == "--lose-request" ||
+           strName == "--drop-rate" || strName == "--seed";
 }
 
 bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
@@ -175,6 +179,9 @@ Options:
   --size WxH     size of the generated picture (default 320x240, each side 16 to 4096)
   --rate BAUD    line rate the bytes are paced to (default 115200); 0 sends as fast as the
                  terminal takes them
+  --chunk N      write the paced bytes in pieces of N bytes (1 to 65536), each as soon as the
+                 line rate allows all of it (default: about 2 ms of line time, 23 bytes at
+                 115200 baud); has no effect at --rate 0
   --noise N      send N random bytes before each image; they never contain 0xFF, so they
                  cannot be taken for the start or end of an image (default 0)
   --count N      stop after sending N images (default: run until interrupted)
@@ -207,8 +214,8 @@ lines camsim prints name the terminal ("slave: /dev/pts/N"), the link and the po
 
 Line rate: a serial line sends 10 bits per byte (8 data bits, a start bit and a stop bit,
 8N1), so BAUD / 10 bytes a second: 115200 baud gives 11,520 bytes a second, and a 20 KB image
-takes about 1.8 s. Bytes go out in small chunks on a schedule counted from the start of each
-image (noise included), so the rate holds over the whole image without drifting.
+takes about 1.8 s. Bytes go out in small chunks (--chunk) on a schedule counted from the start
+of each image (noise included), so the rate holds over the whole image without drifting.
 
 Examples:
   sudo camsim --images ~/pictures --rate 921600

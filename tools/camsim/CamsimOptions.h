@@ -11,6 +11,7 @@ struct CamsimSettings {
     std::int32_t nWidth = 320;  // size of the generated picture
     std::int32_t nHeight = 240;
     std::int64_t nRate = 115200;  // line rate in baud; 0 sends as fast as the terminal takes
+    std::int64_t nChunk = 0;      // bytes per paced write; 0: about 2 ms of line time
     std::int32_t nNoise = 0;      // random bytes sent before each image
     std::int64_t nCount = 0;      // images to send before stopping; 0 runs until stopped
     bool bQuiet = false;          // no line per image
@@ -34,6 +35,7 @@ public:
     static constexpr std::int32_t MIN_SIDE = 16;
     static constexpr std::int32_t MAX_SIDE = 4096;
     static constexpr std::int32_t MAX_NOISE = 1000000;
+    static constexpr std::int64_t MAX_CHUNK = 65536;
 
     // Parses the arguments after the program name. On a mistake returns nothing and sets
     // *pError to a sentence naming the argument at fault.

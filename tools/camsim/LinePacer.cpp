@@ -8,7 +8,8 @@ constexpr std::int64_t NANOS_PER_SECOND = 1000000000;
 
 }  // namespace
 
-CLinePacer::CLinePacer(std::int64_t nBaud) : m_nBaud(nBaud) {}
+CLinePacer::CLinePacer(std::int64_t nBaud, std::int64_t nChunkBytes)
+    : m_nBaud(nBaud), m_nChunkBytes(nChunkBytes) {}
 
 std::int64_t CLinePacer::BytesAllowed(std::chrono::nanoseconds elapsed) const {
     if (IsUnlimited()) {
@@ -39,5 +40,18 @@ std::int64_t CLinePacer::ChunkBytes() const {
     if (IsUnlimited()) {
         return UNLIMITED;
     }
+    if (m_nChunkBytes > 0) {
+        return m_nChunkBytes;
+    }
     return std::max<std::int64_t>(1, BytesAllowed(std::chrono::milliseconds(2)));
+}
+
+std::int64_t CLinePacer::BytesReleased(std::chrono::nanoseconds elapsed,
+                                       std::int64_t nTotal) const {
+    const std::int64_t nAllowed = BytesAllowed(elapsed);
+    if (nAllowed >= nTotal) {
+        return nTotal;
+    }
+    const std::int64_t nChunk = ChunkBytes();
+    return nAllowed / nChunk * nChunk;
 }

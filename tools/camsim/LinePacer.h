@@ -14,8 +14,9 @@ public:
     // No limit: the answer for a line rate of 0.
     static constexpr std::int64_t UNLIMITED = INT64_MAX;
 
-    // nBaud 0 means unlimited; otherwise 1 to 100,000,000.
-    explicit CLinePacer(std::int64_t nBaud);
+    // nBaud 0 means unlimited; otherwise 1 to 100,000,000. nChunkBytes is the size of the pieces
+    // the line is written in; 0 chooses about two milliseconds of line time.
+    explicit CLinePacer(std::int64_t nBaud, std::int64_t nChunkBytes = 0);
 
     bool IsUnlimited() const { return m_nBaud == 0; }
 
@@ -27,9 +28,16 @@ public:
     // when unlimited.
     std::chrono::nanoseconds TimeFor(std::int64_t nBytes) const;
 
-    // Bytes worth waking up for: about two milliseconds of line time, at least one byte.
+    // Bytes worth waking up for: the piece size given, or else about two milliseconds of line
+    // time, at least one byte.
     std::int64_t ChunkBytes() const;
+
+    // Of nTotal bytes, those that may go out when elapsed has passed: whole pieces only, so that
+    // a piece leaves once the line rate allows all of its bytes, and the last, shorter piece
+    // once all nTotal are allowed. Unlimited: nTotal.
+    std::int64_t BytesReleased(std::chrono::nanoseconds elapsed, std::int64_t nTotal) const;
 
 private:
     std::int64_t m_nBaud;
+    std::int64_t m_nChunkBytes;
 };

@@ -119,9 +119,9 @@ void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, CLineFaul
 }
 
 std::size_t CPtyCamera::BytesDue(const CLinePacer& pacer) const {
-    const auto nAllowed = pacer.BytesAllowed(Clock::now() - m_transmission->start);
     return static_cast<std::size_t>(
-        std::min<std::int64_t>(nAllowed, static_cast<std::int64_t>(m_transmission->bytes.size())));
+        pacer.BytesReleased(Clock::now() - m_transmission->start,
+                            static_cast<std::int64_t>(m_transmission->bytes.size())));
 }
 
 // Returns the events on the master, or 0 when the wait ended for a timeout or a signal.

@@ -119,7 +119,7 @@ int Run(const CamsimSettings& settings) {
     }
     CLineFaults faults(faultSettings);
     const ServeSettings serve{settings.nCount, settings.nNoise, settings.bFlood};
-    camera.Serve(source, noise, faults, CLinePacer(settings.nRate), serve,
+    camera.Serve(source, noise, faults, CLinePacer(settings.nRate, settings.nChunk), serve,
                  settings.bQuiet ? nullptr : &std::cout);
     return 0;
 }
