@@ -3,6 +3,7 @@
 // per invocation, printed as "key value" lines for bench/run.
 //
 //   ViewerPipelineBench video --rate BAUD --size WxH --seconds S [--faults "CAMSIM FAULTS"]
+//   ViewerPipelineBench cpu --rate BAUD --chunk N --seconds S [--size WxH]
 //   ViewerPipelineBench latency --rate BAUD --jpeg FILE --images N
 //   ViewerPipelineBench resources --size WxH --warmup N --images N
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,8 @@
 #include "CamsimProcess.h"
 #include "bench/PacedPtyCamera.h"
 #include "bench/ProcessSample.h"
+#include "bench/ThreadSample.h"
+#include "bench/ThreadUsage.h"
 #include "bench/ViewerRun.h"
 
 namespace {
@@ -82,8 +86,8 @@ double Percentile(std::vector<double> values, double dFraction) {
 class CLinkedCamsim {
 public:
     CLinkedCamsim(const CViewerRun& run, const std::string& strSize, const std::string& strRate,
-                  const std::vector<std::string>& faults = {})
-        : m_process(Arguments(run, strSize, strRate, faults)) {
+                  const std::vector<std::string>& extra = {})
+        : m_process(Arguments(run, strSize, strRate, extra)) {
         for (;;) {
             const std::optional<std::string> strLine = m_process.ReadLine(5s);
             if (!strLine) {
@@ -104,10 +108,10 @@ public:
 private:
     static std::vector<std::string> Arguments(const CViewerRun& run, const std::string& strSize,
                                               const std::string& strRate,
-                                              const std::vector<std::string>& faults) {
-        std::vector<std::string> args = {"--size", strSize, "--rate",
-                                         strRate,  "--link", run.PortLink(), "--quiet"};
-        args.insert(args.end(), faults.begin(), faults.end());
+                                              const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--size", strSize,        "--rate", strRate,
+                                         "--link", run.PortLink(), "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
 
@@ -167,6 +171,73 @@ int RunVideo(const Options& options) {
         Print("efficiency",
               static_cast<double>(nBytes) / (static_cast<double>(nBaud) / 10.0) / dElapsed);
     }
+    return 0;
+}
+
+std::set<std::int32_t> Tids(const std::vector<ThreadSample>& samples) {
+    std::set<std::int32_t> tids;
+    for (const ThreadSample& sample : samples) {
+        tids.insert(sample.nTid);
+    }
+    return tids;
+}
+
+// The viewer's CPU while camsim writes the line in pieces of --chunk bytes: per thread and in
+// all, from the first image drawn to the first image drawn after --seconds, so that the window
+// holds whole request cycles. The reader is the thread that appears when Open is clicked.
+int RunCpu(const Options& options) {
+    const auto window = std::chrono::seconds(NeedNumber(options, "seconds"));
+    const auto itSize = options.find("size");
+    const std::string strSize = itSize == options.end() ? "320x240" : itSize->second;
+    CViewerRun run;
+    CLinkedCamsim camsim(run, strSize, Need(options, "rate"), {"--chunk", Need(options, "chunk")});
+    std::set<std::int32_t> beforeOpen;
+    std::set<std::int32_t> readers;
+    run.WatchOpen([&] { beforeOpen = Tids(ThreadSample::TakeAll()); },
+                  [&] {
+                      for (const std::int32_t nTid : Tids(ThreadSample::TakeAll())) {
+                          if (!beforeOpen.count(nTid)) {
+                              readers.insert(nTid);
+                          }
+                      }
+                  });
+    std::vector<ThreadSample> start;
+    std::vector<ThreadSample> end;
+    ProcessSample processStart;
+    ProcessSample processEnd;
+    Clock::time_point tStart;
+    Clock::time_point tEnd;
+    std::size_t nLast = 0;
+    const std::vector<ShownImage> shown = run.Run(
+        [&](const ShownImage&, std::size_t nIndex) {
+            const Clock::time_point tNow = Clock::now();
+            if (nIndex > 0 && tNow - tStart < window) {
+                return false;
+            }
+            std::vector<ThreadSample>& threads = nIndex == 0 ? start : end;
+            threads = ThreadSample::TakeAll();
+            (nIndex == 0 ? processStart : processEnd) = ProcessSample::Take();
+            (nIndex == 0 ? tStart : tEnd) = tNow;
+            nLast = nIndex;
+            return nIndex > 0;
+        },
+        window + 60s);
+    if (end.empty()) {
+        throw std::runtime_error("the images stopped before the measured window was over");
+    }
+    if (readers.empty()) {
+        throw std::runtime_error("no thread appeared when the port opened");
+    }
+    const double dElapsed = Seconds(tEnd - tStart);
+    std::int64_t nBytes = 0;
+    for (std::size_t i = 1; i <= nLast; ++i) {
+        nBytes += shown[i].nLength;
+    }
+    Print("images", static_cast<double>(nLast));
+    Print("image_bytes", static_cast<double>(nBytes) / static_cast<double>(nLast));
+    Print("seconds", dElapsed);
+    Print("cpu_fraction", (processEnd.dCpuSeconds - processStart.dCpuSeconds) / dElapsed);
+    CThreadUsage(start, end, static_cast<std::int32_t>(::getpid()), readers).Print(dElapsed);
     return 0;
 }
 
@@ -252,7 +323,7 @@ int main(int argc, char* argv[]) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     if (argc < 2) {
-        std::cerr << "usage: ViewerPipelineBench video|latency|resources --option value ...\n";
+        std::cerr << "usage: ViewerPipelineBench video|cpu|latency|resources --option value ...\n";
         return 2;
     }
     QApplication application(argc, argv);
@@ -261,6 +332,9 @@ int main(int argc, char* argv[]) {
         const Options options = ParseOptions(argc, argv);
         if (strFigure == "video") {
             return RunVideo(options);
+        }
+        if (strFigure == "cpu") {
+            return RunCpu(options);
         }
         if (strFigure == "latency") {
             return RunLatency(options);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/CnComm.h"
 #include "platform/SerialPortList.h"
@@ -22,7 +23,8 @@ T* Control(CTimingDialogHost& host, const char* pszName) {
 }
 
 // What a user does: pick the camera's entry, press Open, tick Video.
-void StartVideo(CTimingDialogHost& host) {
+void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen,
+                const std::function<void()>& afterOpen) {
     const int nEntries = Control<QComboBox>(host, "IDC_PORT_LIST")->count();
     bool bFound = false;
     for (int i = 0; !bFound && i < nEntries; ++i) {
@@ -34,7 +36,13 @@ void StartVideo(CTimingDialogHost& host) {
     if (!bFound) {
         throw std::runtime_error("the camera's port is not in the port list");
     }
+    if (beforeOpen) {
+        beforeOpen();
+    }
     Control<QPushButton>(host, "IDC_OPEN")->click();
+    if (afterOpen) {
+        afterOpen();
+    }
     Control<QCheckBox>(host, "IDC_VIDEO")->click();
 }
 
@@ -48,6 +56,11 @@ std::string CViewerRun::PortLink() const {
     return m_root.PortLink();
 }
 
+void CViewerRun::WatchOpen(std::function<void()> beforeOpen, std::function<void()> afterOpen) {
+    m_beforeOpen = std::move(beforeOpen);
+    m_afterOpen = std::move(afterOpen);
+}
+
 std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,
                                         std::chrono::milliseconds limit) {
     CTimingDialogHost host(*m_pList, onShown);
@@ -55,7 +68,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {
-            StartVideo(host);
+            StartVideo(host, m_beforeOpen, m_afterOpen);
         } catch (const std::exception& e) {
             strError = e.what();
             host.close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ public:
     // Where the camera's terminal must be linked before Run.
     std::string PortLink() const;
 
+    // Run calls beforeOpen just before it clicks Open and afterOpen just after, on the window
+    // thread: what appears in between is what the open port started (its reader thread).
+    void WatchOpen(std::function<void()> beforeOpen, std::function<void()> afterOpen);
+
     // Builds the window (real host, behaviour, CnComm and store), picks the port, clicks Open,
     // ticks Video, and runs modally until onShown asks to stop or limit has passed; then the
     // window is closed as by its close button. Returns the images shown.
@@ -34,4 +39,6 @@ private:
     CDeviceRoot m_root;
     CTempWorkDir m_work{"viewer_bench"};
     std::unique_ptr<CSerialPortList> m_pList;
+    std::function<void()> m_beforeOpen;
+    std::function<void()> m_afterOpen;
 };
