@@ -17,8 +17,12 @@ constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
 
 CCaptureController::CCaptureController() : CCaptureController(std::make_unique<CnComm>()) {}
 
+// The end of an image is what the window must act on at once (show, save, ask for the next);
+// the bytes before it may come to the window in batches.
 CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort)
-    : m_pPort(std::move(pPort)) {}
+    : m_pPort(std::move(pPort)) {
+    m_pPort->SetUrgentPair(0xFF, 0xD9);  // FF D9 ends an image
+}
 
 CCaptureController::~CCaptureController() {
     if (m_pPort->IsOpen()) {

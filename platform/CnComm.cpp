@@ -66,6 +66,10 @@ int CnComm::ReadByte(std::uint8_t* pByte) {
     return m_queue.ReadByte(pByte);
 }
 
+void CnComm::SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) {
+    m_notify.SetUrgentPair(nFirst, nSecond);
+}
+
 std::size_t CnComm::BeginDrain() {
     m_notify.Rearm();
     return m_queue.GetCount();

@@ -31,6 +31,7 @@ public:
     std::string GetOpenFailure() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
+    void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) override;
     std::size_t BeginDrain() override;
     std::size_t GetQueuedCount() override;
     void NotifyAgain() override;

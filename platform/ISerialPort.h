@@ -45,6 +45,11 @@ public:
     // one.
     virtual std::size_t BeginDrain() = 0;
 
+    // Received bytes that hold nFirst followed by nSecond are announced at once; others may be
+    // announced a short while later (at most about a tenth of a second), together. Until this
+    // is called every received piece is announced at once.
+    virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
+
     // How many bytes ReadByte would give now.
     virtual std::size_t GetQueuedCount() = 0;
 

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "platform/AnnouncePacer.h"
 #include "platform/IPortNotify.h"
 
 // One notification is enough until the window thread begins to take bytes: the reader posts no
@@ -34,6 +37,28 @@ public:
         }
     }
 
+    // Any thread: see CAnnouncePacer.
+    void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) {
+        m_pacer.SetUrgentPair(nFirst, nSecond);
+    }
+    // Reader thread, after appending: announces the bytes now or holds them back (CAnnouncePacer).
+    void Received(std::int32_t nPort, const std::uint8_t* pData, std::size_t nCount) {
+        const auto now = CAnnouncePacer::Clock::now();
+        if (m_pacer.OnBytes(pData, nCount, now)) {
+            Post(nPort);
+            m_pacer.Announced(now);
+        }
+    }
+    // Reader thread: when held-back bytes must be announced; nothing when none are.
+    std::optional<CAnnouncePacer::Clock::time_point> Due() const { return m_pacer.Due(); }
+    // Reader thread: announces held-back bytes, if any.
+    void Flush(std::int32_t nPort) {
+        if (m_pacer.Due()) {
+            Post(nPort);
+            m_pacer.Announced(CAnnouncePacer::Clock::now());
+        }
+    }
+
     // Window thread, before it counts the queued bytes: bytes appended from now on bring a new
     // notification.
     void Rearm() { m_bPosted.store(false); }
@@ -41,4 +66,5 @@ public:
 private:
     std::atomic<IPortNotify*> m_pNotify{nullptr};
     std::atomic<bool> m_bPosted{false};
+    CAnnouncePacer m_pacer;
 };

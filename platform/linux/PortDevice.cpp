@@ -62,7 +62,9 @@ struct CPortDevice::Impl {
     // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
     void WaitForStop();
     // One read of what the device holds; false when the device has gone away.
-    bool ReadOnce(int nFd, bool* pGotBytes);
+    bool ReadOnce(int nFd, std::size_t* pGot);
+    // Milliseconds poll() may wait before held-back bytes are due; -1 when none are held back.
+    int PollTimeout() const;
 
     CReceiveQueue& queue;
     CNotifyTarget& notify;
@@ -157,12 +159,12 @@ void CPortDevice::Impl::CloseDevice() {
 // One read per wake-up: poll() wakes again at once while more waits, and in between the reader
 // posts and looks at the stop flag, so a device that streams without pause neither keeps the
 // window waiting for its first notification nor holds up Close.
-bool CPortDevice::Impl::ReadOnce(int nFdDevice, bool* pGotBytes) {
+bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
     for (;;) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
             queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead));
-            *pGotBytes = true;
+            *pGot = static_cast<std::size_t>(nRead);
             return true;
         }
         if (nRead < 0 && errno == EINTR) {
@@ -175,15 +177,31 @@ bool CPortDevice::Impl::ReadOnce(int nFdDevice, bool* pGotBytes) {
     }
 }
 
-// Runs from a successful Open until Close. Once the device has gone away it watches only the
-// wake-up descriptor: a hung-up terminal stays readable (POLLHUP) for ever and would make the
-// loop spin.
+int CPortDevice::Impl::PollTimeout() const {
+    const auto due = notify.Due();
+    if (!due) {
+        return -1;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
+    return wait.count() > 0 ? static_cast<int>(wait.count()) : 0;
+}
+
+// Runs from a successful Open until Close. Every byte is read the moment it arrives; when the
+// announcement of bytes is held back (CAnnouncePacer), poll() waits no longer than until they
+// are due. Once the device has gone away it watches only the wake-up descriptor: a hung-up
+// terminal stays readable (POLLHUP) for ever and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
     bool bDeviceGone = false;
     while (!bStop.load()) {
         pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
         const nfds_t nCount = bDeviceGone ? 1 : 2;
-        if (::poll(fds, nCount, -1) < 0) {
+        const int nReady = ::poll(fds, nCount, PollTimeout());
+        if (nReady == 0) {
+            notify.Flush(nPortNumber);
+            continue;
+        }
+        if (nReady < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -201,18 +219,22 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         if (bDeviceGone || fds[1].revents == 0) {
             continue;
         }
-        bool bGotBytes = false;
-        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadOnce(nFdDevice, &bGotBytes) : true;
+        std::size_t nGot = 0;
+        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadOnce(nFdDevice, &nGot) : true;
         // A device that hung up may still hold bytes: they are read first, a wake-up at a time,
         // and it counts as gone once a wake-up brings none.
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && !bGotBytes) {
+        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && nGot == 0) {
             bAlive = false;
         }
-        if (bGotBytes) {
-            notify.Post(nPortNumber);
+        if (nGot > 0) {
+            notify.Received(nPortNumber, readBuffer.data(), nGot);
+        }
+        if (!bAlive) {
+            notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
         }
         bDeviceGone = !bAlive;
     }
+    notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
 }
 
 void CPortDevice::Impl::WaitForStop() {

@@ -58,6 +58,7 @@ public:
                         std::to_string(CountImages()));
         return m_bOpen ? nCount : 0;
     }
+    void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
     std::size_t BeginDrain() override { return m_queue.size(); }
     std::size_t GetQueuedCount() override { return m_queue.size(); }
     void NotifyAgain() override { ++m_nNotifyAgain; }

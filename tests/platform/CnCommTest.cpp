@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PtyFixture.h"
+#include "platform/AnnouncePacer.h"
 #include "platform/CnComm.h"
 #include "platform/IPortNotify.h"
 
@@ -273,6 +274,75 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     EXPECT_EQ(port.TakeReaderFailure(), "");
     EXPECT_TRUE(port.IsOpen());
     port.Close(500);
+}
+
+// Records when each notification came.
+class CTimedNotify : public IPortNotify {
+public:
+    void PostPortReceive(std::int32_t) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.push_back(std::chrono::steady_clock::now());
+        m_cv.notify_all();
+    }
+    bool WaitForPosts(std::size_t nCount, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, limit, [&] { return m_times.size() >= nCount; });
+    }
+    std::vector<std::chrono::steady_clock::time_point> Times() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_times;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
+};
+
+// With an urgent pair set, an image's end is announced at once, even split across two reads,
+// while a steady stream without one is announced about once per tick, and its last bytes still
+// are once it stops.
+TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
+    CTimedNotify notify;
+    CnComm port(*m_pList);
+    port.SetUrgentPair(0xFF, 0xD9);
+    port.SetNotify(&notify);
+    ASSERT_TRUE(port.Open(1));
+
+    constexpr int BYTES = 100;  // one every 5 ms, half a second
+    std::thread camera([&] {
+        for (int i = 0; i < BYTES; ++i) {
+            WriteMaster({0x11});
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    std::size_t nTaken = 0;
+    while (nTaken < BYTES) {
+        const std::size_t nSeen = notify.Times().size();
+        if (!notify.WaitForPosts(nSeen + 1, 1000ms)) {
+            break;
+        }
+        nTaken += Drain(port, port.GetQueuedCount(), 100ms).size();
+    }
+    camera.join();
+    EXPECT_EQ(nTaken, static_cast<std::size_t>(BYTES)) << "bytes were left unannounced";
+    const std::size_t nStreamPosts = notify.Times().size();
+    EXPECT_LE(nStreamPosts, 500ms / CAnnouncePacer::TICK + 2);
+    EXPECT_GE(nStreamPosts, 2u);
+
+    std::this_thread::sleep_for(CAnnouncePacer::TICK);
+    WriteMaster({0x01});  // a tick after the last announcement: at once
+    ASSERT_TRUE(notify.WaitForPosts(nStreamPosts + 1, 1000ms));
+    Drain(port, 1, 100ms);
+    WriteMaster({0xFF});  // held back
+    std::this_thread::sleep_for(10ms);
+    const auto endWritten = std::chrono::steady_clock::now();
+    WriteMaster({0xD9});
+    ASSERT_TRUE(notify.WaitForPosts(nStreamPosts + 2, 1000ms));
+    const auto announced = notify.Times()[nStreamPosts + 1];
+    const auto delay = std::chrono::duration<double, std::milli>(announced - endWritten).count();
+    std::printf("split end marker announced %.2f ms after its second byte\n", delay);
+    EXPECT_LT(delay, 30.0);
 }
 
 TEST_F(PtyTest, HangUpLeavesProcessIdleAndPortOpenUntilClose) {

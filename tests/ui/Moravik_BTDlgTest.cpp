@@ -100,6 +100,7 @@ public:
         return m_bOpen ? nCount : 0;
     }
     int ReadByte(std::uint8_t*) override { return 0; }
+    void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
     std::size_t BeginDrain() override { return 0; }
     std::size_t GetQueuedCount() override { return 0; }
     void NotifyAgain() override {}
