@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -84,7 +85,12 @@ struct CPortDevice::Impl {
     bool FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred);
     void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
 
-    std::string strWaitFailure;  // reader only, empty until a wait of the reader failed
+    // Milliseconds a wait of the reader may last before held-back bytes are due (INFINITE when
+    // none are held back).
+    DWORD WaitLimit() const;
+
+    std::string strWaitFailure;    // reader only, empty until a wait of the reader failed
+    std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
 
     CReceiveQueue& queue;
     CNotifyTarget& notify;
@@ -177,9 +183,24 @@ void CPortDevice::Impl::CloseDevice() {
     writeEvent.Destroy();
 }
 
+DWORD CPortDevice::Impl::WaitLimit() const {
+    const auto due = notify.Due();
+    if (!due) {
+        return INFINITE;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
+    return wait.count() > 0 ? static_cast<DWORD>(wait.count()) : 0;
+}
+
+// While the operation is pending, held-back bytes are announced when they are due.
 bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
     const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
-    const DWORD nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, INFINITE);
+    DWORD nWait = WAIT_TIMEOUT;
+    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
+           WAIT_TIMEOUT) {
+        notify.Flush(nReaderPort);
+    }
     if (nWait == WAIT_FAILED) {
         // Waiting itself failed: the window must hear of it, or the port would look open and
         // receive nothing.
@@ -222,6 +243,7 @@ bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
     }
     if (*pRead > 0) {
         queue.Append(readBuffer.data(), *pRead);
+        notify.Received(nReaderPort, readBuffer.data(), *pRead);
     }
     return true;
 }
@@ -266,6 +288,7 @@ bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
 // device has gone away the reader waits only for the stop event: a vanished device fails every call
 // at once and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
+    nReaderPort = nPortNumber;
     bool bCommEvents = true;
     while (!bStop.load()) {
         bool bGotBytes = false;
@@ -284,13 +307,11 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         } else {
             bAlive = ReadWaiting(&bGotBytes);
         }
-        if (bGotBytes) {
-            notify.Post(nPortNumber);
-        }
         if (!bAlive) {
             break;
         }
     }
+    notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
     if (!strWaitFailure.empty()) {
         queue.Fail(strWaitFailure);
         notify.PostFailure(nPortNumber);
