@@ -28,6 +28,8 @@ public:
 
 private:
     void TakeOverPosition();
+    // The part of the bar that differs between the two positions.
+    QRect ChangedStrip(int nOld, int nNew) const;
 
     int m_nPosition = 0;
     QElapsedTimer m_sinceTakeOver;

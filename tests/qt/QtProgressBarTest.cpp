@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/qt/QtProgressBar.h"
@@ -23,6 +25,14 @@ protected:
         return false;
     }
 };
+
+// What the window shows now: its backing store, where only repainted parts changed.
+QImage ShownImage(QWidget& widget) {
+    return widget.screen()
+        ->grabWindow(widget.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 class QtProgressBarTest : public ::testing::Test {
 protected:
@@ -74,6 +84,25 @@ TEST_F(QtProgressBarTest, ABusyStreamPaintsAboutOncePerTick) {
     EXPECT_GE(m_counter.m_nPaints, nTicks / 2) << "the bar did not keep moving";
     QTest::qWait(2 * CQtProgressBar::TICK_MS);
     EXPECT_EQ(m_bar.value(), nPos);
+}
+
+// Repainting only the strip between the old and the new end gives the pixels a whole repaint
+// gives, going forward, and across the wrap from the end back to the start.
+TEST_F(QtProgressBarTest, StripRepaintsShowWhatAWholeRepaintShows) {
+    CQtProgressBar whole;
+    whole.setRange(0, 100);
+    whole.setTextVisible(false);
+    whole.resize(m_bar.size());
+    whole.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&whole));
+    for (const int nPos : {7, 37, 38, 80, 99, 0, 12, 100, 3}) {
+        m_bar.SetPosition(nPos);
+        QTest::qWait(2 * CQtProgressBar::TICK_MS);
+        ASSERT_EQ(m_bar.value(), nPos);
+        whole.setValue(nPos);
+        const QImage expected = whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(ShownImage(m_bar), expected) << "at " << nPos;
+    }
 }
 
 TEST_F(QtProgressBarTest, PositionsOutsideTheRangeAreIgnoredAsByAProgressBar) {
