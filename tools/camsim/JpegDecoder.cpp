@@ -1,28 +1,13 @@
 #include "tools/camsim/JpegDecoder.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
+#include "tools/camsim/JpegErrors.h"
 
 namespace {
-
-// libjpeg's default error handler ends the process; this one jumps back to the caller instead.
-struct JumpingErrorManager {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char szMessage[JMSG_LENGTH_MAX];
-};
-
-void JumpOnError(j_common_ptr pInfo) {
-    auto* pErrors = reinterpret_cast<JumpingErrorManager*>(pInfo->err);
-    (*pInfo->err->format_message)(pInfo, pErrors->szMessage);
-    std::longjmp(pErrors->jump, 1);
-}
 
 // Picks the largest reduction whose output is still at least nMinWidth x nMinHeight.
 void ChooseScale(jpeg_decompress_struct* pInfo, std::int32_t nMinWidth, std::int32_t nMinHeight) {

@@ -1,28 +1,13 @@
 #include "tools/camsim/JpegEncoder.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
+#include "tools/camsim/JpegErrors.h"
 
 namespace {
-
-// libjpeg's default error handler ends the process; this one jumps back to the caller instead.
-struct JumpingErrorManager {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char szMessage[JMSG_LENGTH_MAX];
-};
-
-void JumpOnError(j_common_ptr pInfo) {
-    auto* pErrors = reinterpret_cast<JumpingErrorManager*>(pInfo->err);
-    (*pInfo->err->format_message)(pInfo, pErrors->szMessage);
-    std::longjmp(pErrors->jump, 1);
-}
 
 // Only plain C objects live in this frame, so the longjmp out of libjpeg skips no destructor.
 // On success *ppOut holds a malloc'd buffer the caller frees.
