@@ -18,11 +18,7 @@ void CQtProgressBar::SetPosition(int nPos) {
         return;  // the tick takes it over
     }
     const qint64 nSince = m_sinceTakeOver.isValid() ? m_sinceTakeOver.elapsed() : TICK_MS;
-    if (nSince >= TICK_MS) {
-        TakeOverPosition();
-    } else {
-        m_tick.start(static_cast<int>(TICK_MS - nSince));
-    }
+    m_tick.start(nSince >= TICK_MS - TICK_SLACK_MS ? 0 : static_cast<int>(TICK_MS - nSince));
 }
 
 // QProgressBar::setValue repaints the whole bar at once whenever its look changes. With updates

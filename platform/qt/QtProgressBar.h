@@ -8,9 +8,10 @@
 // A progress bar that keeps pace with the eye, not with the bytes. The capture controller sets
 // a position for every byte it copies into a frame, which at line rate changes the bar a hundred
 // times a second, and every change costs a style update and a repaint. Here a position is
-// recorded at once; the bar takes it over at most once per tick, at once when the last change
-// is a tick or more ago, and otherwise when the tick is up, so the last position always shows.
-// Window thread only.
+// recorded at once; the bar takes it over about once per tick at most: when the last take-over
+// is a tick ago or nearly, as soon as the event loop is back (after the drain that made the change,
+// so the drain's last position shows, in the same wake-up), and otherwise when the tick is up, so
+// the last position always shows. Window thread only.
 class CQtProgressBar : public QProgressBar {
     Q_OBJECT
 
@@ -18,6 +19,10 @@ public:
     // Long enough that a stream of changes costs ten paints a second, short enough that the
     // bar still looks like it moves with the data.
     static constexpr int TICK_MS = 100;
+    // The port announces its bytes about once per tick too. A drain that comes a little early by
+    // this thread's clock is still taken over with its own wake-up instead of waking the thread
+    // again a few milliseconds later.
+    static constexpr int TICK_SLACK_MS = 10;
 
     explicit CQtProgressBar(QWidget* pParent = nullptr);
 

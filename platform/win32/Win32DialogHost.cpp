@@ -75,6 +75,9 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
             }
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
             return TRUE;
+        case UM_PROGRESS_TAKE_OVER:
+            TakeOverProgress();
+            return TRUE;
         case WM_TIMER:
             return OnTimer(wParam);
         case WM_PAINT:
@@ -233,8 +236,10 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
 
 // The drain reports a position for every copied byte, and every change the bar takes costs
 // messages and a repaint: the bar keeps pace with the eye instead. A position is recorded at
-// once and taken over at once when the last take-over is a tick or more ago, otherwise when the
-// tick is up, so the last position always shows.
+// once. When the last take-over is about a tick ago or more, the bar takes it over as soon as the
+// running drain is done (a message posted to itself comes before input, painting and sleep), so
+// it shows the drain's last position; otherwise when the tick is up, so the last position always
+// shows.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     if (nPos == m_nProgressPos) {
         return;
@@ -243,14 +248,15 @@ void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     if (m_bProgressTickPending) {
         return;  // the tick takes it over
     }
+    const HWND hwnd = m_hwnd.load();
     const ULONGLONG nNow = GetTickCount64();
     const ULONGLONG nSince = m_bProgressTakenOver ? nNow - m_nProgressTakeOverMs : PROGRESS_TICK_MS;
-    if (nSince >= PROGRESS_TICK_MS) {
-        TakeOverProgress();
-        return;
-    }
-    if (SetTimer(m_hwnd.load(), PROGRESS_TIMER_ID, static_cast<UINT>(PROGRESS_TICK_MS - nSince),
-                 nullptr) == 0) {
+    if (nSince + PROGRESS_TICK_SLACK_MS >= PROGRESS_TICK_MS) {
+        if (!PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
+            throw LastError("PostMessageW");
+        }
+    } else if (SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(PROGRESS_TICK_MS - nSince),
+                        nullptr) == 0) {
         throw LastError("SetTimer");
     }
     m_bProgressTickPending = true;

@@ -68,6 +68,22 @@ TEST_F(QtProgressBarTest, PositionsHoldAtOnceAndPaintOnlyOnceTheEventLoopRuns) {
     EXPECT_TRUE(m_bar.updatesEnabled());
 }
 
+// The port announces bytes about once per tick, so drains come about a tick apart. Each drain's
+// last position must show once the event loop is back, without waiting for a timer of the bar's
+// own (a second wake-up per drain, and a bar a tick behind the data).
+TEST_F(QtProgressBarTest, EachDrainAboutATickApartShowsItsLastPositionInItsOwnWakeUp) {
+    int nLast = 0;
+    for (int nDrain = 0; nDrain < 4; ++nDrain) {
+        QTest::qSleep(CQtProgressBar::TICK_MS - CQtProgressBar::TICK_SLACK_MS / 2);
+        for (int nStep = 1; nStep <= 20; ++nStep) {
+            nLast = (nLast + 1) % 100;
+            m_bar.SetPosition(nLast);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_bar.value(), nLast) << "drain " << nDrain;
+    }
+}
+
 // A stream of a thousand changes a second: the bar is painted about once per tick, and the
 // last position shows when the changes stop.
 TEST_F(QtProgressBarTest, ABusyStreamPaintsAboutOncePerTick) {

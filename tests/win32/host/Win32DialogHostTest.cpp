@@ -52,6 +52,14 @@ RECT ControlRect(HWND hwnd, int nId) {
 }
 
 // Rectangles compare as text, which also reads well when they differ.
+// Handles what is queued for this thread, without waiting for more.
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+    }
+}
+
 std::string DescribeRect(const RECT& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "-" +
            std::to_string(rect.right) + "," + std::to_string(rect.bottom);
@@ -291,6 +299,7 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
     m_run.Run([this](HWND hwnd) {
         m_host.SetProgressRange(0, 100);
         m_host.SetProgressPos(42);
+        PumpMessages();
         PBRANGE range{};
         SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETRANGE, FALSE,
                             reinterpret_cast<LPARAM>(&range));
@@ -300,15 +309,17 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
     });
 }
 
-// A drain sets a position per byte: the bar takes the first over at once, the rest when the tick
-// is up, ending on the last one.
+// A drain sets a position per byte: the bar takes none over during the drain, the last one right
+// after it without waiting for a timer, and the positions of a drain within the tick that follows
+// when the tick is up.
 TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
     LRESULT nPosDuringDrain = -1;
+    int nFirst = 0;
     m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
         if (message != EDialogMessage::PortReceive) {
             return;
         }
-        for (int nPos = 0; nPos < 40; ++nPos) {
+        for (int nPos = nFirst; nPos < nFirst + 40; ++nPos) {
             m_host.SetProgressPos(nPos);
         }
         nPosDuringDrain = SendDlgItemMessageW(m_host.GetWindow(), IDC_PROGRESS, PBM_GETPOS, 0, 0);
@@ -317,15 +328,19 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
         m_host.SetProgressRange(0, 100);
         SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
         EXPECT_EQ(nPosDuringDrain, 0);
+        PumpMessages();
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
+
+        nFirst = 50;  // a second drain well inside the tick
+        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
+        PumpMessages();
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
         const DWORD nStart = GetTickCount();
         while (GetTickCount() - nStart < 3 * PROGRESS_TICK_MS) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-            }
+            PumpMessages();
             Sleep(5);
         }
-        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 89);
     });
 }
 
