@@ -1,7 +1,10 @@
 // The preview's decoding of arbitrary bytes: it must never crash, and what it gives is either
-// nothing or a picture of exactly the size asked for.
+// nothing or a picture of the size its stored size and the target call for.
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,7 @@
 namespace {
 
 // About the preview frame's size in the window.
-const QSize TARGET(300, 226);
+const QSize TARGET(322, 242);
 
 }  // namespace
 
@@ -34,9 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         return 0;
     }
     const QImage picture = CJpegDecoder::Decode(pData, static_cast<std::int32_t>(nSize), TARGET);
-    if (!picture.isNull() && picture.size() != TARGET) {
+    if (picture.isNull()) {
+        return 0;
+    }
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(pData),
+                                           static_cast<qsizetype>(nSize)));
+    buffer.open(QIODevice::ReadOnly);
+    const QSize expected = CJpegDecoder::DecodeSize(QImageReader(&buffer, "jpeg").size(), TARGET);
+    if (picture.size() != expected) {
         std::fprintf(stderr, "PreviewDecodeFuzz: a picture of %dx%d, not %dx%d\n", picture.width(),
-                     picture.height(), TARGET.width(), TARGET.height());
+                     picture.height(), expected.width(), expected.height());
         std::abort();
     }
     return 0;

@@ -18,18 +18,33 @@ QImage CJpegDecoder::Decode(const std::uint8_t* pData, std::int32_t nLength, con
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);  // rows in stored order, whatever the camera's tags say
-    reader.setScaledSize(target);
+    const QSize stored = reader.size();
+    if (stored.isEmpty()) {
+        return QImage();
+    }
+    const QSize decoded = DecodeSize(stored, target);
+    // Exactly a reduction libjpeg makes itself, so Qt's reader adds no scaling pass of its own.
+    reader.setScaledSize(decoded);
     // Below 50 Qt's reader takes libjpeg's fast integer DCT and plain upsampling: a third more
     // frames per second, with no difference that shows at the preview's size.
     reader.setQuality(49);
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    if (!reader.read(&image) || image.size() != decoded) {
         return QImage();
     }
-    if (image.size() != target) {
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     return image;
+}
+
+QSize CJpegDecoder::DecodeSize(const QSize& stored, const QSize& target) {
+    for (const int nDenominator : {8, 4, 2}) {
+        const QSize reduced((stored.width() + nDenominator - 1) / nDenominator,
+                            (stored.height() + nDenominator - 1) / nDenominator);
+        if (reduced.width() * 5 >= target.width() * 4 &&
+            reduced.height() * 5 >= target.height() * 4) {
+            return reduced;
+        }
+    }
+    return stored;
 }
 
 bool CJpegDecoder::EndsWithEndOfImage(const std::uint8_t* pData, std::int32_t nLength) {

@@ -22,6 +22,9 @@ bool CQtPreviewWidget::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
 void CQtPreviewWidget::paintEvent(QPaintEvent* /*pEvent*/) {
     QPainter painter(this);
     if (!m_picture.isNull()) {
+        // The picture comes at about the frame's size; filtered, a picture a little larger or
+        // smaller does not look jagged.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), m_picture);
         return;
     }

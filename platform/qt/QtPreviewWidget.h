@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <cstdint>
 
-// Keeps the last picture that decoded, already stretched to the frame's size, and paints it
-// over the whole frame, line included, whenever the frame is repainted. Window thread only.
+// Keeps the last picture that decoded, at about the frame's size, and paints it stretched over
+// the whole frame, line included, whenever the frame is repainted. Window thread only.
 class CQtPreviewWidget : public QWidget {
     Q_OBJECT
 

@@ -20,6 +20,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtProgressBar.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
@@ -213,11 +214,13 @@ TEST_F(QtDialogHostTest, ButtonTextsChangeByIdentifierAndOtherIdentifiersAreRefu
 }
 
 TEST_F(QtDialogHostTest, ProgressTakesTheRangeAndHoldsThePositionAtOnce) {
-    auto* pProgress = Control<QProgressBar>("IDC_PROGRESS");
+    auto* pProgress = Control<CQtProgressBar>("IDC_PROGRESS");
     m_host.SetProgressRange(0, 100);
     m_host.SetProgressPos(37);
     EXPECT_EQ(pProgress->minimum(), 0);
     EXPECT_EQ(pProgress->maximum(), 100);
+    EXPECT_EQ(pProgress->Position(), 37);
+    QCoreApplication::processEvents();  // the bar shows it once the event loop is back
     EXPECT_EQ(pProgress->value(), 37);
 }
 
