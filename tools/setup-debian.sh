@@ -14,6 +14,8 @@ packages=(
     # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, the
     # icon tools for the .ico, and the Chinese locale the Windows window is tried in.
     g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils locales socat
+    # The Windows installer (makensis) and what its test reads the packages with.
+    nsis unzip python3
 )
 
 sudo=()

@@ -1,0 +1,99 @@
+# The Windows downloads, made on Linux with CPack: the installer (NSIS, Debian's makensis) and
+# the portable .zip, both from the same installed files: Moravik_BT.exe, the licence and the
+# read-me. `cmake --build --preset windows --target package` writes
+# Moravik_BT-<version>-win64.exe and Moravik_BT-<version>-win64.zip into the build folder.
+#
+# Neither is code-signed: there is no certificate.
+
+set(MORAVIK_PACKAGE_MAINTAINER "Moravik_BT developers <moravik-bt@example.org>"
+    CACHE STRING "Publisher of the Windows installer, as name <address>")
+# "Apps & features" shows the publisher's name; the address is the contact.
+string(REGEX REPLACE " *<.*$" "" moravik_publisher "${MORAVIK_PACKAGE_MAINTAINER}")
+string(REGEX REPLACE "^[^<]*<([^>]*)>.*$" "\\1" moravik_contact "${MORAVIK_PACKAGE_MAINTAINER}")
+
+# Text files with Windows line ends, so that every editor there shows their lines.
+set(MORAVIK_PACKAGE_STAGE ${PROJECT_BINARY_DIR}/package-files)
+configure_file(${PROJECT_SOURCE_DIR}/res/copyright ${MORAVIK_PACKAGE_STAGE}/LICENSE.txt
+               @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/res/README-windows.txt.in
+               ${MORAVIK_PACKAGE_STAGE}/README.txt @ONLY NEWLINE_STYLE CRLF)
+
+# Stripped once here rather than by CPack for each package: strip stamps the time into the PE
+# header, and the installer and the .zip are to hold the same bytes.
+set(moravik_stripped ${MORAVIK_PACKAGE_STAGE}/Moravik_BT.exe)
+add_custom_command(
+    OUTPUT ${moravik_stripped}
+    COMMAND ${CMAKE_STRIP} --strip-all -o ${moravik_stripped} $<TARGET_FILE:Moravik_BT>
+    DEPENDS Moravik_BT
+    COMMENT "Stripping Moravik_BT.exe for the packages")
+add_custom_target(moravik_package_program ALL DEPENDS ${moravik_stripped})
+
+install(PROGRAMS ${moravik_stripped} DESTINATION .)
+install(FILES ${MORAVIK_PACKAGE_STAGE}/LICENSE.txt ${MORAVIK_PACKAGE_STAGE}/README.txt
+        DESTINATION .)
+
+# The NSIS scripts below are passed to makensis as written.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME Moravik_BT)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "${moravik_publisher}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for serial JPEG camera modules")
+set(CPACK_PACKAGE_FILE_NAME Moravik_BT-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Moravik_BT)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Moravik_BT)
+set(CPACK_RESOURCE_FILE_LICENSE ${MORAVIK_PACKAGE_STAGE}/LICENSE.txt)
+# The .zip holds the three files themselves: unpacked on a USB stick, the program is at hand.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+find_program(MORAVIK_MAKENSIS makensis REQUIRED)
+set(CPACK_NSIS_EXECUTABLE ${MORAVIK_MAKENSIS})
+set(CPACK_NSIS_PACKAGE_NAME Moravik_BT)
+set(CPACK_NSIS_DISPLAY_NAME Moravik_BT)
+set(CPACK_NSIS_CONTACT "${moravik_contact}")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# The icon the build makes for the program is the installer's and the uninstaller's too, and
+# "Apps & features" shows the one inside the installed program.
+set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/res/IDI_APP.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/res/IDI_APP.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME Moravik_BT.exe)
+
+# A 64-bit installer (Windows shows it in Program Files, not Program Files (x86), and writes no
+# registry key into the 32-bit view), with the program's version in its own version block.
+set(moravik_copyright "Copyright (C) 2026 the Moravik_BT developers")
+string(JOIN "\n" CPACK_NSIS_DEFINES
+    "Target amd64-unicode"
+    "VIProductVersion ${PROJECT_VERSION}"
+    "VIFileVersion ${PROJECT_VERSION}"
+    "VIAddVersionKey /LANG=0 ProductName Moravik_BT"
+    "VIAddVersionKey /LANG=0 ProductVersion ${PROJECT_VERSION}"
+    "VIAddVersionKey /LANG=0 FileVersion ${PROJECT_VERSION}"
+    "VIAddVersionKey /LANG=0 FileDescription \"Moravik_BT ${PROJECT_VERSION} Setup\""
+    "VIAddVersionKey /LANG=0 CompanyName \"${moravik_publisher}\""
+    "VIAddVersionKey /LANG=0 LegalCopyright \"${moravik_copyright}\""
+    "VIAddVersionKey /LANG=0 OriginalFilename ${CPACK_PACKAGE_FILE_NAME}.exe")
+
+# The installer runs elevated for everyone, but each user saves pictures in their own Pictures
+# folder: the shortcut's working folder names it through %USERPROFILE%, which Windows expands
+# for whoever starts the program. NSIS takes the working folder from $OUTDIR.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  StrCpy $OUTDIR "%USERPROFILE%\Pictures\Moravik_BT"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Moravik_BT.lnk" "$INSTDIR\Moravik_BT.exe" "" "$INSTDIR\Moravik_BT.exe" 0 SW_SHOWNORMAL "" "Moravik_BT"
+  SetOutPath "$INSTDIR"
+]=])
+# Besides the shortcut: the publisher's registry key, which the uninstaller empties but keeps.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Moravik_BT.lnk\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${moravik_publisher}\"
+")
+# The installing user's folder is made here; the uninstaller never touches it, so pictures stay.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+  SetShellVarContext current
+  CreateDirectory "$PROFILE\Pictures\Moravik_BT"
+  StrCmp $SV_ALLUSERS "AllUsers" 0 +2
+    SetShellVarContext all
+]=])
+
+include(CPack)
