@@ -14,11 +14,15 @@ void CQtProgressBar::SetPosition(int nPos) {
         return;
     }
     m_nPosition = nPos;
-    if (m_tick.isActive()) {
-        return;  // the tick takes it over
-    }
     const qint64 nSince = m_sinceTakeOver.isValid() ? m_sinceTakeOver.elapsed() : TICK_MS;
-    m_tick.start(nSince >= TICK_MS - TICK_SLACK_MS ? 0 : static_cast<int>(TICK_MS - nSince));
+    if (nSince >= TICK_MS - TICK_SLACK_MS) {
+        m_tick.start(0);  // once the event loop is back, after the drain that made the change
+    } else if (!m_tick.isActive()) {
+        // Changes keep coming with the port's announcements, about a tick apart, and the next
+        // of them takes this one over too; the timer only catches the last position when no
+        // later change comes.
+        m_tick.start(static_cast<int>(TICK_MS + 2 * TICK_SLACK_MS - nSince));
+    }
 }
 
 // QProgressBar::setValue repaints the whole bar at once whenever its look changes. With updates

@@ -8,10 +8,11 @@
 // A progress bar that keeps pace with the eye, not with the bytes. The capture controller sets
 // a position for every byte it copies into a frame, which at line rate changes the bar a hundred
 // times a second, and every change costs a style update and a repaint. Here a position is
-// recorded at once; the bar takes it over about once per tick at most: when the last take-over
-// is a tick ago or nearly, as soon as the event loop is back (after the drain that made the change,
-// so the drain's last position shows, in the same wake-up), and otherwise when the tick is up, so
-// the last position always shows. Window thread only.
+// recorded at once, and the bar takes it over about once per tick at most: a change that comes a
+// tick (or nearly) after the last take-over is taken over as soon as the event loop is back, so
+// after the drain that made it and in the same wake-up, showing the drain's last position. The
+// bar wakes the thread on its own only when changes stop, to show the last position.
+// Window thread only.
 class CQtProgressBar : public QProgressBar {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ public:
     explicit CQtProgressBar(QWidget* pParent = nullptr);
 
     // Position() gives nPos when the call returns (a position outside the range is ignored, as
-    // by a progress bar); value() and the screen follow within a tick.
+    // by a progress bar); value() and the screen follow within TICK_MS + 2 * TICK_SLACK_MS.
     void SetPosition(int nPos);
     int Position() const { return m_nPosition; }
 

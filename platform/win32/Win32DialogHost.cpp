@@ -100,7 +100,8 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
     m_nProgressPos = -1;  // a new bar
-    m_bProgressTickPending = false;
+    m_bProgressPosted = false;
+    m_bProgressTimerSet = false;
     m_bProgressTakenOver = false;
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
@@ -172,7 +173,6 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
         return TRUE;
     }
     if (nTimerId == PROGRESS_TIMER_ID) {
-        KillTimer(hwnd, PROGRESS_TIMER_ID);
         TakeOverProgress();
         return TRUE;
     }
@@ -236,34 +236,39 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
 
 // The drain reports a position for every copied byte, and every change the bar takes costs
 // messages and a repaint: the bar keeps pace with the eye instead. A position is recorded at
-// once. When the last take-over is about a tick ago or more, the bar takes it over as soon as the
-// running drain is done (a message posted to itself comes before input, painting and sleep), so
-// it shows the drain's last position; otherwise when the tick is up, so the last position always
-// shows.
+// once. A change that comes about a tick or more after the last take-over is taken over as soon
+// as the running drain is done (a message posted to itself comes before input, painting and
+// sleep), so the bar shows the drain's last position in the same wake-up. Earlier changes wait
+// for the next drain, the port's announcements coming about a tick apart; a timer only catches
+// the last position when no later change comes.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     if (nPos == m_nProgressPos) {
         return;
     }
     m_nProgressPos = nPos;
-    if (m_bProgressTickPending) {
-        return;  // the tick takes it over
-    }
     const HWND hwnd = m_hwnd.load();
     const ULONGLONG nNow = GetTickCount64();
     const ULONGLONG nSince = m_bProgressTakenOver ? nNow - m_nProgressTakeOverMs : PROGRESS_TICK_MS;
     if (nSince + PROGRESS_TICK_SLACK_MS >= PROGRESS_TICK_MS) {
-        if (!PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
+        if (!m_bProgressPosted && !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
             throw LastError("PostMessageW");
         }
-    } else if (SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(PROGRESS_TICK_MS - nSince),
-                        nullptr) == 0) {
-        throw LastError("SetTimer");
+        m_bProgressPosted = true;
+    } else if (!m_bProgressTimerSet) {
+        const ULONGLONG nDelay = PROGRESS_TICK_MS + 2 * PROGRESS_TICK_SLACK_MS - nSince;
+        if (SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(nDelay), nullptr) == 0) {
+            throw LastError("SetTimer");
+        }
+        m_bProgressTimerSet = true;
     }
-    m_bProgressTickPending = true;
 }
 
 void CWin32DialogHost::TakeOverProgress() {
-    m_bProgressTickPending = false;
+    if (m_bProgressTimerSet) {
+        KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);
+    }
+    m_bProgressPosted = false;
+    m_bProgressTimerSet = false;
     m_bProgressTakenOver = true;
     m_nProgressTakeOverMs = GetTickCount64();
     SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,

@@ -101,9 +101,9 @@ private:
     bool m_bRepostAsked = false;           // the running drain left bytes for the next one
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
-    std::int32_t m_nProgressPos = -1;  // the recorded position; -1 before the first one is set
-    bool m_bProgressTickPending =
-        false;  // a timer or UM_PROGRESS_TAKE_OVER gives the bar the position
+    std::int32_t m_nProgressPos = -1;   // the recorded position; -1 before the first one is set
+    bool m_bProgressPosted = false;     // UM_PROGRESS_TAKE_OVER is on its way
+    bool m_bProgressTimerSet = false;   // PROGRESS_TIMER_ID catches the last position
     bool m_bProgressTakenOver = false;  // the bar has taken a position over, at the time below
     ULONGLONG m_nProgressTakeOverMs = 0;
     // The window command being delivered, and whether the behaviour handed it back.

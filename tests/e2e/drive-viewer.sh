@@ -3,6 +3,38 @@
 # "sources" (the images camsim sends, in order) and a function "fail".
 
 key() { xdotool key --clearmodifiers --delay 80 "$@"; }
+
+# Linux: starts camsim with the given options on a pseudo-terminal it links into /dev, then the
+# viewer in "$work/out", picks camsim's entry in the port list and opens it, leaving the focus on
+# Open. Sets "viewer_pid" and "window".
+start_camsim_and_open() {
+    "$camsim" "$@" >"$work/camsim.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 grep -q '^port list entry: COM' "$work/camsim.log" ||
+        fail "camsim gave no port entry"
+    local entry index=-1 i
+    entry=$(sed -n 's/^port list entry: //p' "$work/camsim.log")
+    # The list is sorted as text, ignoring case, the way the viewer's list is.
+    local listed
+    mapfile -t listed < <("$camsim" --list-ports | LC_ALL=C sort -f)
+    for i in "${!listed[@]}"; do [ "${listed[$i]}" = "$entry" ] && index=$i; done
+    [ "$index" -ge 0 ] || fail "camsim's entry $entry is not among: ${listed[*]}"
+
+    mkdir -p "$work/out"
+    (cd "$work/out" && exec "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
+    viewer_pid=$!
+    pids+=($viewer_pid)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
+    [ -n "$window" ] || fail "the viewer's window did not appear"
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    sleep 0.5
+
+    # Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.
+    key Home
+    for ((i = 0; i <= index; i++)); do key Down; done
+    key Tab space
+    sleep 0.5
+}
 count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
 
 # With the port open and the focus on Open: Snapshot brings exactly one image, then Video at

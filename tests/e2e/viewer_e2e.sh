@@ -32,30 +32,7 @@ start_x_session || fail "no X session"
 
 # The camera, at a fast line rate so the test is quick.
 # Every fourth request is lost on the way: video goes on after a stall all the same.
-"$camsim" --images "$images" --rate 921600 --lose-request 4 >"$work/camsim.log" 2>&1 &
-pids+=($!)
-wait_for 100 grep -q '^port list entry: COM' "$work/camsim.log" || fail "camsim gave no port entry"
-entry=$(sed -n 's/^port list entry: //p' "$work/camsim.log")
-# The list is sorted as text, ignoring case, the way the viewer's list is.
-mapfile -t listed < <("$camsim" --list-ports | LC_ALL=C sort -f)
-index=-1
-for i in "${!listed[@]}"; do [ "${listed[$i]}" = "$entry" ] && index=$i; done
-[ "$index" -ge 0 ] || fail "camsim's entry $entry is not among: ${listed[*]}"
-
-mkdir "$work/out"
-(cd "$work/out" && exec "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
-viewer_pid=$!
-pids+=($viewer_pid)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
-[ -n "$window" ] || fail "the viewer's window did not appear"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-sleep 0.5
-
-# Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.
-key Home
-for ((i = 0; i <= index; i++)); do key Down; done
-key Tab space
-sleep 0.5
+start_camsim_and_open --images "$images" --rate 921600 --lose-request 4
 snapshot_then_video
 check_saved_in_order
 

@@ -68,18 +68,26 @@ TEST_F(QtProgressBarTest, PositionsHoldAtOnceAndPaintOnlyOnceTheEventLoopRuns) {
     EXPECT_TRUE(m_bar.updatesEnabled());
 }
 
-// The port announces bytes about once per tick, so drains come about a tick apart. Each drain's
-// last position must show once the event loop is back, without waiting for a timer of the bar's
-// own (a second wake-up per drain, and a bar a tick behind the data).
+// The port announces bytes about once per tick, so drains come about a tick apart, and an
+// image's end in between. Each paced drain's last position must show once the event loop is
+// back, without waiting for a timer of the bar's own (a second wake-up per drain, and a bar a
+// tick behind the data), even after a drain out of step.
 TEST_F(QtProgressBarTest, EachDrainAboutATickApartShowsItsLastPositionInItsOwnWakeUp) {
     int nLast = 0;
-    for (int nDrain = 0; nDrain < 4; ++nDrain) {
-        QTest::qSleep(CQtProgressBar::TICK_MS - CQtProgressBar::TICK_SLACK_MS / 2);
+    const auto Drain = [&] {
         for (int nStep = 1; nStep <= 20; ++nStep) {
             nLast = (nLast + 1) % 100;
             m_bar.SetPosition(nLast);
         }
         QCoreApplication::processEvents();
+    };
+    constexpr int OUT_OF_STEP_MS = 40;
+    Drain();
+    for (int nDrain = 0; nDrain < 4; ++nDrain) {
+        QTest::qSleep(OUT_OF_STEP_MS);
+        Drain();  // an image's end, announced at once
+        QTest::qSleep(CQtProgressBar::TICK_MS - CQtProgressBar::TICK_SLACK_MS / 2 - OUT_OF_STEP_MS);
+        Drain();
         EXPECT_EQ(m_bar.value(), nLast) << "drain " << nDrain;
     }
 }

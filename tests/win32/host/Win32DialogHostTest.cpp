@@ -311,7 +311,7 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
 
 // A drain sets a position per byte: the bar takes none over during the drain, the last one right
 // after it without waiting for a timer, and the positions of a drain within the tick that follows
-// when the tick is up.
+// a little later, when no further change comes.
 TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
     LRESULT nPosDuringDrain = -1;
     int nFirst = 0;
