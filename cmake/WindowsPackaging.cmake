@@ -88,12 +88,33 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete \"$SMPROGRAMS\\$MUI_TEMP\\Moravik_BT.lnk\"
   DeleteRegKey /ifempty SHCTX \"Software\\${moravik_publisher}\"
 ")
-# The installing user's folder is made here; the uninstaller never touches it, so pictures stay.
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+# The installing user's folder is made here; every other user's at their next logon, by Active
+# Setup: Windows runs StubPath once for each user whose own copy of the key (under HKCU) is
+# missing or has a lower Version, so a new version makes the folder again where it was deleted.
+# cmd.exe is on every machine (its console may show for a moment during that logon); "if not
+# exist" because the folder is there for the installing user and after an earlier version's run,
+# and mkdir would fail on it. The key is machine-wide, so an install for the installing user
+# alone writes none. The uninstaller removes the key, so no user runs the command after that, but
+# never the folders, so pictures stay.
+string(REPLACE "." "," moravik_active_setup_version "${PROJECT_VERSION}")
+set(moravik_active_setup [=[Software\Microsoft\Active Setup\Installed Components\Moravik_BT]=])
+string(CONFIGURE [=[
   SetShellVarContext current
   CreateDirectory "$PROFILE\Pictures\Moravik_BT"
-  StrCmp $SV_ALLUSERS "AllUsers" 0 +2
+  StrCmp $SV_ALLUSERS "AllUsers" 0 moravik_active_setup_done
     SetShellVarContext all
-]=])
+    SetRegView 64
+    WriteRegStr HKLM "@moravik_active_setup@" "" "Moravik_BT"
+    WriteRegExpandStr HKLM "@moravik_active_setup@" "StubPath" '"%SystemRoot%\System32\cmd.exe" /q /c if not exist "%USERPROFILE%\Pictures\Moravik_BT" mkdir "%USERPROFILE%\Pictures\Moravik_BT"'
+    WriteRegStr HKLM "@moravik_active_setup@" "Version" "@moravik_active_setup_version@"
+    WriteRegDWORD HKLM "@moravik_active_setup@" "IsInstalled" 1
+    SetRegView lastused
+  moravik_active_setup_done:
+]=] CPACK_NSIS_EXTRA_INSTALL_COMMANDS @ONLY)
+string(CONFIGURE [=[
+  SetRegView 64
+  DeleteRegKey HKLM "@moravik_active_setup@"
+  SetRegView lastused
+]=] CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS @ONLY)
 
 include(CPack)

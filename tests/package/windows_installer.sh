@@ -6,9 +6,11 @@
 # - a silent install puts exactly the expected files into Program Files\Moravik_BT, a Start-menu
 #   shortcut to the program with its icon and the user's Pictures\Moravik_BT as working folder
 #   (which the installer made), and an "Apps & features" entry with version, publisher and icon;
+# - an Active Setup entry whose command, run as Windows runs it at another user's first logon,
+#   makes that user's Pictures\Moravik_BT (Wine has no logons, so the test runs it itself);
 # - the shortcut starts the program, whose window appears, in that folder;
 # - a silent uninstall leaves no file, shortcut or registry key of it behind, and leaves a
-#   picture saved in the Pictures folder where it was.
+#   picture saved in the Pictures folder where it was, and removes the Active Setup entry.
 # Usage: windows_installer.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -96,6 +98,7 @@ drive=$WINEPREFIX/drive_c
 profile=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
 pictures=$(winepath -u "$profile\\Pictures\\Moravik_BT" 2>/dev/null)
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Moravik_BT'
+active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\Moravik_BT'
 # Everything of the prefix outside Wine's own folder, to compare after the uninstall.
 snapshot() { (cd "$drive" && find . -path ./windows -prune -o -name Temp -prune -o -print | LC_ALL=C sort); }
 snapshot >"$work/before.txt"
@@ -138,6 +141,38 @@ for name in "${!want[@]}"; do
     [ -n "$value" ] && [ "$value" = "${want[$name]}" ] || fail "$name is '$value', expected '${want[$name]}'"
 done
 
+# The Active Setup entry, in the 64-bit view where Windows looks for it.
+active_setup=$(wine reg query "$active_setup_key" /reg:64 2>/dev/null | tr -d '\r') ||
+    fail "no Active Setup entry $active_setup_key"
+declare -A want_setup=(
+    ["(Default) *REG_SZ"]=Moravik_BT
+    ["Version *REG_SZ"]=${version//./,}
+    ["IsInstalled *REG_DWORD"]=0x1
+)
+for name in "${!want_setup[@]}"; do
+    value=$(sed -n "s/^ *$name *//p" <<<"$active_setup")
+    [ "$value" = "${want_setup[$name]}" ] ||
+        fail "Active Setup's ${name%% *} is '$value', expected '${want_setup[$name]}'"
+done
+# Windows expands the command's variables in the logging-on user's environment and runs it;
+# a batch file does the same for a second user, whose profile path has a space in it and no
+# Pictures folder yet. The second run is that of the next version: the folder is there.
+stub=$(sed -n 's/^ *StubPath *REG_EXPAND_SZ *//p' <<<"$active_setup")
+other="$HOME/Other User"
+mkdir -p "$other"
+printf 'set "USERPROFILE=%s"\r\n%s\r\nexit /b %%errorlevel%%\r\n' \
+    "$(winepath -w "$other" 2>/dev/null)" "$stub" >"$work/logon.bat"
+if [ -z "$stub" ]; then
+    fail "Active Setup has no REG_EXPAND_SZ StubPath: $active_setup"
+else
+    for run in first next; do
+        wine cmd /c "$(winepath -w "$work/logon.bat" 2>/dev/null)" >"$work/logon.log" 2>&1 ||
+            fail "Active Setup's command failed at the $run logon: $(tr -d '\r' <"$work/logon.log")"
+        [ -d "$other/Pictures/Moravik_BT" ] ||
+            fail "Active Setup's command did not make the other user's folder at the $run logon: $stub"
+    done
+fi
+
 # Started from the shortcut, the program shows its window and works in the Pictures folder.
 wine start "$(winepath -w "$link" 2>/dev/null)" >"$work/start.log" 2>&1 || fail "the shortcut did not start"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1) || true
@@ -158,6 +193,7 @@ cp "$source_root/tests/data/e2e/img_0.jpg" "$pictures/Moravik_0.jpg"
 wine "$installed/Uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the silent uninstall exited $?"
 wait_for 300 sh -c "! test -e '$installed'" || fail "Program Files\\Moravik_BT is still there after the uninstall"
 wait_for 100 sh -c "! wine reg query '$uninstall_key' >/dev/null 2>&1" || fail "the uninstall entry is still there"
+! wine reg query "$active_setup_key" /reg:64 >/dev/null 2>&1 || fail "the Active Setup entry is still there"
 snapshot | diff -u "$work/before.txt" - >"$work/left.diff" ||
     fail "the uninstall left or took files (- before the install, + after the uninstall): $(cat "$work/left.diff")"
 for hive in HKLM HKCU; do
@@ -176,4 +212,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "installer checks passed: silent install, shortcut, uninstall entry, window, silent uninstall"
+echo "installer checks passed: silent install, shortcut, uninstall entry, Active Setup, window, silent uninstall"
