@@ -22,8 +22,10 @@ namespace {
 constexpr DWORD WRITE_LIMIT_MS = 250;
 constexpr DWORD READ_CHUNK = 64 * 1024;
 // Where the reader waits in the read itself: the read returns this long after the last byte
-// came, or when this much came, so a steady stream still reaches the window in small steps.
-constexpr DWORD WAITING_READ_GAP_MS = 5;
+// came, or when this much came, so a steady stream still reaches the window in small steps. The
+// gap is the shortest the timeouts can say: an image's last byte waits for it before it can be
+// announced (5 ms cost about 4 ms of every image under Wine, measured).
+constexpr DWORD WAITING_READ_GAP_MS = 1;
 constexpr DWORD WAITING_READ_CHUNK = 4096;
 
 // A manual-reset event, closed with its owner.
