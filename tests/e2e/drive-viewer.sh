@@ -4,6 +4,13 @@
 
 key() { xdotool key --clearmodifiers --delay 80 "$@"; }
 
+# Waits up to $1 seconds for the viewer's window to show and gives it the focus. Sets "window".
+focus_viewer_window() {
+    window=$(timeout "$1" xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
+    [ -n "$window" ] || fail "the viewer's window did not appear"
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+}
+
 # Linux: starts camsim with the given options on a pseudo-terminal it links into /dev, then the
 # viewer in "$work/out", picks camsim's entry in the port list and opens it, leaving the focus on
 # Open. Sets "viewer_pid" and "window".
@@ -24,9 +31,7 @@ start_camsim_and_open() {
     (cd "$work/out" && exec "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
     viewer_pid=$!
     pids+=($viewer_pid)
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
-    [ -n "$window" ] || fail "the viewer's window did not appear"
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+    focus_viewer_window 20
     sleep 0.5
 
     # Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.

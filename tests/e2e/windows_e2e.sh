@@ -64,9 +64,7 @@ mkdir "$work/out"
 (cd "$work/out" && exec wine "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
 viewer_pid=$!
 pids+=($viewer_pid)
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1)
-[ -n "$window" ] || fail "the viewer's window did not appear"
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+focus_viewer_window 30
 sleep 1
 
 # Focus starts in the port list, on COM5: Tab to Open and press it.
