@@ -14,14 +14,10 @@ void CQtProgressBar::SetPosition(int nPos) {
         return;
     }
     m_nPosition = nPos;
-    const qint64 nSince = m_sinceTakeOver.isValid() ? m_sinceTakeOver.elapsed() : TICK_MS;
-    if (nSince >= TICK_MS - TICK_SLACK_MS) {
-        m_tick.start(0);  // once the event loop is back, after the drain that made the change
-    } else if (!m_tick.isActive()) {
-        // Changes keep coming with the port's announcements, about a tick apart, and the next
-        // of them takes this one over too; the timer only catches the last position when no
-        // later change comes.
-        m_tick.start(static_cast<int>(TICK_MS + 2 * TICK_SLACK_MS - nSince));
+    // One timer for both steps: a take-over after the drain replaces a pending catch-up.
+    const CProgressPacer::Step step = m_pacer.Changed(CProgressPacer::Clock::now());
+    if (step.step != CProgressPacer::EStep::None) {
+        m_tick.start(step.delay);
     }
 }
 
@@ -30,7 +26,8 @@ void CQtProgressBar::SetPosition(int nPos) {
 // setUpdatesEnabled would queue, and only the strip between the old and the new end of the fill
 // is repainted, at the next paint (the whole bar when it wraps from the end to the start).
 void CQtProgressBar::TakeOverPosition() {
-    m_sinceTakeOver.start();
+    m_tick.stop();
+    m_pacer.TookOver(CProgressPacer::Clock::now());
     const int nOld = value();
     if (m_nPosition == nOld) {
         return;

@@ -100,9 +100,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
     m_nProgressPos = -1;  // a new bar
-    m_bProgressPosted = false;
-    m_bProgressTimerSet = false;
-    m_bProgressTakenOver = false;
+    m_progressPacer = CProgressPacer();
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -235,42 +233,29 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
 }
 
 // The drain reports a position for every copied byte, and every change the bar takes costs
-// messages and a repaint: the bar keeps pace with the eye instead. A position is recorded at
-// once. A change that comes about a tick or more after the last take-over is taken over as soon
-// as the running drain is done (a message posted to itself comes before input, painting and
-// sleep), so the bar shows the drain's last position in the same wake-up. Earlier changes wait
-// for the next drain, the port's announcements coming about a tick apart; a timer only catches
-// the last position when no later change comes.
+// messages and a repaint: the position is recorded at once and taken over when CProgressPacer
+// says. A take-over after the drain is a message posted to the window itself, which comes
+// before input, painting and sleep.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     if (nPos == m_nProgressPos) {
         return;
     }
     m_nProgressPos = nPos;
     const HWND hwnd = m_hwnd.load();
-    const ULONGLONG nNow = GetTickCount64();
-    const ULONGLONG nSince = m_bProgressTakenOver ? nNow - m_nProgressTakeOverMs : PROGRESS_TICK_MS;
-    if (nSince + PROGRESS_TICK_SLACK_MS >= PROGRESS_TICK_MS) {
-        if (!m_bProgressPosted && !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
-            throw LastError("PostMessageW");
-        }
-        m_bProgressPosted = true;
-    } else if (!m_bProgressTimerSet) {
-        const ULONGLONG nDelay = PROGRESS_TICK_MS + 2 * PROGRESS_TICK_SLACK_MS - nSince;
-        if (SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(nDelay), nullptr) == 0) {
-            throw LastError("SetTimer");
-        }
-        m_bProgressTimerSet = true;
+    const CProgressPacer::Step step = m_progressPacer.Changed(CProgressPacer::Clock::now());
+    if (step.step == CProgressPacer::EStep::TakeOverAfterDrain &&
+        !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
+        throw LastError("PostMessageW");
+    }
+    if (step.step == CProgressPacer::EStep::CatchUp &&
+        SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(step.delay.count()), nullptr) == 0) {
+        throw LastError("SetTimer");
     }
 }
 
 void CWin32DialogHost::TakeOverProgress() {
-    if (m_bProgressTimerSet) {
-        KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);
-    }
-    m_bProgressPosted = false;
-    m_bProgressTimerSet = false;
-    m_bProgressTakenOver = true;
-    m_nProgressTakeOverMs = GetTickCount64();
+    KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);  // none may be set: nothing to report then
+    m_progressPacer.TookOver(CProgressPacer::Clock::now());
     SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,
                         static_cast<WPARAM>(m_nProgressPos), 0);
 }

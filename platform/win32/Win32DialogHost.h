@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/IDialogHost.h"
+#include "platform/ProgressPacer.h"
 #include "platform/win32/PreviewControl.h"
 
 // Posted by PostPortReceive: wParam the port number, lParam 0; handled with the result 1.
@@ -17,16 +18,11 @@ inline constexpr UINT UM_PORT_RECEIVE = WM_USER + 618;
 // Posted to itself by the window: the bar takes the recorded position over once the running
 // drain is done, still inside the same wake-up.
 inline constexpr UINT UM_PROGRESS_TAKE_OVER = WM_USER + 619;
-// The window's timers: the stall timer, and the drain that waits behind input and painting.
+// The window's timers: the stall timer, the drain that waits behind input and painting, and the
+// progress bar's catch-up.
 inline constexpr UINT_PTR STALL_TIMER_ID = 1;
 inline constexpr UINT_PTR DRAIN_TIMER_ID = 2;
 inline constexpr UINT_PTR PROGRESS_TIMER_ID = 3;
-// The progress bar takes a new position over at most once per tick: often enough to look like it
-// moves with the data, seldom enough that a stream of changes costs ten paints a second.
-inline constexpr ULONGLONG PROGRESS_TICK_MS = 100;
-// The port announces its bytes about once per tick too: a drain that comes a little early by
-// this thread's clock is still taken over in its own wake-up, not by a timer a moment later.
-inline constexpr ULONGLONG PROGRESS_TICK_SLACK_MS = 10;
 
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
@@ -101,11 +97,8 @@ private:
     bool m_bRepostAsked = false;           // the running drain left bytes for the next one
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
-    std::int32_t m_nProgressPos = -1;   // the recorded position; -1 before the first one is set
-    bool m_bProgressPosted = false;     // UM_PROGRESS_TAKE_OVER is on its way
-    bool m_bProgressTimerSet = false;   // PROGRESS_TIMER_ID catches the last position
-    bool m_bProgressTakenOver = false;  // the bar has taken a position over, at the time below
-    ULONGLONG m_nProgressTakeOverMs = 0;
+    std::int32_t m_nProgressPos = -1;  // the recorded position; -1 before the first one is set
+    CProgressPacer m_progressPacer;    // when the bar takes m_nProgressPos over
     // The window command being delivered, and whether the behaviour handed it back.
     std::uint32_t m_nSysCommand = 0;
     bool m_bInSysCommand = false;

@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr int TICK_MS = static_cast<int>(CProgressPacer::TICK.count());
+constexpr int SLACK_MS = static_cast<int>(CProgressPacer::SLACK.count());
+
 class CPaintCounter : public QObject {
 public:
     int m_nPaints = 0;
@@ -86,7 +89,7 @@ TEST_F(QtProgressBarTest, EachDrainAboutATickApartShowsItsLastPositionInItsOwnWa
     for (int nDrain = 0; nDrain < 4; ++nDrain) {
         QTest::qSleep(OUT_OF_STEP_MS);
         Drain();  // an image's end, announced at once
-        QTest::qSleep(CQtProgressBar::TICK_MS - CQtProgressBar::TICK_SLACK_MS / 2 - OUT_OF_STEP_MS);
+        QTest::qSleep(TICK_MS - SLACK_MS / 2 - OUT_OF_STEP_MS);
         Drain();
         EXPECT_EQ(m_bar.value(), nLast) << "drain " << nDrain;
     }
@@ -103,10 +106,10 @@ TEST_F(QtProgressBarTest, ABusyStreamPaintsAboutOncePerTick) {
         m_bar.SetPosition(nPos);
         QTest::qWait(1);
     }
-    const int nTicks = 1000 / CQtProgressBar::TICK_MS;
+    const int nTicks = 1000 / TICK_MS;
     EXPECT_LE(m_counter.m_nPaints, nTicks + 3);
     EXPECT_GE(m_counter.m_nPaints, nTicks / 2) << "the bar did not keep moving";
-    QTest::qWait(2 * CQtProgressBar::TICK_MS);
+    QTest::qWait(2 * TICK_MS);
     EXPECT_EQ(m_bar.value(), nPos);
 }
 
@@ -121,7 +124,7 @@ TEST_F(QtProgressBarTest, StripRepaintsShowWhatAWholeRepaintShows) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&whole));
     for (const int nPos : {7, 37, 38, 80, 99, 0, 12, 100, 3}) {
         m_bar.SetPosition(nPos);
-        QTest::qWait(2 * CQtProgressBar::TICK_MS);
+        QTest::qWait(2 * TICK_MS);
         ASSERT_EQ(m_bar.value(), nPos);
         whole.setValue(nPos);
         const QImage expected = whole.grab().toImage().convertToFormat(QImage::Format_RGB32);

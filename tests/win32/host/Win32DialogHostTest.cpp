@@ -336,7 +336,7 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
         PumpMessages();
         EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
         const DWORD nStart = GetTickCount();
-        while (GetTickCount() - nStart < 3 * PROGRESS_TICK_MS) {
+        while (GetTickCount() - nStart < 3 * CProgressPacer::TICK.count()) {
             PumpMessages();
             Sleep(5);
         }
