@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "platform/qt/QtDialogHost.h"
+#include "app/qt/QtDialogHost.h"
 #include "support/TestImages.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "capture/CaptureController.h"
-#include "platform/CnComm.h"
-#include "platform/ICaptureWindow.h"
-#include "platform/SerialPortList.h"
+#include "capture/ICaptureWindow.h"
+#include "serial/CnComm.h"
+#include "serial/SerialPortList.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"

@@ -3,15 +3,12 @@
 #include <QTimer>
 #include <utility>
 
-#include "platform/SerialPortList.h"
-
 namespace {
 // Enough for the longest run without a reallocation inside the timed path.
 constexpr std::size_t RESERVED_RECORDS = 20000;
 }  // namespace
 
-CTimingDialogHost::CTimingDialogHost(CSerialPortList& portList, ShownHandler onShown)
-    : m_portList(portList), m_onShown(std::move(onShown)) {
+CTimingDialogHost::CTimingDialogHost(ShownHandler onShown) : m_onShown(std::move(onShown)) {
     m_shown.reserve(RESERVED_RECORDS);
 }
 
@@ -24,14 +21,4 @@ bool CTimingDialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength
         QTimer::singleShot(0, this, [this] { close(); });
     }
     return bDrawn;
-}
-
-bool CTimingDialogHost::ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) {
-    if (!m_portList.Scan(&strError)) {
-        return false;
-    }
-    for (const SerialPortEntry& entry : m_portList.GetPresent()) {
-        entries.push_back(entry.EntryText());
-    }
-    return true;
 }

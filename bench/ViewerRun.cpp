@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/CnComm.h"
-#include "platform/SerialPortList.h"
+#include "capture/CaptureController.h"
+#include "serial/CnComm.h"
+#include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
 
 namespace {
@@ -63,8 +64,10 @@ void CViewerRun::WatchOpen(std::function<void()> beforeOpen, std::function<void(
 
 std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,
                                         std::chrono::milliseconds limit) {
-    CTimingDialogHost host(*m_pList, onShown);
-    CMoravik_BTDlg dialog(host, std::make_unique<CnComm>(*m_pList));
+    // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
+    CCaptureController controller(std::make_unique<CnComm>(*m_pList));
+    CTimingDialogHost host(onShown);
+    CMoravik_BTDlg dialog(host, controller, *m_pList);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {

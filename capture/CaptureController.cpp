@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
-#include "platform/CnComm.h"
-#include "platform/ICaptureWindow.h"
+#include "serial/ISerialPort.h"
 
 namespace {
 // A drain's share of the window thread: a slow window (a large preview to decode) still serves
@@ -14,8 +14,6 @@ namespace {
 constexpr auto DRAIN_TIME_LIMIT = std::chrono::milliseconds(10);
 constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
 }  // namespace
-
-CCaptureController::CCaptureController() : CCaptureController(std::make_unique<CnComm>()) {}
 
 // The end of an image is what the window must act on at once (show, save, ask for the next);
 // the bytes before it may come to the window in batches.
@@ -26,7 +24,7 @@ CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort)
 
 CCaptureController::~CCaptureController() {
     if (m_pPort->IsOpen()) {
-        m_pPort->Close(CLOSE_WAIT_MS);
+        m_pPort->Close();
     }
 }
 
@@ -45,7 +43,7 @@ bool CCaptureController::Open(std::int32_t nPort) {
 }
 
 void CCaptureController::Close() {
-    m_pPort->Close(CLOSE_WAIT_MS);
+    m_pPort->Close();
     if (m_pWindow != nullptr) {
         m_pWindow->StopStallTimer();
     }

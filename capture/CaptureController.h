@@ -19,7 +19,6 @@ class ISerialPort;
 // again, so a lost request or a lost end of image does not stop the video. Window thread only.
 class CCaptureController {
 public:
-    CCaptureController();  // with the platform's serial port
     explicit CCaptureController(std::unique_ptr<ISerialPort> pPort);
     ~CCaptureController();  // closes the port if it is open
 
@@ -47,7 +46,6 @@ public:
     // How long video mode waits for a byte before it asks again.
     void SetStallInterval(std::int32_t nMs) { m_nStallIntervalMs = nMs; }
 
-    static constexpr int CLOSE_WAIT_MS = 500;
     // At 115200 baud a camera sends about 11 kB a second, and one that is slow to start a
     // picture takes a few hundred milliseconds; two seconds of silence is well past both.
     static constexpr std::int32_t STALL_INTERVAL_MS = 2000;

@@ -1,6 +1,6 @@
 #include "capture/FramePreview.h"
 
-#include "platform/IPreviewSurface.h"
+#include "capture/IPreviewSurface.h"
 
 bool CFramePreview::ShowFrame(IPreviewSurface* pWindow, const std::uint8_t* bytes,
                               std::int32_t length) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "capture/FileError.h"
-#include "platform/NewFile.h"
+#include "capture/NewFile.h"
 
 namespace {
 

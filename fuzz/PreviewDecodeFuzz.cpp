@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/qt/JpegDecoder.h"
+#include "app/qt/JpegDecoder.h"
 
 namespace {
 

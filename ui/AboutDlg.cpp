@@ -1,6 +1,6 @@
 #include "ui/AboutDlg.h"
 
-#include "platform/IDialogHost.h"
+#include "ui/IDialogHost.h"
 
 int CAboutDlg::DoModal() {
     return m_host.RunAboutBox();

@@ -1,11 +1,21 @@
 // Start-up: the program is its one modal window.
 #pragma once
 
+class CCaptureController;
 class IDialogHost;
+class IPortList;
 
+// The window's collaborators are built by the program's entry and handed in; they outlive it.
 class CMoravik_BTApp {
 public:
+    CMoravik_BTApp(CCaptureController& controller, IPortList& portList)
+        : m_controller(controller), m_portList(portList) {}
+
     // Runs the main window modally on host and destroys it, which closes the port if it is
     // still open. Returns false: there is no message loop of the application's own.
     bool InitInstance(IDialogHost& host);
+
+private:
+    CCaptureController& m_controller;
+    IPortList& m_portList;
 };

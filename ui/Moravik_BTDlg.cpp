@@ -1,16 +1,15 @@
 #include "ui/Moravik_BTDlg.h"
 
-#include <cctype>
 #include <exception>
-#include <limits>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
+#include "capture/CaptureController.h"
 #include "capture/PortError.h"
-#include "platform/ISerialPort.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "serial/IPortList.h"
+#include "serial/PortNumber.h"
 #include "ui/AboutDlg.h"
 
 namespace {
@@ -19,10 +18,15 @@ constexpr int INITIAL_PORT_INDEX = 3;
 constexpr std::uint32_t SYSCOMMAND_MASK = 0xFFF0;
 }  // namespace
 
-CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host) : m_host(host) {}
+CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
+                               IPortList& portList)
+    : m_host(host), m_controller(controller), m_portList(portList) {}
 
-CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, std::unique_ptr<ISerialPort> pPort)
-    : m_host(host), m_controller(std::move(pPort)) {}
+CMoravik_BTDlg::~CMoravik_BTDlg() {
+    if (m_controller.IsOpen()) {
+        m_controller.Close();
+    }
+}
 
 int CMoravik_BTDlg::DoModal() {
     return m_host.RunModal(*this);
@@ -72,15 +76,18 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_host.SetProgressRange(0, 100);
 }
 
+// The box keeps its fixed first line; the second says why, so the user can act on it.
 void CMoravik_BTDlg::FillPortList() {
-    std::vector<std::string> entries;
-    std::string strError;
-    if (!m_host.ReadSerialPorts(entries, strError)) {
-        m_host.ShowMessageBox(STR_NO_SERIAL_PORTS, EMessageIcon::None);
+    std::vector<SerialPortEntry> ports;
+    std::string strWhy;
+    if (!m_portList.ReadPorts(&ports, &strWhy)) {
+        m_host.ShowMessageBox(
+            strWhy.empty() ? STR_NO_SERIAL_PORTS : STR_NO_SERIAL_PORTS + ("\n" + strWhy),
+            EMessageIcon::None);
         return;
     }
-    for (const std::string& strEntry : entries) {
-        m_host.AddPortEntry(strEntry);
+    for (const SerialPortEntry& port : ports) {
+        m_host.AddPortEntry(port.strText);
     }
 }
 
@@ -150,27 +157,4 @@ void CMoravik_BTDlg::OnClose() {
         m_controller.Close();
     }
     m_host.EndDialog(IDCANCEL);
-}
-
-std::int32_t CMoravik_BTDlg::PortNumberFromEntry(const std::string& strEntry) {
-    constexpr std::size_t PREFIX_LENGTH = 3;  // "COM"
-    std::size_t i = strEntry.size() > PREFIX_LENGTH ? PREFIX_LENGTH : strEntry.size();
-    while (i < strEntry.size() && std::isspace(static_cast<unsigned char>(strEntry[i]))) {
-        ++i;
-    }
-    bool bNegative = false;
-    if (i < strEntry.size() && (strEntry[i] == '+' || strEntry[i] == '-')) {
-        bNegative = strEntry[i] == '-';
-        ++i;
-    }
-    constexpr std::int64_t MAX = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int64_t MIN = std::numeric_limits<std::int32_t>::min();
-    std::int64_t nValue = 0;
-    for (; i < strEntry.size() && std::isdigit(static_cast<unsigned char>(strEntry[i])); ++i) {
-        if (nValue <= MAX + 1) {  // stop growing once past every limit
-            nValue = nValue * 10 + (strEntry[i] - '0');
-        }
-    }
-    nValue = bNegative ? -nValue : nValue;
-    return static_cast<std::int32_t>(nValue > MAX ? MAX : (nValue < MIN ? MIN : nValue));
 }

@@ -2,21 +2,23 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
-#include "capture/CaptureController.h"
-#include "platform/IDialogHost.h"
+#include "ui/IDialogHost.h"
 
-class ISerialPort;
+class CCaptureController;
+class IPortList;
 
 // Runs on the window thread. Every event enters through OnMessage, which ends a handler that
 // raises an error and reports the error in a stop-icon box, so no exception reaches the
-// toolkit.
+// toolkit. The window lists the ports of portList and works the port through controller; both
+// outlive it. Destroying the window closes the port if it is still open.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
-    explicit CMoravik_BTDlg(IDialogHost& host);  // with the platform's serial port
-    CMoravik_BTDlg(IDialogHost& host, std::unique_ptr<ISerialPort> pPort);
+    CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList);
+    ~CMoravik_BTDlg() override;
+
+    CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
+    CMoravik_BTDlg& operator=(const CMoravik_BTDlg&) = delete;
 
     // Runs the window modally; returns its end code.
     int DoModal();
@@ -25,10 +27,6 @@ public:
 
     const CCaptureController& GetController() const { return m_controller; }
     CCaptureController& GetController() { return m_controller; }
-
-    // The port number of a port list entry: the text after its first three characters, read
-    // as a signed decimal number (0 when it has no digits, clamped to 32 bits).
-    static std::int32_t PortNumberFromEntry(const std::string& strEntry);
 
 private:
     void HandleMessage(EDialogMessage message, std::uint32_t nParam);
@@ -42,5 +40,6 @@ private:
     void OnClose();
 
     IDialogHost& m_host;
-    CCaptureController m_controller;
+    CCaptureController& m_controller;
+    IPortList& m_portList;
 };

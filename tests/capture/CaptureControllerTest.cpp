@@ -13,9 +13,9 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FileError.h"
+#include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
-#include "platform/ICaptureWindow.h"
-#include "platform/ISerialPort.h"
+#include "serial/ISerialPort.h"
 #include "support/RemovedDirectory.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
@@ -50,7 +50,7 @@ public:
         m_bOpen = nPort >= 1 && nPort <= 1024;
         return m_bOpen;
     }
-    void Close(int) override { m_bOpen = false; }
+    void Close() override { m_bOpen = false; }
     bool IsOpen() const override { return m_bOpen; }
     std::string GetOpenFailure() const override { return {}; }
     int Write(const std::uint8_t* pData, int nCount) override {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/CnComm.h"
 #include "res/Strings.h"
+#include "serial/CnComm.h"
 
 namespace fs = std::filesystem;
 
@@ -36,13 +36,10 @@ void FaultTest::SetUp() {
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     std::string strError;
     ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
-    for (const SerialPortEntry& entry : m_pList->GetPresent()) {
-        m_host.m_ports.push_back(entry.EntryText());
-    }
-    ASSERT_EQ(m_host.m_ports, std::vector<std::string>{"COM1 (ttyUSB0)"});
-
-    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, std::make_unique<CnComm>(*m_pList));
+    m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
+    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList);
     m_pDlg->DoModal();
+    ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_host.SelectPortEntry(0);
     Click(EDialogMessage::ClickedOpen);
     ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
@@ -51,6 +48,7 @@ void FaultTest::SetUp() {
 
 void FaultTest::TearDown() {
     m_pDlg.reset();  // closes the port before the line goes
+    m_pController.reset();
     m_pLine.reset();
     m_pWork.reset();
 }

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "FaultHost.h"
-#include "platform/SerialPortList.h"
+#include "capture/CaptureController.h"
+#include "serial/SerialPortList.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"
@@ -46,6 +47,7 @@ protected:
 
     CFaultHost m_host;
     std::unique_ptr<CPtyLine> m_pLine;
+    std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 
 private:

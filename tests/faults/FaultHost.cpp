@@ -83,11 +83,6 @@ int CFaultHost::RunModal(IDialogHandler& handler) {
     return 0;
 }
 
-bool CFaultHost::ReadSerialPorts(std::vector<std::string>& entries, std::string& /*strError*/) {
-    entries = m_ports;
-    return true;
-}
-
 void CFaultHost::AddPortEntry(const std::string& strText) {
     m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), strText), strText);
 }

@@ -62,17 +62,15 @@ public:
     void StopStallTimer() override;
 
     int RunModal(IDialogHandler& handler) override;
-    bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override;
     void AddPortEntry(const std::string& strText) override;
     void SelectPortEntry(int nIndex) override;
     int GetPortSelection() override { return m_nSelection; }
     std::string GetPortEntryText(int nIndex) override { return m_entries.at(nIndex); }
+    // The port list as the window filled it.
+    const std::vector<std::string>& GetEntries() const { return m_entries; }
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int) override { return m_bVideoTick; }
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
-
-    // The entries ReadSerialPorts gives.
-    std::vector<std::string> m_ports;
 
 private:
     IDialogHandler* m_pHandler = nullptr;

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/IDialogHost.h"
+#include "ui/IDialogHost.h"
 
-// RunModal delivers nothing and returns 0; the window has no system menu, the machine no
-// serial ports, the port list no entries; nothing is ticked; the preview draws nothing; the
+// RunModal delivers nothing and returns 0; the window has no system menu, the port list no
+// entries; nothing is ticked; the preview draws nothing; the
 // stall timer never ticks.
 class CNullDialogHost : public IDialogHost {
 public:
@@ -28,10 +27,6 @@ public:
     void AppendMenuSeparator() override {}
     void AppendMenuItem(std::uint32_t /*nCommand*/, const std::string& /*strText*/) override {}
     void SetWindowIcons() override {}
-    bool ReadSerialPorts(std::vector<std::string>& /*entries*/,
-                         std::string& /*strError*/) override {
-        return true;
-    }
     void AddPortEntry(const std::string& /*strText*/) override {}
     void SelectPortEntry(int /*nIndex*/) override {}
     int GetPortSelection() override { return -1; }

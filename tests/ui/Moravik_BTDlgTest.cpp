@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ISerialPort.h"
+#include "capture/CaptureController.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "serial/IPortList.h"
+#include "serial/ISerialPort.h"
 #include "support/NullDialogHost.h"
 #include "ui/Moravik_BTDlg.h"
 
@@ -36,11 +38,6 @@ public:
         m_menu.push_back(std::to_string(nCommand) + " " + strText);
     }
     void SetWindowIcons() override { m_bIcons = true; }
-    bool ReadSerialPorts(std::vector<std::string>& entries, std::string& strError) override {
-        entries = m_ports;
-        strError = "cannot read";
-        return m_bPortsReadable;
-    }
     void AddPortEntry(const std::string& strText) override {
         m_list.insert(std::upper_bound(m_list.begin(), m_list.end(), strText), strText);
     }
@@ -63,8 +60,6 @@ public:
     }
     int RunAboutBox() override { return ++m_nAboutBoxes; }
 
-    std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};
-    bool m_bPortsReadable = true;
     std::vector<std::string> m_list;
     int m_nSelection = -1;
     std::vector<std::string> m_menu;
@@ -78,6 +73,21 @@ public:
     int m_nAboutBoxes = 0;
 };
 
+// The machine's ports as entry texts, or a list that cannot be read.
+class CFakePortList : public IPortList {
+public:
+    bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) override {
+        for (const std::string& strText : m_ports) {
+            pEntries->push_back({0, strText, "", strText});
+        }
+        *pError = m_strError;
+        return m_strError.empty();
+    }
+
+    std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};
+    std::string m_strError;  // empty: the list can be read
+};
+
 // Opens whatever number 1 to 1024 it is given, except those listed as missing.
 class CFakePort : public ISerialPort {
 public:
@@ -87,7 +97,7 @@ public:
         m_bOpen = nPort >= 1 && nPort <= 1024 && nPort != 99;
         return m_bOpen;
     }
-    void Close(int) override {
+    void Close() override {
         if (m_bOpen) {
             ++*m_pCloses;
         }
@@ -118,9 +128,11 @@ public:
 class DlgTest : public testing::Test {
 protected:
     void Start() {
+        m_pDlg.reset();  // the window goes before the controller it works through
         auto pPort = std::make_unique<CFakePort>();
         m_pPort = pPort.get();
-        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, std::move(pPort));
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -128,7 +140,9 @@ protected:
     }
 
     CFakeHost m_host;
+    CFakePortList m_ports;
     CFakePort* m_pPort = nullptr;
+    std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 };
 
@@ -143,17 +157,20 @@ TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     EXPECT_FALSE(m_pDlg->GetController().IsOpen());
 }
 
+// The box keeps its fixed text and says why on its second line.
 TEST_F(DlgTest, UnreadablePortListShowsTheBoxAndRunsOn) {
-    m_host.m_bPortsReadable = false;
+    m_ports.m_strError = "cannot read /dev: Permission denied";
     Start();
-    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{"无法找到串口！", EMessageIcon::None}}));
+    EXPECT_EQ(m_host.m_boxes,
+              (std::vector<Box>{
+                  {"无法找到串口！\ncannot read /dev: Permission denied", EMessageIcon::None}}));
     EXPECT_TRUE(m_host.m_list.empty());
 }
 
 // With three ports or fewer nothing is selected, and Open reports the invalid argument in a
 // stop box without touching the port.
 TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
-    m_host.m_ports = {"COM1", "COM2", "COM3"};
+    m_ports.m_ports = {"COM1", "COM2", "COM3"};
     Start();
     EXPECT_EQ(m_host.m_nSelection, -1);
     Send(EDialogMessage::ClickedOpen);
@@ -164,31 +181,8 @@ TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
 }
 
-TEST(PortNumberFromEntry, ReadsTheNumberAfterThreeCharacters) {
-    const struct {
-        const char* entry;
-        std::int32_t nPort;
-    } cases[] = {
-        {"COM3", 3},
-        {"COM12", 12},
-        {"COM3 (rfcomm0)", 3},
-        {"COM", 0},
-        {"CO", 0},
-        {"", 0},
-        {"COMX3", 0},
-        {"COM 7", 7},
-        {"COM-5", -5},
-        {"COM+8x", 8},
-        {"COM99999999999", 2147483647},
-        {"COM-99999999999", -2147483647 - 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CMoravik_BTDlg::PortNumberFromEntry(c.entry), c.nPort) << c.entry;
-    }
-}
-
 TEST_F(DlgTest, OpenCloseOpenFollowsTheCaption) {
-    m_host.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
+    m_ports.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
     Start();
     Send(EDialogMessage::ClickedOpen);
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
@@ -203,7 +197,7 @@ TEST_F(DlgTest, OpenCloseOpenFollowsTheCaption) {
 
 TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
     for (const char* entry : {"COM", "COMA1", "COM99"}) {
-        m_host.m_ports = {"A", "B", "C", entry};
+        m_ports.m_ports = {"A", "B", "C", entry};
         m_host.m_list.clear();
         m_host.m_boxes.clear();
         Start();
@@ -217,7 +211,7 @@ TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
 
 // The box's first line stays the fixed text; the port's reason follows on a line of its own.
 TEST_F(DlgTest, FailedOpenSaysWhyOnASecondLine) {
-    m_host.m_ports = {"A", "B", "C", "COM99"};
+    m_ports.m_ports = {"A", "B", "C", "COM99"};
     Start();
     m_pPort->m_strOpenFailure = "/dev/ttyUSB0: in use by minicom (pid 4242)";
     Send(EDialogMessage::ClickedOpen);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SerialPortList.h"
+#include "serial/SerialPortList.h"
 #include "tools/camsim/CamsimOptions.h"
 #include "tools/camsim/DevLink.h"
 #include "tools/camsim/ImageSource.h"
@@ -62,7 +62,7 @@ void PrintPortEntry(const std::string& strLink) {
     }
     for (const SerialPortEntry& entry : list.GetPresent()) {
         if (entry.strDevice == strLink) {
-            std::cout << "port list entry: " << entry.EntryText() << std::endl;
+            std::cout << "port list entry: " << entry.strText << std::endl;
             return;
         }
     }
@@ -78,7 +78,7 @@ int ListPorts() {
         return EXIT_FAILED;
     }
     for (const SerialPortEntry& entry : list.GetPresent()) {
-        std::cout << entry.EntryText() << '\n';
+        std::cout << entry.strText << '\n';
     }
     return 0;
 }

@@ -1,0 +1,290 @@
+#include "app/qt/QtDialogHost.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <stdexcept>
+
+#include "app/qt/AppIcon.h"
+#include "app/qt/DialogUnits.h"
+#include "app/qt/PortReceiveEvent.h"
+#include "app/qt/QtAboutBox.h"
+#include "app/qt/QtPortList.h"
+#include "app/qt/QtPreviewWidget.h"
+#include "app/qt/QtProgressBar.h"
+#include "res/Strings.h"
+#include "res/Templates.h"
+#include "res/resource.h"
+
+namespace {
+// The template IDD_MAIN: the dialog's size and each control's place, in dialog units.
+constexpr QSize MAIN_SIZE(IDD_MAIN_SIZE);
+constexpr QRect PREVIEW_RECT(IDC_PREVIEW_RECT);
+constexpr QRect PROGRESS_RECT(IDC_PROGRESS_RECT);
+constexpr QRect PORT_LIST_RECT(IDC_PORT_LIST_RECT);  // the height includes the dropped list
+constexpr QRect OPEN_RECT(IDC_OPEN_RECT);
+constexpr QRect SNAPSHOT_RECT(IDC_SNAPSHOT_RECT);
+constexpr QRect VIDEO_RECT(IDC_VIDEO_RECT);
+
+QPushButton* CreatePushButton(const char* pszText, const QRect& rect, QWidget* pParent) {
+    auto* pButton = new QPushButton(QString::fromUtf8(pszText), pParent);
+    pButton->setGeometry(rect);
+    pButton->setAutoDefault(false);  // no button of the window is ever a default button
+    pButton->setDefault(false);
+    return pButton;
+}
+}  // namespace
+
+CQtDialogHost::CQtDialogHost(QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QString::fromUtf8(STR_MAIN_CAPTION));
+    CreateControls();
+    ConnectControls();
+}
+
+void CQtDialogHost::CreateControls() {
+    const CDialogUnits units = CDialogUnits::FromFontMetrics(fontMetrics());
+    setFixedSize(units.ToPixelsX(MAIN_SIZE.width()), units.ToPixelsY(MAIN_SIZE.height()));
+
+    // Created in tab order, which Qt takes as the focus chain.
+    m_pPreview = new CQtPreviewWidget(this);
+    m_pPreview->setObjectName(QStringLiteral("IDC_PREVIEW"));
+    m_pPreview->setGeometry(units.ToPixels(PREVIEW_RECT));
+
+    m_pProgress = new CQtProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("IDC_PROGRESS"));
+    m_pProgress->setGeometry(units.ToPixels(PROGRESS_RECT));
+    m_pProgress->setTextVisible(false);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+
+    m_pPortList = new CQtPortList(this);
+    m_pPortList->setObjectName(QStringLiteral("IDC_PORT_LIST"));
+    const QRect portList = units.ToPixels(PORT_LIST_RECT);
+    m_pPortList->setGeometry(portList.x(), portList.y(), portList.width(),
+                             m_pPortList->sizeHint().height());
+
+    m_pOpen = CreatePushButton(STR_OPEN, units.ToPixels(OPEN_RECT), this);
+    m_pOpen->setObjectName(QStringLiteral("IDC_OPEN"));
+    m_pSnapshot = CreatePushButton(STR_SNAPSHOT, units.ToPixels(SNAPSHOT_RECT), this);
+    m_pSnapshot->setObjectName(QStringLiteral("IDC_SNAPSHOT"));
+
+    m_pVideo = new QCheckBox(QString::fromUtf8(STR_VIDEO), this);
+    m_pVideo->setObjectName(QStringLiteral("IDC_VIDEO"));
+    m_pVideo->setGeometry(units.ToPixels(VIDEO_RECT));
+
+    setTabOrder(m_pPortList, m_pOpen);
+    setTabOrder(m_pOpen, m_pSnapshot);
+    setTabOrder(m_pSnapshot, m_pVideo);
+
+    m_pSystemMenu = new QMenu(this);
+    m_pSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_pStallTimer = new QTimer(this);
+    m_pStallTimer->setSingleShot(true);
+}
+
+void CQtDialogHost::ConnectControls() {
+    connect(m_pOpen, &QPushButton::clicked, this,
+            [this] { Dispatch(EDialogMessage::ClickedOpen, 0); });
+    connect(m_pSnapshot, &QPushButton::clicked, this,
+            [this] { Dispatch(EDialogMessage::ClickedSnapshot, 0); });
+    // clicked comes after the box has toggled its tick.
+    connect(m_pVideo, &QCheckBox::clicked, this,
+            [this] { Dispatch(EDialogMessage::ClickedVideo, 0); });
+    connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
+    connect(m_pStallTimer, &QTimer::timeout, this,
+            [this] { Dispatch(EDialogMessage::StallTimer, 0); });
+}
+
+void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
+    if (m_pHandler != nullptr) {  // events after the run has ended have no one to go to
+        m_pHandler->OnMessage(message, nParam);
+    }
+}
+
+void CQtDialogHost::PostPortReceive(std::int32_t nPort) {
+    QCoreApplication::postEvent(this, new CPortReceiveEvent(nPort));
+}
+
+void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
+    m_pStallTimer->start(nMs);
+}
+
+void CQtDialogHost::StopStallTimer() {
+    m_pStallTimer->stop();
+}
+
+bool CQtDialogHost::event(QEvent* pEvent) {
+    if (pEvent->type() == CPortReceiveEvent::EventType()) {
+        const auto* pReceive = static_cast<CPortReceiveEvent*>(pEvent);
+        Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(pReceive->GetPort()));
+        return true;
+    }
+    return QDialog::event(pEvent);
+}
+
+// Enter on a push button presses that button, as the focused button is the default one for
+// the moment; anywhere else it is OK.
+void CQtDialogHost::keyPressEvent(QKeyEvent* pEvent) {
+    const bool bPlain =
+        pEvent->modifiers() == Qt::NoModifier ||
+        (pEvent->modifiers() == Qt::KeypadModifier && pEvent->key() == Qt::Key_Enter);
+    if (pEvent->matches(QKeySequence::Cancel)) {
+        reject();
+    } else if (bPlain && (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter)) {
+        if (auto* pButton = qobject_cast<QPushButton*>(focusWidget())) {
+            pButton->click();
+        } else {
+            accept();
+        }
+    } else {
+        QDialog::keyPressEvent(pEvent);
+    }
+}
+
+// The behaviour decides: it closes the port and then ends the dialog through EndDialog.
+void CQtDialogHost::closeEvent(QCloseEvent* pEvent) {
+    pEvent->ignore();
+    Dispatch(EDialogMessage::Close, 0);
+}
+
+void CQtDialogHost::accept() {
+    EndDialog(IDOK);
+}
+
+void CQtDialogHost::reject() {
+    EndDialog(IDCANCEL);
+}
+
+bool CQtDialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {
+    return m_pPreview->ShowJpeg(pData, nLength);
+}
+
+void CQtDialogHost::SetProgressPos(std::int32_t nPos) {
+    m_pProgress->SetPosition(nPos);
+}
+
+int CQtDialogHost::RunModal(IDialogHandler& handler) {
+    m_pHandler = &handler;
+    Dispatch(EDialogMessage::InitDialog, 0);
+    CentreOnScreen();
+    m_pPortList->setFocus();
+    const int nResult = exec();
+    m_pHandler = nullptr;
+    return nResult;
+}
+
+// The window opens in the middle of the work area of its screen, clear of panels and docks.
+void CQtDialogHost::CentreOnScreen() {
+    const QScreen* pScreen = screen();
+    if (pScreen != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(pScreen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void CQtDialogHost::EndDialog(int nResult) {
+    done(nResult);
+}
+
+void CQtDialogHost::DefaultSysCommand(std::uint32_t /*nCommand*/) {
+    // The window manager carries out the window commands itself; none reaches the dialog.
+}
+
+bool CQtDialogHost::HasSystemMenu() {
+    return true;
+}
+
+void CQtDialogHost::AppendMenuSeparator() {
+    m_pSystemMenu->addSeparator();
+}
+
+// Qt marks access keys with & as the item texts do.
+void CQtDialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
+    QAction* pAction = m_pSystemMenu->addAction(QString::fromStdString(strText));
+    connect(pAction, &QAction::triggered, this,
+            [this, nCommand] { Dispatch(EDialogMessage::SysCommand, nCommand); });
+}
+
+void CQtDialogHost::ShowSystemMenu(const QPoint& pos) {
+    if (!m_pSystemMenu->isEmpty()) {
+        m_pSystemMenu->exec(mapToGlobal(pos));
+    }
+}
+
+void CQtDialogHost::SetWindowIcons() {
+    setWindowIcon(CAppIcon::Load());
+}
+
+void CQtDialogHost::AddPortEntry(const std::string& strText) {
+    m_pPortList->AddEntry(strText);
+}
+
+void CQtDialogHost::SelectPortEntry(int nIndex) {
+    m_pPortList->SelectEntry(nIndex);
+}
+
+int CQtDialogHost::GetPortSelection() {
+    return m_pPortList->GetSelection();
+}
+
+std::string CQtDialogHost::GetPortEntryText(int nIndex) {
+    return m_pPortList->GetEntryText(nIndex);
+}
+
+void CQtDialogHost::SetProgressRange(int nLower, int nUpper) {
+    m_pProgress->setRange(nLower, nUpper);
+}
+
+void CQtDialogHost::SetControlText(int nControlId, const std::string& strText) {
+    FindButton(nControlId)->setText(QString::fromStdString(strText));
+}
+
+bool CQtDialogHost::IsChecked(int nControlId) {
+    return FindButton(nControlId)->isChecked();
+}
+
+QAbstractButton* CQtDialogHost::FindButton(int nControlId) const {
+    switch (nControlId) {
+        case IDC_OPEN:
+            return m_pOpen;
+        case IDC_SNAPSHOT:
+            return m_pSnapshot;
+        case IDC_VIDEO:
+            return m_pVideo;
+        default:
+            throw std::invalid_argument("The main window has no button " +
+                                        std::to_string(nControlId) + ".");
+    }
+}
+
+void CQtDialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    if (icon == EMessageIcon::Exclamation) {
+        boxIcon = QMessageBox::Warning;
+    } else if (icon == EMessageIcon::Stop) {
+        boxIcon = QMessageBox::Critical;
+    }
+    // The application's name is the executable's file name, so a renamed program shows its
+    // new name.
+    QMessageBox box(boxIcon, QCoreApplication::applicationName(), QString::fromStdString(strText),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+int CQtDialogHost::RunAboutBox() {
+    CQtAboutBox about(this);
+    return about.RunModal();
+}

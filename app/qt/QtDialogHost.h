@@ -1,0 +1,86 @@
+// The main window on Qt Widgets: the dialog IDD_MAIN that the window behaviour runs in.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+#include "ui/IDialogHost.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QMenu;
+class QPushButton;
+class QTimer;
+class CQtPortList;
+class CQtPreviewWidget;
+class CQtProgressBar;
+
+// A fixed-size dialog laid out from the template in dialog units of the application font.
+// Each control's object name is its identifier ("IDC_OPEN"). Every event goes to the handler
+// of the running RunModal: clicks, the close button (the handler ends the dialog itself), the
+// About item of the window's context menu (Linux window managers keep the title bar's menu to
+// themselves), the port's posted receive notifications and the stall timer's tick. Enter (when the
+// focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close
+// handling. Window thread only, except PostPortReceive.
+class CQtDialogHost : public QDialog, public IDialogHost {
+    Q_OBJECT
+
+public:
+    explicit CQtDialogHost(QWidget* pParent = nullptr);
+
+    // IPortNotify: any thread; queues an event, never calls the handler directly.
+    void PostPortReceive(std::int32_t nPort) override;
+    // IPreviewSurface
+    bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
+    // ICaptureWindow: the bar records nPos on return and shows it within a tick.
+    void SetProgressPos(std::int32_t nPos) override;
+    void StartStallTimer(std::int32_t nMs) override;
+    void StopStallTimer() override;
+
+    // IDialogHost
+    int RunModal(IDialogHandler& handler) override;
+    void EndDialog(int nResult) override;
+    void DefaultSysCommand(std::uint32_t nCommand) override;
+    bool HasSystemMenu() override;
+    void AppendMenuSeparator() override;
+    void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
+    void SetWindowIcons() override;
+    void AddPortEntry(const std::string& strText) override;
+    void SelectPortEntry(int nIndex) override;
+    int GetPortSelection() override;
+    std::string GetPortEntryText(int nIndex) override;
+    void SetProgressRange(int nLower, int nUpper) override;
+    void SetControlText(int nControlId, const std::string& strText) override;
+    bool IsChecked(int nControlId) override;
+    void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
+    int RunAboutBox() override;
+
+    // The dialog keys end the dialog; accept and reject are what they call.
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void CreateControls();
+    void ConnectControls();
+    void ShowSystemMenu(const QPoint& pos);
+    void CentreOnScreen();
+    void Dispatch(EDialogMessage message, std::uint32_t nParam);
+    // The button with that identifier; throws std::invalid_argument for any other.
+    QAbstractButton* FindButton(int nControlId) const;
+
+    IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
+    CQtPreviewWidget* m_pPreview = nullptr;
+    CQtProgressBar* m_pProgress = nullptr;
+    CQtPortList* m_pPortList = nullptr;
+    QPushButton* m_pOpen = nullptr;
+    QPushButton* m_pSnapshot = nullptr;
+    QCheckBox* m_pVideo = nullptr;
+    QMenu* m_pSystemMenu = nullptr;
+    QTimer* m_pStallTimer = nullptr;
+};

@@ -1,0 +1,57 @@
+#include "app/qt/QtPortList.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QString>
+#include <algorithm>
+#include <stdexcept>
+
+CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);  // typed text never becomes an entry
+    setCompleter(nullptr);                 // nor is it completed from the entries
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
+    connect(this, &QComboBox::activated, this, [this] { m_bTyped = false; });
+    // Entries such as "COM3 (rfcomm0)" are wider than the field: show their start, where the
+    // port number is, and let the dropped list be as wide as its longest entry.
+    connect(this, &QComboBox::currentIndexChanged, this,
+            [this] { lineEdit()->setCursorPosition(0); });
+}
+
+void CQtPortList::AddEntry(const std::string& strText) {
+    const QString text = QString::fromStdString(strText);
+    int nPos = 0;
+    while (nPos < count() && QString::compare(itemText(nPos), text, Qt::CaseInsensitive) <= 0) {
+        ++nPos;
+    }
+    const bool bNoneSelected = currentIndex() < 0;
+    const QString editText = currentText();
+    insertItem(nPos, text);
+    view()->setMinimumWidth(std::max(
+        view()->minimumWidth(), fontMetrics().horizontalAdvance(text) + 2 * iconSize().width()));
+    if (bNoneSelected) {  // the combo box selects the first entry of an empty list
+        setCurrentIndex(-1);
+        setEditText(editText);
+    }
+}
+
+void CQtPortList::SelectEntry(int nIndex) {
+    m_bTyped = false;
+    if (nIndex < 0 || nIndex >= count()) {
+        setCurrentIndex(-1);
+        clearEditText();
+        return;
+    }
+    setCurrentIndex(nIndex);
+}
+
+int CQtPortList::GetSelection() const {
+    return m_bTyped ? -1 : currentIndex();
+}
+
+std::string CQtPortList::GetEntryText(int nIndex) const {
+    if (nIndex < 0 || nIndex >= count()) {
+        throw std::out_of_range("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    return itemText(nIndex).toStdString();
+}

@@ -1,0 +1,89 @@
+// The program's entry: the Qt application and the main window's host around the start-up.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QMessageLogContext>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/qt/QtDialogHost.h"
+#include "capture/CaptureController.h"
+#include "serial/CnComm.h"
+#include "serial/SerialPortList.h"
+#include "ui/Moravik_BTApp.h"
+
+namespace {
+
+// A message Qt logged while the application was being set up, kept back until it is known
+// whether the display could be opened.
+struct LoggedMessage {
+    QtMsgType nType;
+    QByteArray strCategory;
+    QString strText;
+};
+
+std::mutex g_logMutex;
+QtMessageHandler g_pPreviousHandler = nullptr;
+std::vector<LoggedMessage> g_heldMessages;
+
+// Qt's first word on its platform plugin says why, "could not connect to display :1"; the
+// later ones only add advice to reinstall, which would send the user the wrong way.
+QString DisplayFailureReason() {
+    for (const LoggedMessage& message : g_heldMessages) {
+        if (message.nType == QtWarningMsg && message.strCategory.startsWith("qt.qpa.")) {
+            return message.strText.trimmed();
+        }
+    }
+    return {};
+}
+
+// Without a display Qt ends the process with qFatal, an abort and a core dump. Here that becomes
+// one line naming the display and the exit status 1.
+void HoldStartupMessage(QtMsgType nType, const QMessageLogContext& context,
+                        const QString& strText) {
+    const std::lock_guard lock(g_logMutex);
+    if (nType != QtFatalMsg) {
+        g_heldMessages.push_back({nType, QByteArray(context.category), strText});
+        return;
+    }
+    const char* szDisplay = std::getenv("DISPLAY");
+    const QString strReason = DisplayFailureReason();
+    std::fprintf(stderr, "Moravik_BT: cannot open the display \"%s\"%s\n",
+                 szDisplay != nullptr ? szDisplay : "(not set)",
+                 strReason.isEmpty() ? "" : (" (" + strReason + ")").toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);  // inside Qt's constructor: no destructors, no handlers
+}
+
+// The display opened: what Qt said meanwhile reaches the user as it would have.
+void ReleaseStartupMessages() {
+    const std::lock_guard lock(g_logMutex);
+    qInstallMessageHandler(g_pPreviousHandler);
+    for (const LoggedMessage& message : g_heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.strCategory.constData());
+        g_pPreviousHandler(message.nType, context, message.strText);
+    }
+    g_heldMessages.clear();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    g_pPreviousHandler = qInstallMessageHandler(HoldStartupMessage);
+    QApplication application(argc, argv);
+    ReleaseStartupMessages();
+    // The name is left unset: Qt then takes the executable's file name, the caption of every
+    // message box.
+    QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
+    // One port list for the window and the port, so an entry's number opens that entry's port.
+    CSerialPortList portList;
+    CCaptureController controller(std::make_unique<CnComm>(portList));
+    CQtDialogHost host;
+    CMoravik_BTApp app(controller, portList);
+    app.InitInstance(host);  // false: the program has no event loop beyond its window
+    return 0;
+}

@@ -1,0 +1,367 @@
+#include "app/win32/Win32DialogHost.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/win32/MessageBoxes.h"
+#include "app/win32/MinimisedIcon.h"
+#include "app/win32/Win32AboutBox.h"
+#include "app/win32/Win32Error.h"
+#include "app/win32/WindowPlacement.h"
+#include "res/resource.h"
+#include "serial/win32/Utf16.h"
+
+CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
+    : m_hInstance(hInstance), m_hIcon(LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_APP))) {
+    if (m_hIcon == nullptr) {
+        throw LastError("LoadIconW");
+    }
+}
+
+int CWin32DialogHost::RunModal(IDialogHandler& handler) {
+    m_pHandler = &handler;
+    m_nWindowThread = GetCurrentThreadId();
+    m_bDrainDeferred = false;
+    // -1 when the window cannot be created: the run then ends at once, without a message.
+    const INT_PTR nResult =
+        DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                        &CWin32DialogHost::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_pHandler = nullptr;
+    m_hwnd.store(nullptr);
+    return static_cast<int>(nResult);
+}
+
+// The one way in from the system: no exception goes back out.
+INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hwnd, UINT nMessage, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (nMessage == WM_INITDIALOG) {
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+        reinterpret_cast<CWin32DialogHost*>(lParam)->m_hwnd.store(hwnd);
+    }
+    auto* pHost = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (pHost == nullptr) {
+        return FALSE;  // the font and the frame come before WM_INITDIALOG
+    }
+    try {
+        return pHost->HandleMessage(nMessage, wParam, lParam);
+    } catch (const std::exception& e) {
+        ShowErrorBox(hwnd, e.what());
+    } catch (...) {
+        ShowErrorBox(hwnd, "Unknown error.");
+    }
+    return TRUE;  // an event whose handling failed counts as handled
+}
+
+INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*lParam*/) {
+    const HWND hwnd = m_hwnd.load();
+    switch (nMessage) {
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_COMMAND:
+            return OnCommand(LOWORD(wParam), HIWORD(wParam));
+        case WM_SYSCOMMAND:
+            return OnSysCommand(static_cast<std::uint32_t>(wParam));
+        case WM_CLOSE:
+            Dispatch(EDialogMessage::Close, 0);
+            return TRUE;
+        case UM_PORT_RECEIVE:
+            if (m_bDrainDeferred) {  // the deferred drain takes these bytes
+                m_nDeferredPort = static_cast<std::int32_t>(wParam);
+            } else {
+                Drain(static_cast<std::int32_t>(wParam));
+            }
+            SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
+            return TRUE;
+        case UM_PROGRESS_TAKE_OVER:
+            TakeOverProgress();
+            return TRUE;
+        case WM_TIMER:
+            return OnTimer(wParam);
+        case WM_PAINT:
+            if (IsIconic(hwnd)) {
+                PaintMinimisedIcon(hwnd, m_hIcon);
+                return TRUE;
+            }
+            return FALSE;  // the dialog's own painting; the preview paints itself
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(m_hIcon);
+        case WM_NCDESTROY:
+            m_hwnd.store(nullptr);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// WM_INITDIALOG gives the focus to the first control that takes it, the port list.
+INT_PTR CWin32DialogHost::OnInitDialog() {
+    m_preview.Attach(Control(IDC_PREVIEW));
+    m_nProgressPos = -1;  // a new bar
+    m_progressPacer = CProgressPacer();
+    Dispatch(EDialogMessage::InitDialog, 0);
+    CentreWindow(m_hwnd.load(), nullptr);
+    return TRUE;
+}
+
+// The dialog keys end the dialog directly; the close request goes through WM_CLOSE.
+INT_PTR CWin32DialogHost::OnCommand(WORD nId, WORD nCode) {
+    if (nId == IDOK || nId == IDCANCEL) {
+        EndDialog(nId);
+        return TRUE;
+    }
+    if (nCode != BN_CLICKED) {
+        return FALSE;
+    }
+    switch (nId) {
+        case IDC_OPEN:
+            Dispatch(EDialogMessage::ClickedOpen, 0);
+            return TRUE;
+        case IDC_SNAPSHOT:
+            Dispatch(EDialogMessage::ClickedSnapshot, 0);
+            return TRUE;
+        case IDC_VIDEO:  // the box has toggled its tick already
+            Dispatch(EDialogMessage::ClickedVideo, 0);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// Every window command goes to the behaviour. When it hands the command back through
+// DefaultSysCommand, returning FALSE lets the dialog manager carry it out with the message's
+// own parameters (the mouse position of a move, the key of a menu key).
+INT_PTR CWin32DialogHost::OnSysCommand(std::uint32_t nCommand) {
+    const std::uint32_t nOuterCommand = m_nSysCommand;
+    const bool bOuterIn = m_bInSysCommand;
+    const bool bOuterDefault = m_bDefaultSysCommand;
+    m_nSysCommand = nCommand;
+    m_bInSysCommand = true;
+    m_bDefaultSysCommand = false;
+    Dispatch(EDialogMessage::SysCommand, nCommand);
+    const bool bDefault = m_bDefaultSysCommand;
+    m_nSysCommand = nOuterCommand;
+    m_bInSysCommand = bOuterIn;
+    m_bDefaultSysCommand = bOuterDefault;
+    return bDefault ? FALSE : TRUE;
+}
+
+void CWin32DialogHost::DefaultSysCommand(std::uint32_t nCommand) {
+    if (m_bInSysCommand && nCommand == m_nSysCommand) {
+        m_bDefaultSysCommand = true;
+        return;
+    }
+    // A command that is not the one being delivered is carried out at once.
+    DefWindowProcW(m_hwnd.load(), WM_SYSCOMMAND, nCommand, 0);
+}
+
+void CWin32DialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
+    if (m_pHandler != nullptr) {
+        m_pHandler->OnMessage(message, nParam);
+    }
+}
+
+INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
+    const HWND hwnd = m_hwnd.load();
+    if (nTimerId == STALL_TIMER_ID) {
+        KillTimer(hwnd, STALL_TIMER_ID);
+        Dispatch(EDialogMessage::StallTimer, 0);
+        return TRUE;
+    }
+    if (nTimerId == PROGRESS_TIMER_ID) {
+        TakeOverProgress();
+        return TRUE;
+    }
+    if (nTimerId == DRAIN_TIMER_ID) {
+        KillTimer(hwnd, DRAIN_TIMER_ID);
+        m_bDrainDeferred = false;
+        Drain(m_nDeferredPort);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A drain that yielded always lets the window's other work go first; one whose bytes the reader
+// announced again meanwhile does so while input or painting is due.
+void CWin32DialogHost::Drain(std::int32_t nPort) {
+    m_bRepostAsked = false;
+    Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
+    const HWND hwnd = m_hwnd.load();
+    m_nDeferredPort = nPort;
+    if (!m_bRepostAsked) {
+        MSG queued;
+        const bool bAnnounced =
+            PeekMessageW(&queued, hwnd, UM_PORT_RECEIVE, UM_PORT_RECEIVE, PM_NOREMOVE) != FALSE;
+        if (!bAnnounced || HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) {
+            return;
+        }
+        m_nDeferredPort = static_cast<std::int32_t>(queued.wParam);
+    }
+    m_bDrainDeferred = true;
+    if (SetTimer(hwnd, DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+// From the window thread this is the drain asking for another: Drain arranges it. From the
+// reader, a failed post means the window has gone; no bytes are left behind either way.
+void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
+    if (GetCurrentThreadId() == m_nWindowThread) {
+        m_bRepostAsked = true;
+        return;
+    }
+    const HWND hwnd = m_hwnd.load();
+    if (hwnd != nullptr) {
+        PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0);
+    }
+}
+
+void CWin32DialogHost::StartStallTimer(std::int32_t nMs) {
+    if (SetTimer(m_hwnd.load(), STALL_TIMER_ID, static_cast<UINT>(nMs), nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+void CWin32DialogHost::StopStallTimer() {
+    KillTimer(m_hwnd.load(), STALL_TIMER_ID);
+}
+
+bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {
+    return m_preview.ShowJpeg(pData, nLength);
+}
+
+// The drain reports a position for every copied byte, and every change the bar takes costs
+// messages and a repaint: the position is recorded at once and taken over when CProgressPacer
+// says. A take-over after the drain is a message posted to the window itself, which comes
+// before input, painting and sleep.
+void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
+    if (nPos == m_nProgressPos) {
+        return;
+    }
+    m_nProgressPos = nPos;
+    const HWND hwnd = m_hwnd.load();
+    const CProgressPacer::Step step = m_progressPacer.Changed(CProgressPacer::Clock::now());
+    if (step.step == CProgressPacer::EStep::TakeOverAfterDrain &&
+        !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
+        throw LastError("PostMessageW");
+    }
+    if (step.step == CProgressPacer::EStep::CatchUp &&
+        SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(step.delay.count()), nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+void CWin32DialogHost::TakeOverProgress() {
+    KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);  // none may be set: nothing to report then
+    m_progressPacer.TookOver(CProgressPacer::Clock::now());
+    SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,
+                        static_cast<WPARAM>(m_nProgressPos), 0);
+}
+
+void CWin32DialogHost::EndDialog(int nResult) {
+    if (!::EndDialog(m_hwnd.load(), nResult)) {
+        throw LastError("EndDialog");
+    }
+}
+
+HMENU CWin32DialogHost::SystemMenu() const {
+    return GetSystemMenu(m_hwnd.load(), FALSE);
+}
+
+bool CWin32DialogHost::HasSystemMenu() {
+    return SystemMenu() != nullptr;
+}
+
+void CWin32DialogHost::AppendMenuSeparator() {
+    if (!AppendMenuW(SystemMenu(), MF_SEPARATOR, 0, nullptr)) {
+        throw LastError("AppendMenuW");
+    }
+}
+
+void CWin32DialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
+    if (!AppendMenuW(SystemMenu(), MF_STRING, nCommand, ToUtf16(strText).c_str())) {
+        throw LastError("AppendMenuW");
+    }
+}
+
+void CWin32DialogHost::SetWindowIcons() {
+    const HWND hwnd = m_hwnd.load();
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+}
+
+void CWin32DialogHost::AddPortEntry(const std::string& strText) {
+    const LRESULT nIndex = SendMessageW(Control(IDC_PORT_LIST), CB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(ToUtf16(strText).c_str()));
+    if (nIndex == CB_ERR || nIndex == CB_ERRSPACE) {
+        throw std::runtime_error("CB_ADDSTRING: the port list cannot take \"" + strText + "\".");
+    }
+}
+
+// An index past the end selects nothing and empties the edit field. Windows does that for any
+// such index, Wine only for -1, so every index outside the list is sent as -1; CB_ERR is then
+// the expected answer.
+void CWin32DialogHost::SelectPortEntry(int nIndex) {
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    const LRESULT nCount = SendMessageW(hwndList, CB_GETCOUNT, 0, 0);
+    const int nSelect = nIndex >= 0 && nIndex < nCount ? nIndex : -1;
+    SendMessageW(hwndList, CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0);
+}
+
+int CWin32DialogHost::GetPortSelection() {
+    const LRESULT nIndex = SendMessageW(Control(IDC_PORT_LIST), CB_GETCURSEL, 0, 0);
+    return nIndex == CB_ERR ? -1 : static_cast<int>(nIndex);
+}
+
+std::string CWin32DialogHost::GetPortEntryText(int nIndex) {
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    const LRESULT nLength = SendMessageW(hwndList, CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex), 0);
+    if (nLength == CB_ERR) {
+        throw std::invalid_argument("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    std::wstring strText(static_cast<std::size_t>(nLength) + 1, L'\0');
+    const LRESULT nCopied = SendMessageW(hwndList, CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
+                                         reinterpret_cast<LPARAM>(strText.data()));
+    strText.resize(nCopied == CB_ERR ? 0 : static_cast<std::size_t>(nCopied));
+    return ToUtf8(strText);
+}
+
+void CWin32DialogHost::SetProgressRange(int nLower, int nUpper) {
+    SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, static_cast<WPARAM>(nLower),
+                 static_cast<LPARAM>(nUpper));
+}
+
+void CWin32DialogHost::SetControlText(int nControlId, const std::string& strText) {
+    if (!SetWindowTextW(Control(nControlId), ToUtf16(strText).c_str())) {
+        throw LastError("SetWindowTextW");
+    }
+}
+
+bool CWin32DialogHost::IsChecked(int nControlId) {
+    return SendMessageW(Control(nControlId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+HWND CWin32DialogHost::Control(int nControlId) const {
+    const HWND hwndControl = GetDlgItem(m_hwnd.load(), nControlId);
+    if (hwndControl == nullptr) {
+        throw std::invalid_argument("The main window has no control " + std::to_string(nControlId) +
+                                    ".");
+    }
+    return hwndControl;
+}
+
+void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {
+    UINT nIcon = 0;
+    if (icon == EMessageIcon::Exclamation) {
+        nIcon = MB_ICONEXCLAMATION;
+    } else if (icon == EMessageIcon::Stop) {
+        nIcon = MB_ICONSTOP;
+    }
+    ShowAppMessageBox(m_hwnd.load(), strText, nIcon);
+}
+
+int CWin32DialogHost::RunAboutBox() {
+    CWin32AboutBox about(m_hInstance, m_hwnd.load());
+    return about.RunModal();
+}

@@ -1,0 +1,47 @@
+// The program's entry: COM for the picture decoder, the common controls, and the main
+// window's host around the start-up.
+// <windows.h> comes first, the others build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+// clang-format on
+
+#include <exception>
+#include <memory>
+
+#include "app/win32/MessageBoxes.h"
+#include "app/win32/Win32DialogHost.h"
+#include "capture/CaptureController.h"
+#include "serial/CnComm.h"
+#include "serial/SerialPortList.h"
+#include "serial/win32/Utf16.h"
+#include "ui/Moravik_BTApp.h"
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCommandLine*/,
+                    int /*nShow*/) {
+    // The progress bar's class is among the Windows 95 set. The result is not looked at: a
+    // class that is missing shows as a window that cannot be created.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    const HRESULT hr = OleInitialize(nullptr);
+    if (FAILED(hr)) {
+        ShowErrorBox(nullptr, ("OleInitialize: " + SystemMessage(static_cast<DWORD>(hr))).c_str());
+        return -1;
+    }
+    int nExitCode = 0;
+    try {
+        // One port list for the window and the port, so an entry's number opens that port.
+        CSerialPortList portList;
+        CCaptureController controller(std::make_unique<CnComm>(portList));
+        CWin32DialogHost host(hInstance);
+        CMoravik_BTApp app(controller, portList);
+        app.InitInstance(host);  // false: the program has no message loop beyond its window
+    } catch (const std::exception& e) {
+        ShowErrorBox(nullptr, e.what());
+        nExitCode = -1;
+    }
+    OleUninitialize();
+    return nExitCode;
+}

@@ -1,0 +1,63 @@
+#include "capture/NewFile.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+// The C runtime that mingw-w64 links by default ignores fopen's "x", so the exclusive create is
+// done here: CREATE_NEW fails on a name that is taken instead of truncating the file.
+int ErrnoFromWin32(DWORD nError) {
+    switch (nError) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        default:
+            return EIO;
+    }
+}
+
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& strName) {
+    const HANDLE hFile = ::CreateFileW(ToUtf16(strName).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        const DWORD nError = ::GetLastError();
+        // A folder of that name answers "access denied"; the name is taken all the same.
+        const DWORD nAttributes = ::GetFileAttributesW(ToUtf16(strName).c_str());
+        errno = nAttributes != INVALID_FILE_ATTRIBUTES ? EEXIST : ErrnoFromWin32(nError);
+        return nullptr;
+    }
+    const int nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_WRONLY | _O_BINARY);
+    if (nFd < 0) {
+        ::CloseHandle(hFile);
+        errno = EMFILE;
+        return nullptr;
+    }
+    std::FILE* pFile = ::_fdopen(nFd, "wb");
+    if (pFile == nullptr) {
+        const int nError = errno;
+        ::_close(nFd);  // closes the handle too
+        errno = nError != 0 ? nError : EMFILE;
+    }
+    return pFile;
+}

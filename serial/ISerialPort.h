@@ -1,0 +1,65 @@
+// The serial port as the capture controller uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class IPortNotify;
+
+// All calls come from the window thread. The port's own reader thread fills the receive queue
+// and posts to the notification target; it never calls anything else.
+class ISerialPort {
+public:
+    virtual ~ISerialPort() = default;
+
+    // Receive notifications go to pNotify from now on (nullptr: none are posted).
+    virtual void SetNotify(IPortNotify* pNotify) = 0;
+
+    // Opens port nPort (1 to 1024; anything else gives false at once) at 115200 8N1 for this
+    // process alone and starts the reader. A port that is open is closed first. On false the
+    // port is closed.
+    virtual bool Open(std::int32_t nPort) = 0;
+
+    // Stops the reader and waits for it to end (it wakes on its stop signal at once, so this
+    // takes milliseconds), discards pending device input and output and closes the device. The
+    // receive queue keeps what it holds. Nothing when not open.
+    virtual void Close() = 0;
+
+    virtual bool IsOpen() const = 0;
+
+    // After an Open that gave false: the device and the cause in plain words, with what to do
+    // for the usual causes, as a line for the user ("/dev/ttyUSB0: in use by minicom (pid
+    // 4242)").
+    virtual std::string GetOpenFailure() const = 0;
+
+    // Writes synchronously; returns once the bytes have left or after 250 ms at the most.
+    // Returns the number of bytes written, 0 when the port is not open.
+    virtual int Write(const std::uint8_t* pData, int nCount) = 0;
+
+    // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
+    // the queue is empty. Never waits for data; works whether or not the port is open.
+    virtual int ReadByte(std::uint8_t* pByte) = 0;
+
+    // The window thread begins to take bytes: returns how many wait. Until this call one posted
+    // notification stands for every byte that arrives; bytes that arrive after it bring a new
+    // one.
+    virtual std::size_t BeginDrain() = 0;
+
+    // Received bytes that hold nFirst followed by nSecond are announced at once; others may be
+    // announced a short while later (at most about a tenth of a second), together. Until this
+    // is called every received piece is announced at once.
+    virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
+
+    // How many bytes ReadByte would give now.
+    virtual std::size_t GetQueuedCount() = 0;
+
+    // A drain left bytes in the queue: posts the receive notification again, unless one is
+    // posted already, so that one at most waits in front of the window's other events.
+    virtual void NotifyAgain() = 0;
+
+    // Why the reader stopped receiving while the port was open (the device or the system
+    // failed), once, after the bytes received before it were read; empty when it did not. The
+    // port then stays open but receives nothing more until it is opened again.
+    virtual std::string TakeReaderFailure() = 0;
+};

@@ -1,0 +1,40 @@
+// The machine's serial ports, each with a port number that keeps its meaning.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serial/IPortList.h"
+#include "serial/SerialPortEntry.h"
+
+// Where the ports come from, how they are numbered and what an entry reads like is each
+// platform's own policy; its SerialPortList.cpp says. One list serves the window and every
+// CnComm of the program, so a number means the same device to both. Thread-safe.
+class CSerialPortList : public IPortList {
+public:
+    // strSource names where the platform looks for its ports; empty means the machine's own.
+    explicit CSerialPortList(std::string strSource = {});
+
+    // Reads the ports present now. Returns false with *pError set to the cause when the list
+    // cannot be read, and the list then keeps what it had; or when the platform counts the
+    // list as missing (Linux: no serial device at all), and the list is then empty.
+    bool Scan(std::string* pError = nullptr);
+
+    // The ports found by the last scan.
+    std::vector<SerialPortEntry> GetPresent() const;
+
+    // Scans, then gives the ports present; false as Scan.
+    bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) override;
+
+    // The device path that port number nPort opens, if there is one.
+    std::optional<std::string> FindDevice(std::int32_t nPort) const;
+
+private:
+    std::string m_strSource;
+    mutable std::mutex m_mutex;
+    std::vector<SerialPortEntry> m_known;    // every port ever numbered
+    std::vector<SerialPortEntry> m_present;  // the ports of the last scan
+};

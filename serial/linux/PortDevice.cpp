@@ -1,0 +1,326 @@
+// The serial device on Linux: a termios device and one reader thread blocked in poll() on the
+// device and a wake-up descriptor.
+#include "serial/PortDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "serial/NotifyTarget.h"
+#include "serial/ReceiveQueue.h"
+#include "serial/linux/LineSettings.h"
+#include "serial/linux/OpenFailure.h"
+#include "serial/linux/PortHolder.h"
+#include "serial/linux/UucpLock.h"
+#include "serial/linux/WakeEvent.h"
+
+namespace {
+
+constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+// Keeps errno across clean-up calls, so the caller of a failed Open sees the first cause.
+class CErrnoGuard {
+public:
+    CErrnoGuard() : m_nSaved(errno) {}
+    ~CErrnoGuard() { errno = m_nSaved; }
+    CErrnoGuard(const CErrnoGuard&) = delete;
+    CErrnoGuard& operator=(const CErrnoGuard&) = delete;
+
+private:
+    int m_nSaved;
+};
+
+// The lock folder of the file system root that holds the device's folder: /var/lock for
+// /dev/ttyUSB0, and a test's own for a device under a test's root.
+std::string LockFolderFor(const std::string& strDevice) {
+    return (std::filesystem::path(strDevice).parent_path().parent_path() / "var/lock").string();
+}
+
+}  // namespace
+
+struct CPortDevice::Impl {
+    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
+
+    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
+    void CloseDevice();
+    void ReaderLoop(int nFd, std::int32_t nPort);
+    // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
+    void WaitForStop();
+    // One read of what the device holds; false when the device has gone away.
+    bool ReadOnce(int nFd, std::size_t* pGot);
+    // Milliseconds poll() may wait before held-back bytes are due; -1 when none are held back.
+    int PollTimeout() const;
+
+    CReceiveQueue& queue;
+    CNotifyTarget& notify;
+
+    // Window thread only; the reader gets the descriptor and the number as arguments.
+    int nFd = -1;
+    bool bLocked = false;     // flock held
+    bool bExclusive = false;  // TIOCEXCL set
+    std::optional<termios> savedSettings;
+    CWakeEvent wake;
+    std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
+    std::thread reader;
+    std::atomic<bool> bStop{false};
+
+    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+};
+
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+    nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0) {
+        return false;
+    }
+    // flock refuses every other opener, root included; TIOCEXCL also refuses openers that do
+    // not use flock, except root.
+    if (::flock(nFd, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    bLocked = true;
+    if (::ioctl(nFd, TIOCEXCL) != 0) {
+        return false;
+    }
+    bExclusive = true;
+    termios current{};
+    if (::tcgetattr(nFd, &current) != 0) {
+        return false;
+    }
+    savedSettings = current;
+    const termios wanted = LineSettings::MakeRaw115200(current);
+    if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
+        return false;
+    }
+    if (::tcflush(nFd, TCIOFLUSH) != 0) {
+        return false;
+    }
+    if (!wake.Create()) {
+        return false;
+    }
+    bStop.store(false);
+    try {
+        reader = std::thread(&Impl::ReaderLoop, this, nFd, nPort);
+    } catch (const std::system_error& e) {
+        errno = e.code().value();
+        return false;
+    }
+    return true;
+}
+
+// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
+// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
+// device is closed in every case.
+void CPortDevice::Impl::CloseDevice() {
+    if (reader.joinable()) {
+        bStop.store(true);
+        // Writing an eventfd that we created cannot fail short of a bug; the reader then still
+        // wakes with the next device event, and joining beats leaving it running on freed data.
+        wake.Signal();
+        reader.join();
+    }
+    wake.Destroy();
+    if (nFd < 0) {
+        return;
+    }
+    if (savedSettings) {
+        ::tcflush(nFd, TCIOFLUSH);
+        ::tcsetattr(nFd, TCSANOW, &*savedSettings);
+        savedSettings.reset();
+    }
+    // TIOCEXCL stays on the terminal while anyone else holds it open; clear it for them.
+    if (bExclusive) {
+        ::ioctl(nFd, TIOCNXCL);
+        bExclusive = false;
+    }
+    if (bLocked) {
+        ::flock(nFd, LOCK_UN);
+        bLocked = false;
+    }
+    ::close(nFd);
+    nFd = -1;
+    pLock.reset();
+}
+
+// One read per wake-up: poll() wakes again at once while more waits, and in between the reader
+// posts and looks at the stop flag, so a device that streams without pause neither keeps the
+// window waiting for its first notification nor holds up Close.
+bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
+    for (;;) {
+        const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
+        if (nRead > 0) {
+            queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead));
+            *pGot = static_cast<std::size_t>(nRead);
+            return true;
+        }
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead < 0 && errno == EAGAIN) {
+            return true;
+        }
+        return false;  // end of file, EIO after a hang-up, or another device error
+    }
+}
+
+int CPortDevice::Impl::PollTimeout() const {
+    const auto due = notify.Due();
+    if (!due) {
+        return -1;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
+    return wait.count() > 0 ? static_cast<int>(wait.count()) : 0;
+}
+
+// Runs from a successful Open until Close. Every byte is read the moment it arrives; when the
+// announcement of bytes is held back (CAnnouncePacer), poll() waits no longer than until they
+// are due. Once the device has gone away it watches only the wake-up descriptor: a hung-up
+// terminal stays readable (POLLHUP) for ever and would make the loop spin.
+void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
+    bool bDeviceGone = false;
+    while (!bStop.load()) {
+        pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
+        const nfds_t nCount = bDeviceGone ? 1 : 2;
+        const int nReady = ::poll(fds, nCount, PollTimeout());
+        if (nReady == 0) {
+            notify.Flush(nPortNumber);
+            continue;
+        }
+        if (nReady < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // Waiting on the device failed: the window must hear of it, or the port would look
+            // open and receive nothing. The reader then only waits for its stop.
+            queue.Fail("poll: " + std::system_category().message(errno));
+            notify.PostFailure(nPortNumber);
+            WaitForStop();
+            return;
+        }
+        if (fds[0].revents != 0) {
+            wake.Clear();
+            continue;
+        }
+        if (bDeviceGone || fds[1].revents == 0) {
+            continue;
+        }
+        std::size_t nGot = 0;
+        bool bAlive = (fds[1].revents & POLLIN) != 0 ? ReadOnce(nFdDevice, &nGot) : true;
+        // A device that hung up may still hold bytes: they are read first, a wake-up at a time,
+        // and it counts as gone once a wake-up brings none.
+        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && nGot == 0) {
+            bAlive = false;
+        }
+        if (nGot > 0) {
+            notify.Received(nPortNumber, readBuffer.data(), nGot);
+        }
+        if (!bAlive) {
+            notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
+        }
+        bDeviceGone = !bAlive;
+    }
+    notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
+}
+
+void CPortDevice::Impl::WaitForStop() {
+    while (!bStop.load()) {
+        pollfd fd{wake.Fd(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        wake.Clear();
+    }
+}
+
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
+    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+
+CPortDevice::~CPortDevice() {
+    Close();
+}
+
+// Another program that has the port, by the lock file or by its descriptors, is named; the
+// port is then not opened at all, as it would corrupt images by taking bytes from the line.
+bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    m_strOpenFailure.clear();
+    m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
+                                                 std::filesystem::path(strDevice).filename());
+    std::optional<PortHolder> holder = m_pImpl->pLock->FindHolder();
+    if (!holder) {
+        holder = PortHolders::FindProcess(strDevice);
+    }
+    if (holder) {
+        m_pImpl->pLock.reset();
+        m_strOpenFailure = OpenFailure::InUse(strDevice, *holder);
+        errno = EBUSY;
+        return false;
+    }
+    if (m_pImpl->OpenDevice(strDevice, nPort)) {
+        m_pImpl->pLock->Acquire();
+        return true;
+    }
+    const CErrnoGuard keepCause;
+    m_strOpenFailure = OpenFailure::FromErrno(strDevice, errno);
+    m_pImpl->CloseDevice();
+    return false;
+}
+
+void CPortDevice::Close() {
+    if (IsOpen()) {
+        m_pImpl->CloseDevice();
+    }
+}
+
+bool CPortDevice::IsOpen() const {
+    return m_pImpl->nFd >= 0;
+}
+
+int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+    const auto deadline = std::chrono::steady_clock::now() + WRITE_LIMIT;
+    int nWritten = 0;
+    while (nWritten < nCount) {
+        const ssize_t n =
+            ::write(m_pImpl->nFd, pData + nWritten, static_cast<std::size_t>(nCount - nWritten));
+        if (n > 0) {
+            nWritten += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
+            break;  // errno tells the cause
+        }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (remaining.count() <= 0) {
+            errno = ETIMEDOUT;
+            break;
+        }
+        pollfd fd{m_pImpl->nFd, POLLOUT, 0};
+        const int nReady = ::poll(&fd, 1, static_cast<int>(remaining.count()));
+        if (nReady < 0 && errno != EINTR) {
+            break;
+        }
+        if (nReady > 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            errno = EIO;
+            break;
+        }
+    }
+    return nWritten;
+}

@@ -1,0 +1,380 @@
+// The serial device on Windows: a COM handle opened for overlapped I/O and one reader thread
+// blocked in WaitForMultipleObjects on the device's receive event and a stop event.
+#include "serial/PortDevice.h"
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "serial/NotifyTarget.h"
+#include "serial/ReceiveQueue.h"
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+constexpr DWORD WRITE_LIMIT_MS = 250;
+constexpr DWORD READ_CHUNK = 64 * 1024;
+// Where the reader waits in the read itself: the read returns this long after the last byte
+// came, or when this much came, so a steady stream still reaches the window in small steps. The
+// gap is the shortest the timeouts can say: an image's last byte waits for it before it can be
+// announced (5 ms cost about 4 ms of every image under Wine, measured).
+constexpr DWORD WAITING_READ_GAP_MS = 1;
+constexpr DWORD WAITING_READ_CHUNK = 4096;
+
+// A manual-reset event, closed with its owner.
+class CEventHandle {
+public:
+    CEventHandle() = default;
+    ~CEventHandle() { Destroy(); }
+    CEventHandle(const CEventHandle&) = delete;
+    CEventHandle& operator=(const CEventHandle&) = delete;
+
+    bool Create() {
+        m_hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return m_hEvent != nullptr;
+    }
+    void Destroy() {
+        if (m_hEvent != nullptr) {
+            ::CloseHandle(m_hEvent);
+            m_hEvent = nullptr;
+        }
+    }
+    HANDLE Get() const { return m_hEvent; }
+
+private:
+    HANDLE m_hEvent = nullptr;
+};
+
+// 115200 8N1 in binary mode; flow control and every other field stay as the device had them.
+DCB MakeLine115200(const DCB& current) {
+    DCB dcb = current;
+    dcb.BaudRate = CBR_115200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.fParity = FALSE;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    return dcb;
+}
+
+}  // namespace
+
+struct CPortDevice::Impl {
+    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
+
+    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
+    void CloseDevice();
+    void ReaderLoop(std::int32_t nPort);
+    // Waits for the next receive event; false when the device refused the wait, or on stop.
+    bool WaitReceive();
+    // Waits in a read for the first byte to come and appends what came; false when the device
+    // has gone away, or on stop.
+    bool ReadWaiting(bool* pGotBytes);
+    // Reads what the device reports queued, a chunk at a time; false when the device has gone
+    // away. Stops early when asked to stop.
+    bool ReadQueued(bool* pGotBytes);
+    // One overlapped read into the buffer, appended to the queue; false on a failure or stop.
+    bool ReadChunk(DWORD nWant, DWORD* pRead);
+    // Completes an overlapped operation begun on the reader thread, or cancels it when the stop
+    // event comes first; false on a failure, a cancellation or stop.
+    bool FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred);
+    void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
+
+    // Milliseconds a wait of the reader may last before held-back bytes are due (INFINITE when
+    // none are held back).
+    DWORD WaitLimit() const;
+
+    std::string strWaitFailure;    // reader only, empty until a wait of the reader failed
+    std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
+
+    CReceiveQueue& queue;
+    CNotifyTarget& notify;
+
+    // Window thread only, except the handle and the events, which the reader uses between a
+    // successful Open and the join in Close.
+    HANDLE hDevice = INVALID_HANDLE_VALUE;
+    std::optional<DCB> savedDcb;
+    CEventHandle stopEvent;
+    CEventHandle waitEvent;   // reader only
+    CEventHandle readEvent;   // reader only
+    CEventHandle writeEvent;  // window thread only
+    std::thread reader;
+    std::atomic<bool> bStop{false};
+
+    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+    // Reader only; kept here rather than on the stack, where a wait that completes late would
+    // write into a frame that is gone.
+    OVERLAPPED waitOverlapped{};
+    DWORD nWaitMask = 0;
+};
+
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+    const std::wstring strPath = ToUtf16(strDevice);
+    hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (hDevice == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DCB current{};
+    current.DCBlength = sizeof(current);
+    if (!::GetCommState(hDevice, &current)) {
+        return false;
+    }
+    savedDcb = current;
+    DCB wanted = MakeLine115200(current);
+    if (!::SetCommState(hDevice, &wanted)) {
+        return false;
+    }
+    // A read returns at once with what is there: the reader reads only what ClearCommError
+    // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). The write limit is
+    // also enforced by Write itself, for drivers that ignore it.
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
+    if (!::SetCommTimeouts(hDevice, &timeouts)) {
+        return false;
+    }
+    if (!::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR)) {
+        return false;
+    }
+    if (!::SetCommMask(hDevice, EV_RXCHAR)) {
+        return false;
+    }
+    if (!stopEvent.Create() || !waitEvent.Create() || !readEvent.Create() || !writeEvent.Create()) {
+        return false;
+    }
+    bStop.store(false);
+    strWaitFailure.clear();
+    try {
+        reader = std::thread(&Impl::ReaderLoop, this, nPort);
+    } catch (const std::system_error&) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// Undoes whatever OpenDevice got done. Failures here cannot be acted on (a device that has gone
+// away refuses PurgeComm and SetCommState); the handle is closed in every case.
+void CPortDevice::Impl::CloseDevice() {
+    if (reader.joinable()) {
+        bStop.store(true);
+        ::SetEvent(stopEvent.Get());
+        reader.join();
+    }
+    if (hDevice != INVALID_HANDLE_VALUE) {
+        ::CancelIoEx(hDevice, nullptr);
+        ::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+        if (savedDcb) {
+            ::SetCommState(hDevice, &*savedDcb);
+        }
+        ::CloseHandle(hDevice);
+        hDevice = INVALID_HANDLE_VALUE;
+    }
+    savedDcb.reset();
+    stopEvent.Destroy();
+    waitEvent.Destroy();
+    readEvent.Destroy();
+    writeEvent.Destroy();
+}
+
+DWORD CPortDevice::Impl::WaitLimit() const {
+    const auto due = notify.Due();
+    if (!due) {
+        return INFINITE;
+    }
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
+    return wait.count() > 0 ? static_cast<DWORD>(wait.count()) : 0;
+}
+
+// While the operation is pending, held-back bytes are announced when they are due.
+bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
+    const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
+    DWORD nWait = WAIT_TIMEOUT;
+    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
+           WAIT_TIMEOUT) {
+        notify.Flush(nReaderPort);
+    }
+    if (nWait == WAIT_FAILED) {
+        // Waiting itself failed: the window must hear of it, or the port would look open and
+        // receive nothing.
+        strWaitFailure = "WaitForMultipleObjects: " + SystemMessage(::GetLastError());
+    }
+    if (nWait != WAIT_OBJECT_0 + 1) {
+        // Stop, or a failed wait: the operation must end before its OVERLAPPED goes out of
+        // scope.
+        ::CancelIoEx(hDevice, pOverlapped);
+        ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE);
+        return false;
+    }
+    // Waiting lets a driver that signals the event before it writes the result finish that.
+    return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE) != FALSE;
+}
+
+bool CPortDevice::Impl::WaitReceive() {
+    waitOverlapped = OVERLAPPED{};
+    waitOverlapped.hEvent = waitEvent.Get();
+    ::ResetEvent(waitOverlapped.hEvent);
+    if (::WaitCommEvent(hDevice, &nWaitMask, &waitOverlapped)) {
+        return true;
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        return false;
+    }
+    DWORD nIgnored = 0;
+    return FinishReaderIo(&waitOverlapped, &nIgnored);
+}
+
+bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = readEvent.Get();
+    ::ResetEvent(overlapped.hEvent);
+    *pRead = 0;
+    if (!::ReadFile(hDevice, readBuffer.data(), nWant, pRead, &overlapped)) {
+        if (::GetLastError() != ERROR_IO_PENDING || !FinishReaderIo(&overlapped, pRead)) {
+            return false;
+        }
+    }
+    if (*pRead > 0) {
+        queue.Append(readBuffer.data(), *pRead);
+        notify.Received(nReaderPort, readBuffer.data(), *pRead);
+    }
+    return true;
+}
+
+bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
+    DWORD nRead = 0;
+    if (!ReadChunk(WAITING_READ_CHUNK, &nRead)) {
+        return false;
+    }
+    // The read has no total time limit; one that comes back empty means the device no longer
+    // delivers, and reading on would spin.
+    *pGotBytes = nRead > 0;
+    return nRead > 0;
+}
+
+bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
+    DWORD nErrors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(hDevice, &nErrors, &status)) {
+        return false;
+    }
+    DWORD nLeft = status.cbInQue;
+    while (nLeft > 0 && !bStop.load()) {
+        DWORD nRead = 0;
+        if (!ReadChunk(nLeft > READ_CHUNK ? READ_CHUNK : nLeft, &nRead)) {
+            return false;
+        }
+        if (nRead == 0) {
+            break;
+        }
+        *pGotBytes = true;
+        nLeft = nRead >= nLeft ? 0 : nLeft - nRead;
+    }
+    return true;
+}
+
+// Runs from a successful Open until Close. Normally WaitCommEvent tells when bytes came. A
+// driver that cannot report line events refuses the wait at once although the device is fine
+// (Wine on a pseudo-terminal, where the modem status is missing); ClearCommError still works
+// there, and the reader then waits in the read itself for the rest of the open: a read with
+// only a gap limit blocks until the first byte comes and returns shortly after the last. Once the
+// device has gone away the reader waits only for the stop event: a vanished device fails every call
+// at once and would make the loop spin.
+void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
+    nReaderPort = nPortNumber;
+    bool bCommEvents = true;
+    while (!bStop.load()) {
+        bool bGotBytes = false;
+        bool bAlive = true;
+        if (bCommEvents && !WaitReceive()) {
+            DWORD nErrors = 0;
+            COMSTAT status{};
+            COMMTIMEOUTS timeouts{};
+            timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
+            timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
+            bCommEvents = false;
+            bAlive = !bStop.load() && ::ClearCommError(hDevice, &nErrors, &status) &&
+                     ::SetCommTimeouts(hDevice, &timeouts);
+        } else if (bCommEvents) {
+            bAlive = ReadQueued(&bGotBytes);
+        } else {
+            bAlive = ReadWaiting(&bGotBytes);
+        }
+        if (!bAlive) {
+            break;
+        }
+    }
+    notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
+    if (!strWaitFailure.empty()) {
+        queue.Fail(strWaitFailure);
+        notify.PostFailure(nPortNumber);
+    }
+    WaitForStop();
+}
+
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
+    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+
+CPortDevice::~CPortDevice() {
+    Close();
+}
+
+bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    m_strOpenFailure.clear();
+    if (m_pImpl->OpenDevice(strDevice, nPort)) {
+        return true;
+    }
+    const DWORD nCause = ::GetLastError();
+    m_pImpl->CloseDevice();
+    // "\\.\COM5" reads as "COM5" to the user.
+    const std::string strPrefix = "\\\\.\\";
+    const std::string strName =
+        strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
+    m_strOpenFailure = strName + ": " + SystemMessage(nCause);
+    ::SetLastError(nCause);
+    return false;
+}
+
+void CPortDevice::Close() {
+    if (IsOpen()) {
+        m_pImpl->CloseDevice();
+    }
+}
+
+bool CPortDevice::IsOpen() const {
+    return m_pImpl->hDevice != INVALID_HANDLE_VALUE;
+}
+
+int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+    const HANDLE hDevice = m_pImpl->hDevice;
+    DWORD nErrors = 0;
+    COMSTAT status{};
+    if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
+        ::PurgeComm(hDevice, PURGE_TXABORT);
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = m_pImpl->writeEvent.Get();
+    ::ResetEvent(overlapped.hEvent);
+    DWORD nWritten = 0;
+    if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
+        return static_cast<int>(nWritten);
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        return 0;  // GetLastError tells the cause
+    }
+    if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) != WAIT_OBJECT_0) {
+        ::CancelIoEx(hDevice, &overlapped);
+    }
+    // Waits for the completion or the cancellation; either way the count is what has left.
+    ::GetOverlappedResult(hDevice, &overlapped, &nWritten, TRUE);
+    return static_cast<int>(nWritten);
+}

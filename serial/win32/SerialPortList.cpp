@@ -1,0 +1,92 @@
+// The Windows serial port list: the values' data under a registry key of HKEY_LOCAL_MACHINE
+// (Hardware\DeviceMap\SerialComm unless the source names another key), in the order the
+// registry gives them. The data is the port's name ("COM5") and the number after "COM" is the
+// system's own COM number, so an entry reads just its name and any valid number opens
+// \\.\COM<n> whether the registry lists it or not.
+#include "serial/SerialPortList.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "serial/PortNumber.h"
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+constexpr const char* DEFAULT_KEY = "Hardware\\DeviceMap\\SerialComm";
+constexpr DWORD NAME_CHARS = 260;
+constexpr DWORD DATA_BYTES = 260;
+
+// The data as UTF-16 text up to its first NUL or its end.
+std::wstring DataText(const BYTE* pData, DWORD nBytes) {
+    std::wstring str(nBytes / sizeof(wchar_t), L'\0');
+    std::copy_n(pData, str.size() * sizeof(wchar_t), reinterpret_cast<BYTE*>(str.data()));
+    return str.substr(0, str.find(L'\0'));
+}
+
+std::string DevicePath(std::int32_t nPort) {
+    return "\\\\.\\COM" + std::to_string(nPort);
+}
+
+// Stops at the first value that cannot be read: the end of the values, or a name or data too
+// long for the buffers, which hides the values after it as well.
+std::vector<std::string> ReadValueData(HKEY hKey) {
+    std::vector<std::string> names;
+    for (DWORD nIndex = 0;; ++nIndex) {
+        wchar_t szName[NAME_CHARS];
+        DWORD nNameChars = NAME_CHARS;
+        BYTE data[DATA_BYTES];
+        DWORD nDataBytes = DATA_BYTES;
+        if (::RegEnumValueW(hKey, nIndex, szName, &nNameChars, nullptr, nullptr, data,
+                            &nDataBytes) != ERROR_SUCCESS) {
+            break;
+        }
+        names.push_back(ToUtf8(DataText(data, nDataBytes)));
+    }
+    return names;
+}
+
+}  // namespace
+
+CSerialPortList::CSerialPortList(std::string strSource)
+    : m_strSource(strSource.empty() ? DEFAULT_KEY : std::move(strSource)) {}
+
+bool CSerialPortList::Scan(std::string* pError) {
+    HKEY hKey = nullptr;
+    const LONG nResult =
+        ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(m_strSource).c_str(), 0, KEY_READ, &hKey);
+    if (nResult != ERROR_SUCCESS) {
+        if (pError != nullptr) {
+            *pError = "RegOpenKeyExW(HKEY_LOCAL_MACHINE\\" + m_strSource +
+                      "): " + SystemMessage(static_cast<DWORD>(nResult));
+        }
+        return false;
+    }
+    const std::vector<std::string> names = ReadValueData(hKey);
+    ::RegCloseKey(hKey);
+
+    std::vector<SerialPortEntry> present;
+    for (const std::string& strName : names) {
+        SerialPortEntry entry;
+        entry.strName = strName;
+        entry.strText = strName;
+        const std::int32_t nNumber = PortNumberFromEntry(strName);
+        if (IsValidPortNumber(nNumber)) {
+            entry.nPort = nNumber;
+            entry.strDevice = DevicePath(nNumber);
+        }
+        present.push_back(std::move(entry));
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_present = std::move(present);
+    return true;
+}
+
+std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {
+    if (!IsValidPortNumber(nPort)) {
+        return std::nullopt;
+    }
+    return DevicePath(nPort);
+}

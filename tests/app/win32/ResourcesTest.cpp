@@ -1,0 +1,114 @@
+// The program's resources as the system reads them: the About item's text, the icon at each
+// size, the version block and the manifest. The test program links the same resources.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "res/Strings.h"
+#include "res/resource.h"
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+std::wstring LoadResourceString(UINT nId) {
+    const wchar_t* pText = nullptr;
+    const int nLength =
+        LoadStringW(GetModuleHandleW(nullptr), nId, reinterpret_cast<wchar_t*>(&pText), 0);
+    return nLength > 0 ? std::wstring(pText, static_cast<std::size_t>(nLength)) : std::wstring();
+}
+
+TEST(ResourcesTest, StringTableHoldsTheAboutItemText) {
+    EXPECT_EQ(LoadResourceString(IDS_ABOUT_MENU), ToUtf16(STR_ABOUT_MENU));
+}
+
+TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
+    for (const int nSize : {48, 32, 16}) {
+        auto hIcon =
+            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP),
+                                          IMAGE_ICON, nSize, nSize, LR_DEFAULTCOLOR));
+        ASSERT_NE(hIcon, nullptr) << nSize;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(hIcon, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, nSize);
+        EXPECT_EQ(bitmap.bmHeight, nSize);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(hIcon);
+    }
+}
+
+class VersionBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t szPath[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameW(nullptr, szPath, MAX_PATH), 0u);
+        DWORD nHandle = 0;
+        const DWORD nSize = GetFileVersionInfoSizeW(szPath, &nHandle);
+        ASSERT_GT(nSize, 0u);
+        m_block.resize(nSize);
+        ASSERT_TRUE(GetFileVersionInfoW(szPath, 0, nSize, m_block.data()));
+    }
+
+    std::wstring Text(const wchar_t* pszName) {
+        const std::wstring strKey = std::wstring(L"\\StringFileInfo\\080403a8\\") + pszName;
+        wchar_t* pValue = nullptr;
+        UINT nLength = 0;
+        if (!VerQueryValueW(m_block.data(), strKey.c_str(), reinterpret_cast<void**>(&pValue),
+                            &nLength) ||
+            nLength == 0) {
+            return L"<none>";
+        }
+        return std::wstring(pValue);
+    }
+
+    std::vector<unsigned char> m_block;
+};
+
+TEST_F(VersionBlockTest, NamesTheProgramAndItsVersionInTheChineseBlock) {
+    EXPECT_EQ(Text(L"OriginalFilename"), L"Moravik_BT.exe");
+    EXPECT_EQ(Text(L"InternalName"), L"Moravik_BT.exe");
+    EXPECT_EQ(Text(L"FileVersion"), L"1.0.0.1");
+    EXPECT_EQ(Text(L"ProductVersion"), L"1.0.0.1");
+    EXPECT_NE(Text(L"ProductName"), L"<none>");
+
+    struct Translation {
+        WORD nLanguage;
+        WORD nCodePage;
+    }* pTranslation = nullptr;
+    UINT nLength = 0;
+    ASSERT_TRUE(VerQueryValueW(m_block.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&pTranslation), &nLength));
+    ASSERT_EQ(nLength, sizeof(Translation));
+    EXPECT_EQ(pTranslation->nLanguage, 0x0804);
+    EXPECT_EQ(pTranslation->nCodePage, 936);
+}
+
+TEST_F(VersionBlockTest, FixedPartIsVersion1001OfAnApplicationFor32BitWindows) {
+    VS_FIXEDFILEINFO* pFixed = nullptr;
+    UINT nLength = 0;
+    ASSERT_TRUE(VerQueryValueW(m_block.data(), L"\\", reinterpret_cast<void**>(&pFixed), &nLength));
+    EXPECT_EQ(pFixed->dwFileVersionMS, MAKELONG(0, 1));  // 1.0
+    EXPECT_EQ(pFixed->dwFileVersionLS, MAKELONG(1, 0));  // .0.1
+    EXPECT_EQ(pFixed->dwProductVersionMS, pFixed->dwFileVersionMS);
+    EXPECT_EQ(pFixed->dwProductVersionLS, pFixed->dwFileVersionLS);
+    EXPECT_EQ(pFixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(pFixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+}
+
+TEST(ResourcesTest, ManifestRunsAsInvokerWithCommonControls6) {
+    HMODULE hModule = GetModuleHandleW(nullptr);
+    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(hResource, nullptr);
+    const auto* pText = static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
+    ASSERT_NE(pText, nullptr);
+    const std::string strManifest(pText, SizeofResource(hModule, hResource));
+    EXPECT_NE(strManifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
+    EXPECT_NE(strManifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+}
+
+}  // namespace

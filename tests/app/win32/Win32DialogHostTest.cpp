@@ -1,0 +1,627 @@
+// The Win32 host running the dialog IDD_MAIN under Wine: the template's controls, the events it
+// delivers to the window behaviour, the operations the behaviour calls, and the preview.
+#include <gtest/gtest.h>
+
+// <windows.h> comes first, the others build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostRun.h"
+#include "PictureTestSupport.h"
+#include "app/win32/Win32DialogHost.h"
+#include "res/Strings.h"
+#include "res/Templates.h"
+#include "res/resource.h"
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+std::wstring WindowText(HWND hwnd) {
+    wchar_t szText[256] = L"";
+    GetWindowTextW(hwnd, szText, 256);
+    return szText;
+}
+
+std::wstring ClassName(HWND hwnd) {
+    wchar_t szName[64] = L"";
+    GetClassNameW(hwnd, szName, 64);
+    return szName;
+}
+
+// A template rectangle in the window's client pixels, as the dialog manager lays it out.
+// The place and the size convert each on their own, as the dialog manager does it.
+RECT TemplateRect(HWND hwnd, int x, int y, int nWidth, int nHeight) {
+    RECT units{x, y, nWidth, nHeight};
+    MapDialogRect(hwnd, &units);
+    return {units.left, units.top, units.left + units.right, units.top + units.bottom};
+}
+
+RECT ControlRect(HWND hwnd, int nId) {
+    RECT rect;
+    GetWindowRect(GetDlgItem(hwnd, nId), &rect);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Rectangles compare as text, which also reads well when they differ.
+// Handles what is queued for this thread, without waiting for more.
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+    }
+}
+
+std::string DescribeRect(const RECT& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "-" +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+class Win32DialogHostTest : public ::testing::Test {
+protected:
+    CWin32DialogHost m_host;
+    CHostRun m_run{m_host};
+};
+
+TEST_F(Win32DialogHostTest, ControlsSitWhereTheTemplatePutsThem) {
+    m_run.Run([](HWND hwnd) {
+        struct Control {
+            int nId;
+            RECT units;
+            const wchar_t* pszClass;
+        };
+        const Control controls[] = {
+            {IDC_PREVIEW, TemplateRect(hwnd, IDC_PREVIEW_RECT), L"Static"},
+            {IDC_PROGRESS, TemplateRect(hwnd, IDC_PROGRESS_RECT), L"msctls_progress32"},
+            {IDC_OPEN, TemplateRect(hwnd, IDC_OPEN_RECT), L"Button"},
+            {IDC_SNAPSHOT, TemplateRect(hwnd, IDC_SNAPSHOT_RECT), L"Button"},
+            {IDC_VIDEO, TemplateRect(hwnd, IDC_VIDEO_RECT), L"Button"},
+        };
+        for (const Control& control : controls) {
+            EXPECT_EQ(DescribeRect(ControlRect(hwnd, control.nId)), DescribeRect(control.units))
+                << control.nId;
+            EXPECT_EQ(_wcsicmp(ClassName(GetDlgItem(hwnd, control.nId)).c_str(), control.pszClass),
+                      0)
+                << control.nId;
+        }
+        // The template's height of the port list includes its dropped list.
+        const RECT portList = TemplateRect(hwnd, IDC_PORT_LIST_RECT);
+        const RECT actual = ControlRect(hwnd, IDC_PORT_LIST);
+        EXPECT_EQ(actual.left, portList.left);
+        EXPECT_EQ(actual.top, portList.top);
+        EXPECT_EQ(actual.right, portList.right);
+
+        RECT client;
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(DescribeRect(client), DescribeRect(TemplateRect(hwnd, 0, 0, IDD_MAIN_SIZE)));
+    });
+}
+
+TEST_F(Win32DialogHostTest, WindowHasTheTemplatesTextsStylesAndTabOrder) {
+    m_run.Run([](HWND hwnd) {
+        EXPECT_EQ(WindowText(hwnd), ToUtf16(STR_MAIN_CAPTION));
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_OPEN)), ToUtf16(STR_OPEN));
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_SNAPSHOT)), ToUtf16(STR_SNAPSHOT));
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_VIDEO)), ToUtf16(STR_VIDEO));
+
+        const auto nStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        EXPECT_EQ(nStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+        EXPECT_NE(nStyle & WS_SYSMENU, 0u);
+        EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+
+        auto style = [hwnd](int nId) {
+            return static_cast<DWORD>(GetWindowLongPtrW(GetDlgItem(hwnd, nId), GWL_STYLE));
+        };
+        EXPECT_EQ(style(IDC_PREVIEW) & SS_TYPEMASK, static_cast<DWORD>(SS_BLACKFRAME));
+        EXPECT_EQ(style(IDC_PORT_LIST) & (CBS_DROPDOWN | CBS_DROPDOWNLIST | CBS_SORT),
+                  static_cast<DWORD>(CBS_DROPDOWN | CBS_SORT));
+        EXPECT_EQ(style(IDC_VIDEO) & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX));
+        // No push button is a default button.
+        EXPECT_EQ(style(IDC_OPEN) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+        EXPECT_EQ(style(IDC_SNAPSHOT) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+
+        // The focus starts in the port list, and Tab goes on in the template's order.
+        const HWND hwndPortList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        const HWND hwndFocus = GetFocus();
+        EXPECT_TRUE(hwndFocus == hwndPortList || IsChild(hwndPortList, hwndFocus));
+        const int order[] = {IDC_PORT_LIST, IDC_OPEN, IDC_SNAPSHOT, IDC_VIDEO, IDC_PORT_LIST};
+        for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+            EXPECT_EQ(GetNextDlgTabItem(hwnd, GetDlgItem(hwnd, order[i]), FALSE),
+                      GetDlgItem(hwnd, order[i + 1]))
+                << "after " << order[i];
+        }
+    });
+}
+
+TEST_F(Win32DialogHostTest, OpensCentredInTheWorkArea) {
+    m_run.Run([](HWND hwnd) {
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        RECT work;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 1);
+        EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 1);
+    });
+}
+
+TEST_F(Win32DialogHostTest, AppendsTheAboutItemAfterASeparatorAtTheEndOfTheSystemMenu) {
+    m_run.Run([this](HWND hwnd) {
+        ASSERT_TRUE(m_host.HasSystemMenu());
+        const HMENU hMenu = GetSystemMenu(hwnd, FALSE);
+        const int nBefore = GetMenuItemCount(hMenu);
+        m_host.AppendMenuSeparator();
+        m_host.AppendMenuItem(IDM_ABOUT, STR_ABOUT_MENU);
+        ASSERT_EQ(GetMenuItemCount(hMenu), nBefore + 2);
+
+        EXPECT_NE(GetMenuState(hMenu, static_cast<UINT>(nBefore), MF_BYPOSITION) & MF_SEPARATOR,
+                  0u);
+        EXPECT_EQ(GetMenuItemID(hMenu, nBefore + 1), static_cast<UINT>(IDM_ABOUT));
+        wchar_t szText[128] = L"";
+        GetMenuStringW(hMenu, static_cast<UINT>(nBefore + 1), szText, 128, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(szText), ToUtf16(STR_ABOUT_MENU));
+    });
+}
+
+TEST_F(Win32DialogHostTest, EveryWindowCommandReachesTheBehaviourWithItsIdentifier) {
+    m_run.Run([](HWND hwnd) {
+        for (WPARAM nCommand = 0x10; nCommand <= 0x1F; ++nCommand) {
+            SendMessageW(hwnd, WM_SYSCOMMAND, nCommand, 0);
+        }
+    });
+    std::vector<std::uint32_t> commands;
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        EXPECT_EQ(event.message, EDialogMessage::SysCommand);
+        commands.push_back(event.nParam);
+    }
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t nCommand = 0x10; nCommand <= 0x1F; ++nCommand) {
+        expected.push_back(nCommand);
+    }
+    EXPECT_EQ(commands, expected);
+}
+
+// Close from the window menu comes back to the behaviour as the close request only when the
+// behaviour hands the command to the default handling.
+TEST_F(Win32DialogHostTest, ACommandHandedBackGetsTheDefaultHandling) {
+    bool bHandBack = false;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t nParam) {
+        if (message == EDialogMessage::SysCommand && bHandBack) {
+            m_host.DefaultSysCommand(nParam);
+        }
+    });
+    m_run.Run([&](HWND hwnd) {
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 0);
+        bHandBack = true;
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 1);
+        EXPECT_TRUE(IsWindow(hwnd));  // the close request does not end the dialog by itself
+    });
+}
+
+TEST_F(Win32DialogHostTest, EndDialogEndsTheRunWithItsCode) {
+    const int nResult = m_run.Run([this](HWND) { m_host.EndDialog(1234); }, false);
+    EXPECT_EQ(nResult, 1234);
+    EXPECT_EQ(m_host.GetWindow(), nullptr);
+}
+
+TEST_F(Win32DialogHostTest, DialogKeysEndTheDialogWithoutTheCloseRequest) {
+    struct Case {
+        WPARAM nKey;
+        int nResult;
+    };
+    for (const Case& c : {Case{VK_ESCAPE, IDCANCEL}, Case{VK_RETURN, IDOK}}) {
+        CWin32DialogHost host;
+        CHostRun run(host);
+        const int nResult = run.Run(
+            [&](HWND) {
+                // To the focused port list, through the dialog's own message loop.
+                PostMessageW(GetFocus(), WM_KEYDOWN, c.nKey, 1);
+                PostMessageW(GetFocus(), WM_KEYUP, c.nKey, 0xC0000001);
+            },
+            false);
+        EXPECT_EQ(nResult, c.nResult) << c.nKey;
+        EXPECT_EQ(run.CountOfBody(EDialogMessage::Close), 0) << c.nKey;
+    }
+}
+
+TEST_F(Win32DialogHostTest, CloseRequestGoesToTheBehaviour) {
+    m_run.SetReaction([this](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::Close) {
+            m_host.EndDialog(IDCANCEL);
+        }
+    });
+    const int nResult = m_run.Run([](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }, false);
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 1);
+}
+
+TEST_F(Win32DialogHostTest, ClicksReachTheBehaviourAndTheCheckBoxHasToggledFirst) {
+    std::vector<bool> ticks;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::ClickedVideo) {
+            ticks.push_back(m_host.IsChecked(IDC_VIDEO));
+        }
+    });
+    m_run.Run([](HWND hwnd) {
+        SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);
+        SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
+        SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
+        SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
+        // The port list's own notifications are not clicks.
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
+    });
+    std::vector<EDialogMessage> messages;
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        messages.push_back(event.message);
+    }
+    EXPECT_EQ(messages, (std::vector<EDialogMessage>{
+                            EDialogMessage::ClickedOpen, EDialogMessage::ClickedSnapshot,
+                            EDialogMessage::ClickedVideo, EDialogMessage::ClickedVideo}));
+    EXPECT_EQ(ticks, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Win32DialogHostTest, PortListSortsAsTextAndSelectsByIndex) {
+    m_run.Run([this](HWND hwnd) {
+        for (const char* pszEntry : {"COM1", "COM3", "COM4", "COM10", "COM11"}) {
+            m_host.AddPortEntry(pszEntry);
+        }
+        const char* sorted[] = {"COM1", "COM10", "COM11", "COM3", "COM4"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(m_host.GetPortEntryText(i), sorted[i]);
+        }
+        EXPECT_EQ(m_host.GetPortSelection(), -1);
+        m_host.SelectPortEntry(3);
+        EXPECT_EQ(m_host.GetPortSelection(), 3);
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_PORT_LIST)), L"COM3");
+
+        // Past the end: nothing selected and the edit field empty.
+        m_host.SelectPortEntry(5);
+        EXPECT_EQ(m_host.GetPortSelection(), -1);
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_PORT_LIST)), L"");
+        EXPECT_THROW(m_host.GetPortEntryText(5), std::invalid_argument);
+
+        m_host.AddPortEntry("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
+        EXPECT_EQ(m_host.GetPortEntryText(5), "COM5 (蓝牙)");
+    });
+}
+
+TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.SetProgressRange(0, 100);
+        m_host.SetProgressPos(42);
+        PumpMessages();
+        PBRANGE range{};
+        SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETRANGE, FALSE,
+                            reinterpret_cast<LPARAM>(&range));
+        EXPECT_EQ(range.iLow, 0);
+        EXPECT_EQ(range.iHigh, 100);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 42);
+    });
+}
+
+// A drain sets a position per byte: the bar takes none over during the drain, the last one right
+// after it without waiting for a timer, and the positions of a drain within the tick that follows
+// a little later, when no further change comes.
+TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
+    LRESULT nPosDuringDrain = -1;
+    int nFirst = 0;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message != EDialogMessage::PortReceive) {
+            return;
+        }
+        for (int nPos = nFirst; nPos < nFirst + 40; ++nPos) {
+            m_host.SetProgressPos(nPos);
+        }
+        nPosDuringDrain = SendDlgItemMessageW(m_host.GetWindow(), IDC_PROGRESS, PBM_GETPOS, 0, 0);
+    });
+    m_run.Run([&](HWND hwnd) {
+        m_host.SetProgressRange(0, 100);
+        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
+        EXPECT_EQ(nPosDuringDrain, 0);
+        PumpMessages();
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
+
+        nFirst = 50;  // a second drain well inside the tick
+        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
+        PumpMessages();
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
+        const DWORD nStart = GetTickCount();
+        while (GetTickCount() - nStart < 3 * CProgressPacer::TICK.count()) {
+            PumpMessages();
+            Sleep(5);
+        }
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 89);
+    });
+}
+
+TEST_F(Win32DialogHostTest, ButtonCaptionChangesAndUnknownControlsAreRefused) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.SetControlText(IDC_OPEN, STR_CLOSE);
+        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_OPEN)), ToUtf16(STR_CLOSE));
+        EXPECT_THROW(m_host.SetControlText(4711, "x"), std::invalid_argument);
+        EXPECT_THROW(m_host.IsChecked(4711), std::invalid_argument);
+    });
+}
+
+TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.SetWindowIcons();
+        const auto hBig = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+        const auto hSmall = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+        EXPECT_NE(hBig, nullptr);
+        EXPECT_EQ(hSmall, hBig);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0)), hBig);
+    });
+}
+
+// The reader thread only posts; the behaviour hears of it on the window thread. Posts that come
+// while one waits in the queue join it, and none is lost: a post after the last bytes always
+// brings a drain that begins after it.
+TEST_F(Win32DialogHostTest, NotificationsPostedFromAnotherThreadArriveOnTheWindowThread) {
+    constexpr int POSTS = 200;
+    constexpr std::int32_t PORT = 5;
+    std::atomic<bool> bReaderDone{false};
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::PortReceive && bReaderDone.load()) {
+            m_host.EndDialog(IDOK);
+        }
+    });
+    std::thread reader;
+    m_run.Run(
+        [&](HWND) {
+            reader = std::thread([&] {
+                for (int i = 0; i < POSTS; ++i) {
+                    m_host.PostPortReceive(PORT);
+                }
+                bReaderDone.store(true);
+                m_host.PostPortReceive(PORT);
+            });
+        },
+        false);
+    reader.join();
+    const int nDrains = m_run.CountOfBody(EDialogMessage::PortReceive);
+    EXPECT_GE(nDrains, 1);
+    EXPECT_LE(nDrains, POSTS + 1);
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        EXPECT_EQ(event.nParam, static_cast<std::uint32_t>(PORT));
+        EXPECT_EQ(event.nThreadId, GetCurrentThreadId());
+    }
+}
+
+// A drain that leaves bytes asks for another from the window thread: it comes, once, after the
+// window's posted messages, and a reader's post meanwhile joins it.
+TEST_F(Win32DialogHostTest, DrainThatLeavesBytesComesBackBehindTheWindowsOtherWork) {
+    constexpr std::int32_t PORT = 7;
+    std::vector<std::string> order;
+    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::PortReceive) {
+            order.push_back("drain");
+            if (order.size() == 1) {
+                m_host.PostPortReceive(PORT);  // bytes remain
+                std::thread([&] { m_host.PostPortReceive(PORT); }).join();
+                PostMessageW(m_host.GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT, BN_CLICKED),
+                             0);
+            }
+        } else if (message == EDialogMessage::ClickedSnapshot) {
+            order.push_back("click");
+        }
+    });
+    m_run.Run([&](HWND hwnd) {
+        SendMessageW(hwnd, UM_PORT_RECEIVE, PORT, 0);
+        for (int i = 0; i < 100 && order.size() < 3; ++i) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+        Sleep(50);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"drain", "click", "drain"}));
+}
+
+// The stall timer ticks once per start, and not at all once stopped.
+TEST_F(Win32DialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
+    const auto PumpFor = [](DWORD nMs) {
+        const DWORD nStart = GetTickCount();
+        while (GetTickCount() - nStart < nMs) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+    };
+    m_run.Run([&](HWND) {
+        m_host.StartStallTimer(20);
+        PumpFor(200);
+        m_host.StartStallTimer(20);
+        m_host.StopStallTimer();
+        PumpFor(200);
+    });
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::StallTimer), 1);
+}
+
+TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {
+    m_run.Run([](HWND hwnd) { EXPECT_EQ(SendMessageW(hwnd, UM_PORT_RECEIVE, 3, 0), 1); });
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortReceive), 1);
+}
+
+// Finds the message box the window thread shows, reads it and presses its OK button.
+struct SeenBox {
+    std::wstring strCaption;
+    std::wstring strText;
+};
+
+SeenBox AnswerMessageBox(DWORD nWindowThread, HWND hwndOwner) {
+    for (int nTry = 0; nTry < 500; ++nTry) {
+        struct Search {
+            HWND hwndOwner;
+            HWND hwndBox;
+        } search{hwndOwner, nullptr};
+        EnumThreadWindows(
+            nWindowThread,
+            [](HWND hwnd, LPARAM lParam) -> BOOL {
+                auto* pSearch = reinterpret_cast<Search*>(lParam);
+                if (GetWindow(hwnd, GW_OWNER) == pSearch->hwndOwner && IsWindowVisible(hwnd)) {
+                    pSearch->hwndBox = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.hwndBox != nullptr) {
+            SeenBox seen{WindowText(search.hwndBox), L""};
+            wchar_t szText[256] = L"";
+            GetDlgItemTextW(search.hwndBox, 0xFFFF, szText, 256);  // the box's text control
+            seen.strText = szText;
+            PostMessageW(search.hwndBox, WM_COMMAND, IDOK, 0);
+            return seen;
+        }
+        Sleep(20);
+    }
+    return {L"<no box>", L""};
+}
+
+TEST_F(Win32DialogHostTest, AnErrorRaisedInTheBehaviourIsShownAndTheWindowRunsOn) {
+    m_run.SetReaction([](EDialogMessage message, std::uint32_t) {
+        if (message == EDialogMessage::ClickedSnapshot) {
+            throw std::runtime_error("Moravik_0.jpg: 磁盘已满");
+        }
+    });
+    SeenBox seen;
+    m_run.Run([&](HWND hwnd) {
+        std::thread answerer([&seen, hwnd] {
+            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
+        });
+        SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
+        answerer.join();
+        SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);  // the window goes on
+    });
+    EXPECT_EQ(seen.strCaption, L"win32_host_tests");
+    EXPECT_EQ(seen.strText, L"Moravik_0.jpg: 磁盘已满");
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::ClickedOpen), 1);
+}
+
+TEST_F(Win32DialogHostTest, MessageBoxesCarryTheApplicationsNameAndTheText) {
+    SeenBox seen;
+    m_run.Run([&](HWND hwnd) {
+        std::thread answerer([&seen, hwnd] {
+            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
+        });
+        m_host.ShowMessageBox(STR_NO_SERIAL_PORTS, EMessageIcon::None);
+        answerer.join();
+    });
+    EXPECT_EQ(seen.strCaption, L"win32_host_tests");
+    EXPECT_EQ(seen.strText, ToUtf16(STR_NO_SERIAL_PORTS));
+}
+
+TEST_F(Win32DialogHostTest, AboutBoxRunsOverTheWindowAndEndsWithItsButton) {
+    int nResult = 0;
+    SeenBox seen;
+    m_run.Run([&](HWND hwnd) {
+        std::thread answerer([&seen, hwnd] {
+            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
+        });
+        nResult = m_host.RunAboutBox();
+        answerer.join();
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(seen.strCaption, ToUtf16(STR_ABOUT_CAPTION));
+}
+
+// The preview: pixels read back from the window's client area.
+class Win32PreviewTest : public Win32DialogHostTest {
+protected:
+    static COLORREF PixelAt(HWND hwnd, const RECT& preview, int dx, int dy) {
+        HDC hdc = GetDC(hwnd);
+        const int x = dx >= 0 ? preview.left + dx : preview.right + dx;
+        const int y = dy >= 0 ? preview.top + dy : preview.bottom + dy;
+        const COLORREF colour = GetPixel(hdc, x, y);
+        ReleaseDC(hwnd, hdc);
+        return colour;
+    }
+
+    static void ExpectQuadrants(HWND hwnd, const char* pszWhen) {
+        const RECT preview = ControlRect(hwnd, IDC_PREVIEW);
+        struct Probe {
+            int dx;
+            int dy;
+            COLORREF expected;
+        };
+        // Negative offsets count from the right and bottom edges. The corners themselves lie
+        // on the frame line, which the picture covers.
+        const Probe probes[] = {
+            {0, 0, TOP_LEFT},     {4, 4, TOP_LEFT},       {-5, 4, TOP_RIGHT},
+            {4, -5, BOTTOM_LEFT}, {-5, -5, BOTTOM_RIGHT}, {-1, -1, BOTTOM_RIGHT},
+        };
+        for (const Probe& probe : probes) {
+            const COLORREF actual = PixelAt(hwnd, preview, probe.dx, probe.dy);
+            EXPECT_TRUE(IsNear(actual, probe.expected))
+                << pszWhen << ", at " << probe.dx << ", " << probe.dy << ": " << Describe(actual)
+                << ", expected " << Describe(probe.expected);
+        }
+    }
+
+    std::vector<std::uint8_t> m_quadrants = ReadTestFile(MORAVIK_QUADRANTS_JPEG);
+};
+
+TEST_F(Win32PreviewTest, DrawsThePictureStretchedAndUprightOverTheFrame) {
+    m_run.Run([this](HWND hwnd) {
+        const RECT preview = ControlRect(hwnd, IDC_PREVIEW);
+        // Before any picture: the frame line around the dialog's background. The line is
+        // black on Windows and the darkest shadow grey on Wine.
+        const COLORREF line = PixelAt(hwnd, preview, 0, 0);
+        EXPECT_TRUE(GetRValue(line) == GetGValue(line) && GetGValue(line) == GetBValue(line) &&
+                    GetRValue(line) < 128)
+            << Describe(line);
+        EXPECT_TRUE(IsNear(PixelAt(hwnd, preview, 20, 20), GetSysColor(COLOR_BTNFACE)));
+
+        ASSERT_TRUE(
+            m_host.ShowJpeg(m_quadrants.data(), static_cast<std::int32_t>(m_quadrants.size())));
+        ExpectQuadrants(hwnd, "on return");
+    });
+}
+
+TEST_F(Win32PreviewTest, KeepsTheLastPictureThroughRepaintsAndRefusedData) {
+    m_run.Run([this](HWND hwnd) {
+        ASSERT_TRUE(
+            m_host.ShowJpeg(m_quadrants.data(), static_cast<std::int32_t>(m_quadrants.size())));
+        // Paint over the preview as if another window had covered it, then have the system
+        // repaint the whole window.
+        const RECT preview = ControlRect(hwnd, IDC_PREVIEW);
+        HDC hdc = GetDC(hwnd);
+        HBRUSH hMagenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(hdc, &preview, hMagenta);
+        DeleteObject(hMagenta);
+        ReleaseDC(hwnd, hdc);
+        ASSERT_TRUE(IsNear(PixelAt(hwnd, preview, 4, 4), RGB(255, 0, 255)));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
+        ExpectQuadrants(hwnd, "after a repaint");
+
+        const std::vector<std::uint8_t> cutShort(m_quadrants.begin(),
+                                                 m_quadrants.begin() + m_quadrants.size() / 2);
+        EXPECT_FALSE(m_host.ShowJpeg(cutShort.data(), static_cast<std::int32_t>(cutShort.size())));
+        EXPECT_FALSE(m_host.ShowJpeg(m_quadrants.data(), 0));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
+        ExpectQuadrants(hwnd, "after refused data");
+    });
+}
+
+}  // namespace

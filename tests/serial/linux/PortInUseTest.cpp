@@ -1,0 +1,167 @@
+// Why a port does not open, in plain words, and the refusal while another program has it: by
+// its descriptors or by the lock file that serial terminal programs agree on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "PtyFixture.h"
+#include "serial/CnComm.h"
+#include "serial/linux/OpenFailure.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A process of its own that sleeps until it is killed, optionally with the terminal open.
+class CSleeper {
+public:
+    explicit CSleeper(const std::string& strHeldPath = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!strHeldPath.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, strHeldPath.c_str(),
+                                             O_RDWR | O_NOCTTY, 0);
+        }
+        char szSleep[] = "sleep";
+        char szTime[] = "60";
+        char* argv[] = {szSleep, szTime, nullptr};
+        const int nError = posix_spawnp(&m_nPid, "sleep", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(nError, 0) << "cannot start sleep";
+    }
+    ~CSleeper() { End(); }
+    CSleeper(const CSleeper&) = delete;
+    CSleeper& operator=(const CSleeper&) = delete;
+
+    pid_t Pid() const { return m_nPid; }
+    void End() {
+        if (m_nPid > 0) {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, nullptr, 0);
+            m_nPid = -1;
+        }
+    }
+
+private:
+    pid_t m_nPid = -1;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Waits until the process has the terminal open: spawning returns before the child's opens.
+bool WaitUntilHeld(pid_t nPid) {
+    for (int i = 0; i < 200; ++i) {
+        if (fs::exists("/proc/" + std::to_string(nPid) + "/fd/0") &&
+            fs::read_symlink("/proc/" + std::to_string(nPid) + "/fd/0")
+                    .string()
+                    .rfind("/dev/pts/", 0) == 0) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+class PortInUseTest : public PtyTest {
+protected:
+    fs::path LockFile() const { return fs::path(m_root.Path()) / "var/lock/LCK..ttyUSB0"; }
+    void WriteLock(const std::string& strContent) const {
+        fs::create_directories(LockFile().parent_path());
+        std::ofstream(LockFile()) << strContent;
+    }
+    std::string Device() const { return m_root.Path() + "/dev/ttyUSB0"; }
+};
+
+}  // namespace
+
+TEST(OpenFailureText, NamesTheDeviceTheCauseAndWhatToDo) {
+    struct Case {
+        int nErrno;
+        const char* pszExpected;
+    };
+    for (const Case& c : {
+             Case{EACCES,
+                  "/dev/ttyUSB0: Permission denied - add yourself to the dialout group "
+                  "and log in again"},
+             Case{ENOENT, "/dev/ttyUSB0: the device is not there (No such file or directory)"},
+             Case{ENXIO, "/dev/ttyUSB0: the device is not there (No such device or address)"},
+             Case{EBUSY, "/dev/ttyUSB0: in use by another program"},
+             Case{EIO, "/dev/ttyUSB0: Input/output error"},
+         }) {
+        EXPECT_EQ(OpenFailure::FromErrno("/dev/ttyUSB0", c.nErrno), c.pszExpected);
+    }
+}
+
+// A device that went away (an unplugged adapter, an unbound rfcomm, a dangling link).
+TEST_F(PortInUseTest, VanishedDeviceIsNamedAsNotThere) {
+    m_root.Link("/dev/pts/no-such-terminal");
+    CnComm port(*m_pList);
+    EXPECT_FALSE(port.Open(1));
+    EXPECT_EQ(port.GetOpenFailure(),
+              Device() + ": the device is not there (No such file or directory)");
+    EXPECT_FALSE(port.Open(7));
+    EXPECT_EQ(port.GetOpenFailure(), "COM7: no such serial port");
+}
+
+// A program that merely opened the terminal would take bytes from the line.
+TEST_F(PortInUseTest, AnotherProcessHoldingTheTerminalIsNamed) {
+    CSleeper holder(m_line.SlavePath());
+    ASSERT_TRUE(WaitUntilHeld(holder.Pid()));
+    CnComm port(*m_pList);
+    EXPECT_FALSE(port.Open(1));
+    EXPECT_EQ(port.GetOpenFailure(),
+              Device() + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
+    EXPECT_FALSE(port.IsOpen());
+    holder.End();
+    EXPECT_TRUE(port.Open(1)) << port.GetOpenFailure();
+}
+
+// The lock of a live program refuses; a stale one is not obeyed; while open the lock is ours,
+// and it goes with the close.
+TEST_F(PortInUseTest, LockFileLivesWithTheOpenPort) {
+    CSleeper other;
+    char szPid[16];
+    std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(other.Pid()));
+    WriteLock(szPid);
+    CnComm port(*m_pList);
+    EXPECT_FALSE(port.Open(1));
+    EXPECT_EQ(port.GetOpenFailure(),
+              Device() + ": in use by sleep (pid " + std::to_string(other.Pid()) + ")");
+
+    other.End();  // its lock is stale now
+    ASSERT_TRUE(port.Open(1)) << port.GetOpenFailure();
+    std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(getpid()));
+    EXPECT_EQ(ReadText(LockFile()), szPid);
+    port.Close();
+    EXPECT_FALSE(fs::exists(LockFile()));
+
+    ASSERT_TRUE(port.Open(1));
+    EXPECT_TRUE(fs::exists(LockFile()));
+}
+
+TEST_F(PortInUseTest, DestroyedPortTakesItsLockAlong) {
+    {
+        CnComm port(*m_pList);
+        fs::create_directories(LockFile().parent_path());
+        ASSERT_TRUE(port.Open(1));
+        EXPECT_TRUE(fs::exists(LockFile()));
+    }
+    EXPECT_FALSE(fs::exists(LockFile()));
+}

@@ -1,0 +1,259 @@
+// CnComm over Win32 on two COM ports of the Wine prefix that serial-link.sh joins back to back.
+// Wine lets a second open of a pseudo-terminal port through despite share mode 0, and refuses
+// SETDTR and GetCommModemStatus there; neither is Windows behaviour, so neither is tested.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "PeerPort.h"
+#include "serial/CnComm.h"
+#include "serial/IPortNotify.h"
+#include "serial/SerialPortList.h"
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class CCountingNotify : public IPortNotify {
+public:
+    void PostPortReceive(std::int32_t nPort) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nCount;
+        m_nLastPort = nPort;
+        m_cv.notify_all();
+    }
+    bool WaitForPost(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, limit, [&] { return m_nCount > 0; });
+    }
+    int Count() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nCount;
+    }
+    std::int32_t LastPort() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nLastPort;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nCount = 0;
+    std::int32_t m_nLastPort = 0;
+};
+
+// Takes bytes out of the receive queue until nCount came or the time is up.
+std::vector<std::uint8_t> Drain(CnComm& port, std::size_t nCount, std::chrono::milliseconds limit) {
+    std::vector<std::uint8_t> result;
+    result.reserve(nCount);
+    const auto deadline = Clock::now() + limit;
+    std::uint8_t b = 0;
+    while (result.size() < nCount && Clock::now() < deadline) {
+        if (port.ReadByte(&b) == 1) {
+            result.push_back(b);
+        } else {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t nCount) {
+    std::mt19937 rng(618);
+    std::vector<std::uint8_t> data(nCount);
+    for (std::uint8_t& b : data) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return data;
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ToSeconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) *
+               1e-7;
+    };
+    return ToSeconds(kernel) + ToSeconds(user);
+}
+
+class CnCommLinkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::optional<std::int32_t> nPort = LinkPort("MORAVIK_SERIAL_PORT");
+        const std::optional<std::int32_t> nPeer = LinkPort("MORAVIK_SERIAL_PEER");
+        if (!nPort || !nPeer) {
+            GTEST_SKIP() << "needs the COM ports that serial-link.sh joins";
+        }
+        m_nPort = *nPort;
+        m_port.SetNotify(&m_notify);
+        ASSERT_TRUE(m_peer.Open(*nPeer)) << "COM" << *nPeer << " error " << ::GetLastError();
+    }
+
+    // Closes the port and returns how long that took.
+    std::chrono::milliseconds TimedClose() {
+        const auto start = Clock::now();
+        m_port.Close();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    }
+
+    std::int32_t m_nPort = 0;
+    CCountingNotify m_notify;
+    CSerialPortList m_list;  // Windows opens any COM number, listed or not
+    CnComm m_port{m_list};
+    CPeerPort m_peer;
+};
+
+}  // namespace
+
+TEST_F(CnCommLinkTest, AllByteValuesPassBothWays) {
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    std::vector<std::uint8_t> data(256);
+    std::iota(data.begin(), data.end(), 0);
+
+    ASSERT_TRUE(m_peer.WriteAll(data));
+    EXPECT_EQ(Drain(m_port, data.size(), 5s), data);
+    EXPECT_TRUE(m_notify.WaitForPost(1s));
+    EXPECT_EQ(m_notify.LastPort(), m_nPort);
+
+    EXPECT_EQ(m_port.Write(data.data(), static_cast<int>(data.size())), 256);
+    EXPECT_EQ(m_peer.Read(data.size(), 5s), data);
+}
+
+TEST_F(CnCommLinkTest, MegabyteSentUnpacedArrivesByteForByte) {
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    const std::vector<std::uint8_t> data = RandomBytes(1 << 20);
+
+    const auto start = Clock::now();
+    std::thread sender([&] { EXPECT_TRUE(m_peer.WriteAll(data)); });
+    const std::vector<std::uint8_t> received = Drain(m_port, data.size(), 60s);
+    const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    sender.join();
+
+    ASSERT_EQ(received.size(), data.size());
+    EXPECT_TRUE(received == data);
+    std::printf("1 MiB through the link in %.2f s (%.0f KiB/s)\n", elapsed, 1024.0 / elapsed);
+}
+
+TEST_F(CnCommLinkTest, OpenDiscardsWhatWaitedAndCloseRestoresTheLine) {
+    // The far end's bytes sent before the open are gone; the device's own line settings,
+    // flow control included, come back with Close.
+    const std::wstring strDevice = L"\\\\.\\COM" + std::to_wstring(m_nPort);
+    DCB before{};
+    before.DCBlength = sizeof(before);
+    {
+        const HANDLE h = ::CreateFileW(strDevice.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(::GetCommState(h, &before));
+        before.BaudRate = CBR_9600;
+        before.ByteSize = 7;
+        before.Parity = EVENPARITY;
+        before.fParity = TRUE;
+        before.StopBits = TWOSTOPBITS;
+        before.fOutxCtsFlow = TRUE;
+        before.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        ASSERT_TRUE(::SetCommState(h, &before));
+        ASSERT_TRUE(::GetCommState(h, &before));
+        ::CloseHandle(h);
+    }
+    ASSERT_TRUE(m_peer.WriteAll({1, 2, 3}));
+    std::this_thread::sleep_for(200ms);
+
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    const std::vector<std::uint8_t> marker = {0xFF, 0xD8};
+    ASSERT_TRUE(m_peer.WriteAll(marker));
+    EXPECT_EQ(Drain(m_port, 2, 5s), marker);
+    m_port.Close();
+
+    const HANDLE h = ::CreateFileW(strDevice.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DCB after{};
+    after.DCBlength = sizeof(after);
+    ASSERT_TRUE(::GetCommState(h, &after));
+    ::CloseHandle(h);
+    EXPECT_EQ(after.BaudRate, before.BaudRate);
+    EXPECT_EQ(after.ByteSize, before.ByteSize);
+    EXPECT_EQ(after.Parity, before.Parity);
+    EXPECT_EQ(after.StopBits, before.StopBits);
+    EXPECT_EQ(after.fOutxCtsFlow, before.fOutxCtsFlow);
+    EXPECT_EQ(after.fRtsControl, before.fRtsControl);
+}
+
+TEST_F(CnCommLinkTest, CloseIsPromptWhileBytesStreamIn) {
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    std::atomic<bool> bSending{true};
+    std::thread sender([&] {
+        const std::vector<std::uint8_t> chunk = RandomBytes(4096);
+        while (bSending.load() && m_peer.WriteAll(chunk)) {
+        }
+    });
+    ASSERT_TRUE(m_notify.WaitForPost(5s));
+    std::this_thread::sleep_for(300ms);
+
+    EXPECT_LT(TimedClose(), 2000ms);
+    EXPECT_FALSE(m_port.IsOpen());
+    // With nobody reading, the sender blocks once the link is full; hanging up frees it.
+    bSending.store(false);
+    EXPECT_TRUE(CutLink());
+    sender.join();
+}
+
+TEST_F(CnCommLinkTest, VanishedFarEndLeavesTheReaderIdle) {
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    const std::vector<std::uint8_t> partImage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
+    ASSERT_TRUE(m_peer.WriteAll(partImage));
+    ASSERT_EQ(Drain(m_port, partImage.size(), 5s), partImage);
+
+    ASSERT_TRUE(CutLink());
+    std::this_thread::sleep_for(300ms);
+    const int nPosts = m_notify.Count();
+    const double fCpuBefore = ProcessCpuSeconds();
+    std::this_thread::sleep_for(1s);
+    const double fCpuSpent = ProcessCpuSeconds() - fCpuBefore;
+
+    EXPECT_EQ(m_notify.Count(), nPosts);
+    EXPECT_LT(fCpuSpent, 0.3) << "the reader spins on the vanished device";
+    EXPECT_TRUE(m_port.IsOpen());
+    std::uint8_t b = 0;
+    EXPECT_EQ(m_port.ReadByte(&b), 0);
+    EXPECT_LT(TimedClose(), 2000ms);
+    EXPECT_FALSE(m_port.IsOpen());
+}
+
+TEST(CnCommOpenTest, RefusedNumbersLeaveThePortClosed) {
+    // 0 and 1025 are outside the port numbers; COM200 has no device in the prefix.
+    for (const std::int32_t nPort : {0, 1025, -1, 200}) {
+        CSerialPortList list;
+        CnComm port(list);
+        EXPECT_FALSE(port.Open(nPort)) << nPort;
+        EXPECT_FALSE(port.IsOpen()) << nPort;
+        const std::uint8_t b = 0x10;
+        EXPECT_EQ(port.Write(&b, 1), 0) << nPort;
+    }
+}
+
+// The cause stays for the caller, and the box's second line gives the port and the system's
+// own message for it.
+TEST(CnCommOpenTest, MissingDeviceKeepsTheSystemsCause) {
+    CSerialPortList list;
+    CnComm port(list);
+    ::SetLastError(ERROR_SUCCESS);
+    ASSERT_FALSE(port.Open(200));
+    const DWORD nCause = ::GetLastError();
+    EXPECT_NE(nCause, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(port.GetOpenFailure(), "COM200: " + SystemMessage(nCause));
+}
