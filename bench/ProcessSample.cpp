@@ -1,12 +1,12 @@
 #include "bench/ProcessSample.h"
 
-#include <time.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "support/ProcessCpuTime.h"
 
 namespace {
 
@@ -26,11 +26,7 @@ std::int64_t StatusField(const std::string& strKey) {
 
 ProcessSample ProcessSample::Take() {
     ProcessSample sample;
-    timespec cpu{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) != 0) {
-        throw std::runtime_error("clock_gettime(CLOCK_PROCESS_CPUTIME_ID) failed");
-    }
-    sample.dCpuSeconds = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+    sample.dCpuSeconds = ProcessCpuSeconds();
     sample.nRssKb = StatusField("VmRSS");
     sample.nThreads = static_cast<std::int32_t>(StatusField("Threads"));
     const std::filesystem::directory_iterator fds("/proc/self/fd");

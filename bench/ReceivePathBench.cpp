@@ -42,6 +42,7 @@ public:
         m_bPosted = true;
         m_cv.notify_one();
     }
+    void PostDrainAgain(std::int32_t nPort) override { PostPortReceive(nPort); }
     void SetProgressPos(std::int32_t /*nPos*/) override { ++m_nProgress; }
     void StartStallTimer(std::int32_t /*nMs*/) override {}
     void StopStallTimer() override {}

@@ -7,11 +7,9 @@
 #include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
 #include "serial/ISerialPort.h"
+#include "serial/WakeRule.h"
 
 namespace {
-// A drain's share of the window thread: a slow window (a large preview to decode) still serves
-// its other events in good time while bytes pile up.
-constexpr auto DRAIN_TIME_LIMIT = std::chrono::milliseconds(10);
 constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
 }  // namespace
 
@@ -84,7 +82,7 @@ void CCaptureController::OnPortReceive() {
         return;
     }
     WatchForStall();
-    const auto deadline = std::chrono::steady_clock::now() + DRAIN_TIME_LIMIT;
+    const auto deadline = std::chrono::steady_clock::now() + CWakeRule::DRAIN_BUDGET;
     std::uint8_t b = 0;
     for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
         const PushResult result = m_assembler.PushByte(b);

@@ -35,9 +35,9 @@ public:
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }
 
-    // Takes the bytes that were queued when it began, for at most about ten milliseconds, so
+    // Takes the bytes that were queued when it began, for at most CWakeRule::DRAIN_BUDGET, so
     // the window's other events get their turn however fast bytes come; when more wait, it
-    // posts the notification again. Raises
+    // asks the port for one more drain. Raises
     // CPortError, with the port closed, when the port's reader stopped on a failure.
     void OnPortReceive();
     // The stall timer's tick: in video mode, asks again.

@@ -72,7 +72,7 @@ std::size_t CnComm::BeginDrain() {
 }
 
 void CnComm::NotifyAgain() {
-    m_notify.Post(m_nPort);
+    m_notify.DrainAgain(m_nPort);
 }
 
 std::size_t CnComm::GetQueuedCount() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+// When each is called is CWakeRule's to say.
 class IPortNotify {
 public:
     virtual ~IPortNotify() = default;
@@ -11,4 +12,8 @@ public:
     // reader thread: it must only post (queue an event for the window thread) and return at
     // once, never call into the capture pipeline.
     virtual void PostPortReceive(std::int32_t nPort) = 0;
+
+    // A drain on the window thread left bytes in the queue: deliver one more receive
+    // notification, after the window's pending input and painting. Window thread only.
+    virtual void PostDrainAgain(std::int32_t nPort) = 0;
 };

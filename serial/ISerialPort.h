@@ -47,15 +47,16 @@ public:
     virtual std::size_t BeginDrain() = 0;
 
     // Received bytes that hold nFirst followed by nSecond are announced at once; others may be
-    // announced a short while later (at most about a tenth of a second), together. Until this
-    // is called every received piece is announced at once.
+    // announced a short while later (at most a CWakeRule::TICK), together. Until this is called
+    // every received piece is announced at once.
     virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
 
     // How many bytes ReadByte would give now.
     virtual std::size_t GetQueuedCount() = 0;
 
-    // A drain left bytes in the queue: posts the receive notification again, unless one is
-    // posted already, so that one at most waits in front of the window's other events.
+    // A drain left bytes in the queue: asks the notification target for one more drain
+    // (IPortNotify::PostDrainAgain), unless a notification is posted already, so that one at
+    // most waits in front of the window's other events.
     virtual void NotifyAgain() = 0;
 
     // Why the reader stopped receiving while the port was open (the device or the system

@@ -117,6 +117,10 @@ void CQtDialogHost::PostPortReceive(std::int32_t nPort) {
     QCoreApplication::postEvent(this, new CPortReceiveEvent(nPort));
 }
 
+void CQtDialogHost::PostDrainAgain(std::int32_t nPort) {
+    PostPortReceive(nPort);
+}
+
 void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
     m_pStallTimer->start(nMs);
 }

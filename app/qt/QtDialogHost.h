@@ -29,8 +29,10 @@ class CQtDialogHost : public QDialog, public IDialogHost {
 public:
     explicit CQtDialogHost(QWidget* pParent = nullptr);
 
-    // IPortNotify: any thread; queues an event, never calls the handler directly.
+    // IPortNotify: each queues the receive event, never calls the handler directly. Qt
+    // delivers posted events after the input and painting already waiting.
     void PostPortReceive(std::int32_t nPort) override;
+    void PostDrainAgain(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     // ICaptureWindow: the bar records nPos on return and shows it within a tick.

@@ -15,8 +15,8 @@ void CQtProgressBar::SetPosition(int nPos) {
     }
     m_nPosition = nPos;
     // One timer for both steps: a take-over after the drain replaces a pending catch-up.
-    const CProgressPacer::Step step = m_pacer.Changed(CProgressPacer::Clock::now());
-    if (step.step != CProgressPacer::EStep::None) {
+    const CWakeRule::CProgressTakeOver::Step step = m_takeOver.Changed(CWakeRule::Clock::now());
+    if (step.step != CWakeRule::CProgressTakeOver::EStep::None) {
         m_tick.start(step.delay);
     }
 }
@@ -27,7 +27,7 @@ void CQtProgressBar::SetPosition(int nPos) {
 // is repainted, at the next paint (the whole bar when it wraps from the end to the start).
 void CQtProgressBar::TakeOverPosition() {
     m_tick.stop();
-    m_pacer.TookOver(CProgressPacer::Clock::now());
+    m_takeOver.TookOver(CWakeRule::Clock::now());
     const int nOld = value();
     if (m_nPosition == nOld) {
         return;

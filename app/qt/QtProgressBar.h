@@ -4,12 +4,12 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "serial/ProgressPacer.h"
+#include "serial/WakeRule.h"
 
 // A progress bar that keeps pace with the eye, not with the bytes. The capture controller sets
 // a position for every byte it copies into a frame, which at line rate changes the bar a hundred
 // times a second, and every change costs a style update and a repaint. Here a position is
-// recorded at once and taken over when CProgressPacer says; a take-over after the drain runs as
+// recorded at once and taken over when CWakeRule says; a take-over after the drain runs as
 // a zero timer, which Qt handles before the thread sleeps again. Window thread only.
 class CQtProgressBar : public QProgressBar {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     explicit CQtProgressBar(QWidget* pParent = nullptr);
 
     // Position() gives nPos when the call returns (a position outside the range is ignored, as
-    // by a progress bar); value() and the screen follow within about a tick (CProgressPacer).
+    // by a progress bar); value() and the screen follow within about a tick (CWakeRule).
     void SetPosition(int nPos);
     int Position() const { return m_nPosition; }
 
@@ -28,6 +28,6 @@ private:
     QRect ChangedStrip(int nOld, int nNew) const;
 
     int m_nPosition = 0;
-    CProgressPacer m_pacer;
+    CWakeRule::CProgressTakeOver m_takeOver;
     QTimer m_tick;  // takes the position over when the pacer says
 };

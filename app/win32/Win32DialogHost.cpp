@@ -22,7 +22,6 @@ CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
 
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
-    m_nWindowThread = GetCurrentThreadId();
     m_bDrainDeferred = false;
     // -1 when the window cannot be created: the run then ends at once, without a message.
     const INT_PTR nResult =
@@ -99,7 +98,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
     m_nProgressPos = -1;  // a new bar
-    m_progressPacer = CProgressPacer();
+    m_progressTakeOver = CWakeRule::CProgressTakeOver();
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -182,39 +181,37 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
     return FALSE;
 }
 
-// A drain that yielded always lets the window's other work go first; one whose bytes the reader
-// announced again meanwhile does so while input or painting is due.
+// The system takes posted messages before input and painting, so a drain that is to wait for
+// them waits on a timer, which comes after both.
 void CWin32DialogHost::Drain(std::int32_t nPort) {
     m_bRepostAsked = false;
     Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
     const HWND hwnd = m_hwnd.load();
-    m_nDeferredPort = nPort;
-    if (!m_bRepostAsked) {
-        MSG queued;
-        const bool bAnnounced =
-            PeekMessageW(&queued, hwnd, UM_PORT_RECEIVE, UM_PORT_RECEIVE, PM_NOREMOVE) != FALSE;
-        if (!bAnnounced || HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) {
-            return;
-        }
-        m_nDeferredPort = static_cast<std::int32_t>(queued.wParam);
+    MSG queued{};
+    const bool bAnnounced = !m_bRepostAsked && PeekMessageW(&queued, hwnd, UM_PORT_RECEIVE,
+                                                            UM_PORT_RECEIVE, PM_NOREMOVE) != FALSE;
+    const bool bOtherWorkDue = bAnnounced && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
+    if (!CWakeRule::DrainWaitsForOtherWork(m_bRepostAsked, bAnnounced, bOtherWorkDue)) {
+        return;
     }
+    m_nDeferredPort = bAnnounced ? static_cast<std::int32_t>(queued.wParam) : nPort;
     m_bDrainDeferred = true;
     if (SetTimer(hwnd, DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
         throw LastError("SetTimer");
     }
 }
 
-// From the window thread this is the drain asking for another: Drain arranges it. From the
-// reader, a failed post means the window has gone; no bytes are left behind either way.
+// A failed post means the window has gone; no bytes are left behind then.
 void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
-    if (GetCurrentThreadId() == m_nWindowThread) {
-        m_bRepostAsked = true;
-        return;
-    }
     const HWND hwnd = m_hwnd.load();
     if (hwnd != nullptr) {
         PostMessageW(hwnd, UM_PORT_RECEIVE, static_cast<WPARAM>(nPort), 0);
     }
+}
+
+// Called inside the running drain: Drain arranges the next one when it returns.
+void CWin32DialogHost::PostDrainAgain(std::int32_t /*nPort*/) {
+    m_bRepostAsked = true;
 }
 
 void CWin32DialogHost::StartStallTimer(std::int32_t nMs) {
@@ -232,7 +229,7 @@ bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength)
 }
 
 // The drain reports a position for every copied byte, and every change the bar takes costs
-// messages and a repaint: the position is recorded at once and taken over when CProgressPacer
+// messages and a repaint: the position is recorded at once and taken over when CWakeRule
 // says. A take-over after the drain is a message posted to the window itself, which comes
 // before input, painting and sleep.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
@@ -241,12 +238,14 @@ void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
     }
     m_nProgressPos = nPos;
     const HWND hwnd = m_hwnd.load();
-    const CProgressPacer::Step step = m_progressPacer.Changed(CProgressPacer::Clock::now());
-    if (step.step == CProgressPacer::EStep::TakeOverAfterDrain &&
+    using EStep = CWakeRule::CProgressTakeOver::EStep;
+    const CWakeRule::CProgressTakeOver::Step step =
+        m_progressTakeOver.Changed(CWakeRule::Clock::now());
+    if (step.step == EStep::TakeOverAfterDrain &&
         !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
         throw LastError("PostMessageW");
     }
-    if (step.step == CProgressPacer::EStep::CatchUp &&
+    if (step.step == EStep::CatchUp &&
         SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(step.delay.count()), nullptr) == 0) {
         throw LastError("SetTimer");
     }
@@ -254,7 +253,7 @@ void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
 
 void CWin32DialogHost::TakeOverProgress() {
     KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);  // none may be set: nothing to report then
-    m_progressPacer.TookOver(CProgressPacer::Clock::now());
+    m_progressTakeOver.TookOver(CWakeRule::Clock::now());
     SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,
                         static_cast<WPARAM>(m_nProgressPos), 0);
 }

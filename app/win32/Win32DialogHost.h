@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/win32/PreviewControl.h"
-#include "serial/ProgressPacer.h"
+#include "serial/WakeRule.h"
 #include "ui/IDialogHost.h"
 
 // Posted by PostPortReceive: wParam the port number, lParam 0; handled with the result 1.
@@ -39,8 +39,11 @@ public:
     CWin32DialogHost(const CWin32DialogHost&) = delete;
     CWin32DialogHost& operator=(const CWin32DialogHost&) = delete;
 
-    // IPortNotify: any thread; posts UM_PORT_RECEIVE, never calls the handler directly.
+    // IPortNotify: the reader's notification posts UM_PORT_RECEIVE; a drain's request for
+    // another (window thread) is arranged when the drain returns (CWakeRule). Neither calls the
+    // handler directly.
     void PostPortReceive(std::int32_t nPort) override;
+    void PostDrainAgain(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     // ICaptureWindow: the position is recorded on return; the bar shows it within a tick.
@@ -89,14 +92,13 @@ private:
     HINSTANCE m_hInstance;
     HICON m_hIcon;
     std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread
-    DWORD m_nWindowThread = 0;
-    bool m_bDrainDeferred = false;  // a drain waits on DRAIN_TIMER_ID for m_nDeferredPort
+    bool m_bDrainDeferred = false;      // a drain waits on DRAIN_TIMER_ID for m_nDeferredPort
     std::int32_t m_nDeferredPort = 0;
     bool m_bRepostAsked = false;           // the running drain left bytes for the next one
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
     std::int32_t m_nProgressPos = -1;  // the recorded position; -1 before the first one is set
-    CProgressPacer m_progressPacer;    // when the bar takes m_nProgressPos over
+    CWakeRule::CProgressTakeOver m_progressTakeOver;  // when the bar takes m_nProgressPos over
     // The window command being delivered, and whether the behaviour handed it back.
     std::uint32_t m_nSysCommand = 0;
     bool m_bInSysCommand = false;

@@ -178,17 +178,12 @@ bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
 }
 
 int CPortDevice::Impl::PollTimeout() const {
-    const auto due = notify.Due();
-    if (!due) {
-        return -1;
-    }
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
-    return wait.count() > 0 ? static_cast<int>(wait.count()) : 0;
+    const std::optional<std::chrono::milliseconds> limit = notify.WaitLimit();
+    return limit ? static_cast<int>(limit->count()) : -1;
 }
 
 // Runs from a successful Open until Close. Every byte is read the moment it arrives; when the
-// announcement of bytes is held back (CAnnouncePacer), poll() waits no longer than until they
+// announcement of bytes is held back (CWakeRule), poll() waits no longer than until they
 // are due. Once the device has gone away it watches only the wake-up descriptor: a hung-up
 // terminal stays readable (POLLHUP) for ever and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {

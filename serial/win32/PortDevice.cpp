@@ -186,13 +186,8 @@ void CPortDevice::Impl::CloseDevice() {
 }
 
 DWORD CPortDevice::Impl::WaitLimit() const {
-    const auto due = notify.Due();
-    if (!due) {
-        return INFINITE;
-    }
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(*due - CAnnouncePacer::Clock::now());
-    return wait.count() > 0 ? static_cast<DWORD>(wait.count()) : 0;
+    const std::optional<std::chrono::milliseconds> limit = notify.WaitLimit();
+    return limit ? static_cast<DWORD>(limit->count()) : INFINITE;
 }
 
 // While the operation is pending, held-back bytes are announced when they are due.

@@ -16,6 +16,7 @@
 #include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
 #include "serial/ISerialPort.h"
+#include "support/FakeSerialPort.h"
 #include "support/RemovedDirectory.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
@@ -41,61 +42,11 @@ std::size_t CountImages() {
     return n;
 }
 
-class CMemoryPort : public ISerialPort {
-public:
-    explicit CMemoryPort(Log& log) : m_log(log) {}
-
-    void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
-    bool Open(std::int32_t nPort) override {
-        m_bOpen = nPort >= 1 && nPort <= 1024;
-        return m_bOpen;
-    }
-    void Close() override { m_bOpen = false; }
-    bool IsOpen() const override { return m_bOpen; }
-    std::string GetOpenFailure() const override { return {}; }
-    int Write(const std::uint8_t* pData, int nCount) override {
-        m_log.push_back("write " + std::to_string(pData[0]) + " files " +
-                        std::to_string(CountImages()));
-        return m_bOpen ? nCount : 0;
-    }
-    void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
-    std::size_t BeginDrain() override { return m_queue.size(); }
-    std::size_t GetQueuedCount() override { return m_queue.size(); }
-    void NotifyAgain() override { ++m_nNotifyAgain; }
-    std::string TakeReaderFailure() override {
-        return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
-    }
-    int ReadByte(std::uint8_t* pByte) override {
-        ++m_nReads;
-        if (m_queue.empty()) {
-            return 0;
-        }
-        *pByte = m_queue.front();
-        m_queue.pop_front();
-        if (m_queue.empty() && m_onDrained) {
-            std::exchange(m_onDrained, nullptr)();
-        }
-        return 1;
-    }
-
-    void Receive(const Bytes& bytes) { m_queue.insert(m_queue.end(), bytes.begin(), bytes.end()); }
-
-    std::deque<std::uint8_t> m_queue;
-    std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
-    IPortNotify* m_pNotify = nullptr;
-    int m_nReads = 0;
-    int m_nNotifyAgain = 0;
-    std::string m_strFailure;
-
-private:
-    Log& m_log;
-    bool m_bOpen = false;
-};
-
 class CRecordingWindow : public ICaptureWindow {
 public:
     explicit CRecordingWindow(Log& log) : m_log(log) {}
     void PostPortReceive(std::int32_t) override {}
+    void PostDrainAgain(std::int32_t) override {}
     void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
     void StopStallTimer() override { m_nTimerMs = 0; }
     void SetProgressPos(std::int32_t nPos) override {
@@ -120,7 +71,11 @@ const Bytes FRAME_B = {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9};
 class CaptureControllerTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto pPort = std::make_unique<CMemoryPort>(m_log);
+        auto pPort = std::make_unique<CFakeSerialPort>();
+        pPort->m_onWrite = [this](const std::uint8_t* pData, int /*nCount*/) {
+            m_log.push_back("write " + std::to_string(pData[0]) + " files " +
+                            std::to_string(CountImages()));
+        };
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort));
         m_pController->SetNotifyWindow(&m_window);
@@ -134,7 +89,7 @@ protected:
     const fs::path& m_dir = m_workDir.Path();
     Log m_log;
     CRecordingWindow m_window{m_log};
-    CMemoryPort* m_pPort = nullptr;
+    CFakeSerialPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
 };
 

@@ -1,6 +1,5 @@
 // The camera goes away in the middle of an image: the viewer idles, stays usable and closes
 // promptly, and once a camera is back behind the same port the half image goes on.
-#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,17 +11,12 @@
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
 #include "res/Strings.h"
+#include "support/ProcessCpuTime.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::chrono::nanoseconds ProcessCpuTime() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
 
 }  // namespace
 
@@ -39,10 +33,10 @@ TEST_F(FaultTest, CameraGoneMidImageLeavesTheViewerIdleUsableAndResumable) {
     m_pLine->CloseMaster();
 
     // A reader that went on polling the hung-up terminal would burn a whole core here.
-    const auto cpuBefore = ProcessCpuTime();
+    const double dCpuBefore = ProcessCpuSeconds();
     PumpFor(1s);
-    const auto cpuUsed = ProcessCpuTime() - cpuBefore;
-    EXPECT_LT(cpuUsed, 300ms) << "CPU time over one idle second: " << cpuUsed.count() << " ns";
+    const double dCpuUsed = ProcessCpuSeconds() - dCpuBefore;
+    EXPECT_LT(dCpuUsed, 0.3) << "CPU seconds over one idle second: " << dCpuUsed;
     EXPECT_TRUE(m_pDlg->GetController().IsOpen());
 
     // Usable: a snapshot request to the dead line is dropped quietly, Close is prompt.

@@ -13,6 +13,7 @@
 class CNullDialogHost : public IDialogHost {
 public:
     void PostPortReceive(std::int32_t /*nPort*/) override {}
+    void PostDrainAgain(std::int32_t /*nPort*/) override {}
     void SetProgressPos(std::int32_t /*nPos*/) override {}
     void StartStallTimer(std::int32_t /*nMs*/) override {}
     void StopStallTimer() override {}

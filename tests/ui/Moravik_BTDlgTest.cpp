@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "serial/IPortList.h"
 #include "serial/ISerialPort.h"
+#include "support/FakeSerialPort.h"
 #include "support/NullDialogHost.h"
 #include "ui/Moravik_BTDlg.h"
 
@@ -88,48 +89,12 @@ public:
     std::string m_strError;  // empty: the list can be read
 };
 
-// Opens whatever number 1 to 1024 it is given, except those listed as missing.
-class CFakePort : public ISerialPort {
-public:
-    void SetNotify(IPortNotify*) override {}
-    bool Open(std::int32_t nPort) override {
-        m_opened.push_back(nPort);
-        m_bOpen = nPort >= 1 && nPort <= 1024 && nPort != 99;
-        return m_bOpen;
-    }
-    void Close() override {
-        if (m_bOpen) {
-            ++*m_pCloses;
-        }
-        m_bOpen = false;
-    }
-    bool IsOpen() const override { return m_bOpen; }
-    std::string GetOpenFailure() const override { return m_strOpenFailure; }
-    int Write(const std::uint8_t*, int nCount) override {
-        m_nWrites += nCount;
-        return m_bOpen ? nCount : 0;
-    }
-    int ReadByte(std::uint8_t*) override { return 0; }
-    void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
-    std::size_t BeginDrain() override { return 0; }
-    std::size_t GetQueuedCount() override { return 0; }
-    void NotifyAgain() override {}
-    std::string TakeReaderFailure() override { return std::exchange(m_strFailure, {}); }
-
-    bool m_bOpen = false;
-    std::string m_strFailure;
-    std::string m_strOpenFailure;
-    std::vector<std::int32_t> m_opened;
-    // Outlives the port, so a test can see the close that the port's owner makes as it dies.
-    std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
-    int m_nWrites = 0;
-};
-
 class DlgTest : public testing::Test {
 protected:
     void Start() {
         m_pDlg.reset();  // the window goes before the controller it works through
-        auto pPort = std::make_unique<CFakePort>();
+        auto pPort = std::make_unique<CFakeSerialPort>();
+        pPort->m_missing = {99};
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort));
         m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports);
@@ -141,7 +106,7 @@ protected:
 
     CFakeHost m_host;
     CFakePortList m_ports;
-    CFakePort* m_pPort = nullptr;
+    CFakeSerialPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 };
@@ -230,19 +195,19 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation},
                                                 {STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
     EXPECT_FALSE(m_pDlg->GetController().IsVideo());
-    EXPECT_EQ(m_pPort->m_nWrites, 0);
+    EXPECT_EQ(m_pPort->m_written.size(), 0u);
 
     Send(EDialogMessage::ClickedOpen);
     m_host.m_bVideoTick = false;
     Send(EDialogMessage::ClickedVideo);
     EXPECT_FALSE(m_pDlg->GetController().IsVideo());
-    EXPECT_EQ(m_pPort->m_nWrites, 0);
+    EXPECT_EQ(m_pPort->m_written.size(), 0u);
     m_host.m_bVideoTick = true;
     Send(EDialogMessage::ClickedVideo);
     EXPECT_TRUE(m_pDlg->GetController().IsVideo());
-    EXPECT_EQ(m_pPort->m_nWrites, 1);
+    EXPECT_EQ(m_pPort->m_written.size(), 1u);
     Send(EDialogMessage::ClickedSnapshot);
-    EXPECT_EQ(m_pPort->m_nWrites, 2);
+    EXPECT_EQ(m_pPort->m_written.size(), 2u);
     EXPECT_EQ(m_host.m_boxes.size(), 2u);
 }
 
@@ -254,7 +219,7 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     m_host.m_bVideoTick = true;
     Send(EDialogMessage::ClickedVideo);
     Send(EDialogMessage::StallTimer);
-    EXPECT_EQ(m_pPort->m_nWrites, 2);
+    EXPECT_EQ(m_pPort->m_written.size(), 2u);
 
     m_pPort->m_strFailure = "poll: Invalid argument";
     Send(EDialogMessage::PortReceive, 4);
@@ -280,7 +245,7 @@ TEST_F(DlgTest, AboutCommandsAndDefaults) {
 TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
     Start();
     Send(EDialogMessage::ClickedOpen);
-    ASSERT_TRUE(m_pPort->m_bOpen);
+    ASSERT_TRUE(m_pPort->IsOpen());
     Send(EDialogMessage::Close);
     EXPECT_EQ(*m_pPort->m_pCloses, 1);
     EXPECT_EQ(m_host.m_nEndCode, IDCANCEL);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int TICK_MS = static_cast<int>(CProgressPacer::TICK.count());
-constexpr int SLACK_MS = static_cast<int>(CProgressPacer::SLACK.count());
+constexpr int TICK_MS = static_cast<int>(CWakeRule::TICK.count());
+constexpr int SLACK_MS = static_cast<int>(CWakeRule::SLACK.count());
 
 class CPaintCounter : public QObject {
 public:

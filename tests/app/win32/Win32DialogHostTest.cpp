@@ -20,6 +20,7 @@
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
+#include "serial/WakeRule.h"
 #include "serial/win32/Utf16.h"
 
 namespace {
@@ -336,7 +337,7 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
         PumpMessages();
         EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
         const DWORD nStart = GetTickCount();
-        while (GetTickCount() - nStart < 3 * CProgressPacer::TICK.count()) {
+        while (GetTickCount() - nStart < 3 * CWakeRule::TICK.count()) {
             PumpMessages();
             Sleep(5);
         }

@@ -17,62 +17,20 @@
 #include <vector>
 
 #include "PtyFixture.h"
-#include "serial/AnnouncePacer.h"
 #include "serial/CnComm.h"
-#include "serial/IPortNotify.h"
+#include "serial/WakeRule.h"
+#include "support/PortDrain.h"
+#include "support/ProcessCpuTime.h"
+#include "support/RecordingNotify.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class CRecordingNotify : public IPortNotify {
-public:
-    void PostPortReceive(std::int32_t nPort) override {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_ports.push_back(nPort);
-        m_cv.notify_all();
-    }
-    bool WaitForPosts(std::size_t nCount, std::chrono::milliseconds limit) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, limit, [&] { return m_ports.size() >= nCount; });
-    }
-    std::vector<std::int32_t> Ports() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_ports;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<std::int32_t> m_ports;
-};
-
-// Drains the queue until nCount bytes came or the time is up.
-std::vector<std::uint8_t> Drain(CnComm& port, std::size_t nCount, std::chrono::milliseconds limit) {
-    port.BeginDrain();
-    std::vector<std::uint8_t> result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::uint8_t b = 0;
-    while (result.size() < nCount && std::chrono::steady_clock::now() < deadline) {
-        if (port.ReadByte(&b) == 1) {
-            result.push_back(b);
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return result;
-}
-
 std::vector<std::uint8_t> AllByteValues() {
     std::vector<std::uint8_t> data(256);
     std::iota(data.begin(), data.end(), 0);
     return data;
-}
-
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -126,7 +84,7 @@ TEST_F(PtyTest, AllByteValuesPassUnchangedBothWays) {
     const std::vector<std::uint8_t> data = AllByteValues();
 
     WriteMaster(data);
-    EXPECT_EQ(Drain(port, data.size(), 2000ms), data);
+    EXPECT_EQ(DrainPort(port, data.size(), 2000ms), data);
 
     EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())), 256);
     EXPECT_EQ(ReadMaster(data.size(), 2000ms), data);
@@ -174,7 +132,7 @@ TEST_F(PtyTest, OneNotificationStandsForTheBytesUntilTheyAreTaken) {
     WriteMaster({0x14});
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(notify.Ports().size(), 1u) << "one notification stands for the bytes not yet taken";
-    EXPECT_EQ(Drain(port, 4, 1000ms).size(), 4u);
+    EXPECT_EQ(DrainPort(port, 4, 1000ms).size(), 4u);
     WriteMaster({0xFF});
     ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
     for (const std::int32_t nPort : notify.Ports()) {
@@ -184,7 +142,7 @@ TEST_F(PtyTest, OneNotificationStandsForTheBytesUntilTheyAreTaken) {
     port.SetNotify(nullptr);
     const std::size_t nBefore = notify.Ports().size();
     WriteMaster({0x01});
-    EXPECT_EQ(Drain(port, 1, 1000ms).size(), 1u);
+    EXPECT_EQ(DrainPort(port, 1, 1000ms).size(), 1u);
     EXPECT_EQ(notify.Ports().size(), nBefore);
 }
 
@@ -204,7 +162,7 @@ TEST_F(PtyTest, CloseIsPromptAndQueueSurvivesIt) {
     std::printf("Close took %.3f ms\n", elapsed.count());
     EXPECT_LT(elapsed.count(), 1000.0);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(Drain(port, 3, 100ms), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(DrainPort(port, 3, 100ms), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1), 0);
 }
 
@@ -270,41 +228,18 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
 
     EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
     EXPECT_EQ(port.GetQueuedCount(), 4u);
-    EXPECT_EQ(Drain(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(DrainPort(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(port.TakeReaderFailure(), "poll: Invalid argument");
     EXPECT_EQ(port.TakeReaderFailure(), "");
     EXPECT_TRUE(port.IsOpen());
     port.Close();
 }
 
-// Records when each notification came.
-class CTimedNotify : public IPortNotify {
-public:
-    void PostPortReceive(std::int32_t) override {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_times.push_back(std::chrono::steady_clock::now());
-        m_cv.notify_all();
-    }
-    bool WaitForPosts(std::size_t nCount, std::chrono::milliseconds limit) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, limit, [&] { return m_times.size() >= nCount; });
-    }
-    std::vector<std::chrono::steady_clock::time_point> Times() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_times;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<std::chrono::steady_clock::time_point> m_times;
-};
-
 // With an urgent pair set, an image's end is announced at once, even split across two reads,
 // while a steady stream without one is announced about once per tick, and its last bytes still
 // are once it stops.
 TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
-    CTimedNotify notify;
+    CRecordingNotify notify;
     CnComm port(*m_pList);
     port.SetUrgentPair(0xFF, 0xD9);
     port.SetNotify(&notify);
@@ -323,18 +258,18 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
         if (!notify.WaitForPosts(nSeen + 1, 1000ms)) {
             break;
         }
-        nTaken += Drain(port, port.GetQueuedCount(), 100ms).size();
+        nTaken += DrainPort(port, port.GetQueuedCount(), 100ms).size();
     }
     camera.join();
     EXPECT_EQ(nTaken, static_cast<std::size_t>(BYTES)) << "bytes were left unannounced";
     const std::size_t nStreamPosts = notify.Times().size();
-    EXPECT_LE(nStreamPosts, 500ms / CAnnouncePacer::TICK + 2);
+    EXPECT_LE(nStreamPosts, 500ms / CWakeRule::TICK + 2);
     EXPECT_GE(nStreamPosts, 2u);
 
-    std::this_thread::sleep_for(CAnnouncePacer::TICK);
+    std::this_thread::sleep_for(CWakeRule::TICK);
     WriteMaster({0x01});  // a tick after the last announcement: at once
     ASSERT_TRUE(notify.WaitForPosts(nStreamPosts + 1, 1000ms));
-    Drain(port, 1, 100ms);
+    DrainPort(port, 1, 100ms);
     WriteMaster({0xFF});  // held back
     std::this_thread::sleep_for(10ms);
     const auto endWritten = std::chrono::steady_clock::now();
@@ -398,8 +333,8 @@ TEST_F(PtyTest, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     ASSERT_TRUE(port.Open(1));
     WriteMaster(Part(0, 100));
     ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
-    std::this_thread::sleep_for(50ms);                             // all 100 bytes queued
-    std::vector<std::uint8_t> received = Drain(port, 10, 1000ms);  // 90 stay taken
+    std::this_thread::sleep_for(50ms);                                 // all 100 bytes queued
+    std::vector<std::uint8_t> received = DrainPort(port, 10, 1000ms);  // 90 stay taken
     WriteMaster(Part(100, 200));
     ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
     std::this_thread::sleep_for(50ms);
@@ -408,7 +343,7 @@ TEST_F(PtyTest, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     WriteMaster(Part(200, 300));
     ASSERT_TRUE(notify.WaitForPosts(3, 2000ms));
 
-    const std::vector<std::uint8_t> rest = Drain(port, 290, 2000ms);
+    const std::vector<std::uint8_t> rest = DrainPort(port, 290, 2000ms);
     received.insert(received.end(), rest.begin(), rest.end());
     EXPECT_EQ(received, sent);
     std::uint8_t b = 0;

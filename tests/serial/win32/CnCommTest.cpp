@@ -16,58 +16,16 @@
 
 #include "PeerPort.h"
 #include "serial/CnComm.h"
-#include "serial/IPortNotify.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/Utf16.h"
+#include "support/PortDrain.h"
+#include "support/ProcessCpuTime.h"
+#include "support/RecordingNotify.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class CCountingNotify : public IPortNotify {
-public:
-    void PostPortReceive(std::int32_t nPort) override {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_nCount;
-        m_nLastPort = nPort;
-        m_cv.notify_all();
-    }
-    bool WaitForPost(std::chrono::milliseconds limit) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, limit, [&] { return m_nCount > 0; });
-    }
-    int Count() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nCount;
-    }
-    std::int32_t LastPort() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nLastPort;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_nCount = 0;
-    std::int32_t m_nLastPort = 0;
-};
-
-// Takes bytes out of the receive queue until nCount came or the time is up.
-std::vector<std::uint8_t> Drain(CnComm& port, std::size_t nCount, std::chrono::milliseconds limit) {
-    std::vector<std::uint8_t> result;
-    result.reserve(nCount);
-    const auto deadline = Clock::now() + limit;
-    std::uint8_t b = 0;
-    while (result.size() < nCount && Clock::now() < deadline) {
-        if (port.ReadByte(&b) == 1) {
-            result.push_back(b);
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return result;
-}
 
 std::vector<std::uint8_t> RandomBytes(std::size_t nCount) {
     std::mt19937 rng(618);
@@ -76,17 +34,6 @@ std::vector<std::uint8_t> RandomBytes(std::size_t nCount) {
         b = static_cast<std::uint8_t>(rng());
     }
     return data;
-}
-
-double ProcessCpuSeconds() {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto ToSeconds = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
-                                   t.dwLowDateTime) *
-               1e-7;
-    };
-    return ToSeconds(kernel) + ToSeconds(user);
 }
 
 class CnCommLinkTest : public testing::Test {
@@ -110,7 +57,7 @@ protected:
     }
 
     std::int32_t m_nPort = 0;
-    CCountingNotify m_notify;
+    CRecordingNotify m_notify;
     CSerialPortList m_list;  // Windows opens any COM number, listed or not
     CnComm m_port{m_list};
     CPeerPort m_peer;
@@ -124,9 +71,9 @@ TEST_F(CnCommLinkTest, AllByteValuesPassBothWays) {
     std::iota(data.begin(), data.end(), 0);
 
     ASSERT_TRUE(m_peer.WriteAll(data));
-    EXPECT_EQ(Drain(m_port, data.size(), 5s), data);
-    EXPECT_TRUE(m_notify.WaitForPost(1s));
-    EXPECT_EQ(m_notify.LastPort(), m_nPort);
+    EXPECT_EQ(DrainPort(m_port, data.size(), 5s), data);
+    EXPECT_TRUE(m_notify.WaitForPosts(1, 1s));
+    EXPECT_EQ(m_notify.Ports().back(), m_nPort);
 
     EXPECT_EQ(m_port.Write(data.data(), static_cast<int>(data.size())), 256);
     EXPECT_EQ(m_peer.Read(data.size(), 5s), data);
@@ -138,7 +85,7 @@ TEST_F(CnCommLinkTest, MegabyteSentUnpacedArrivesByteForByte) {
 
     const auto start = Clock::now();
     std::thread sender([&] { EXPECT_TRUE(m_peer.WriteAll(data)); });
-    const std::vector<std::uint8_t> received = Drain(m_port, data.size(), 60s);
+    const std::vector<std::uint8_t> received = DrainPort(m_port, data.size(), 60s);
     const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     sender.join();
 
@@ -175,7 +122,7 @@ TEST_F(CnCommLinkTest, OpenDiscardsWhatWaitedAndCloseRestoresTheLine) {
     ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
     const std::vector<std::uint8_t> marker = {0xFF, 0xD8};
     ASSERT_TRUE(m_peer.WriteAll(marker));
-    EXPECT_EQ(Drain(m_port, 2, 5s), marker);
+    EXPECT_EQ(DrainPort(m_port, 2, 5s), marker);
     m_port.Close();
 
     const HANDLE h = ::CreateFileW(strDevice.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -201,7 +148,7 @@ TEST_F(CnCommLinkTest, CloseIsPromptWhileBytesStreamIn) {
         while (bSending.load() && m_peer.WriteAll(chunk)) {
         }
     });
-    ASSERT_TRUE(m_notify.WaitForPost(5s));
+    ASSERT_TRUE(m_notify.WaitForPosts(1, 5s));
     std::this_thread::sleep_for(300ms);
 
     EXPECT_LT(TimedClose(), 2000ms);
@@ -216,11 +163,11 @@ TEST_F(CnCommLinkTest, VanishedFarEndLeavesTheReaderIdle) {
     ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
     const std::vector<std::uint8_t> partImage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
     ASSERT_TRUE(m_peer.WriteAll(partImage));
-    ASSERT_EQ(Drain(m_port, partImage.size(), 5s), partImage);
+    ASSERT_EQ(DrainPort(m_port, partImage.size(), 5s), partImage);
 
     ASSERT_TRUE(CutLink());
     std::this_thread::sleep_for(300ms);
-    const int nPosts = m_notify.Count();
+    const std::size_t nPosts = m_notify.Count();
     const double fCpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(1s);
     const double fCpuSpent = ProcessCpuSeconds() - fCpuBefore;

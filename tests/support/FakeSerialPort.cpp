@@ -1,0 +1,38 @@
+#include "support/FakeSerialPort.h"
+
+#include <algorithm>
+
+bool CFakeSerialPort::Open(std::int32_t nPort) {
+    m_opened.push_back(nPort);
+    m_bOpen = IsValidPortNumber(nPort) &&
+              std::find(m_missing.begin(), m_missing.end(), nPort) == m_missing.end();
+    return m_bOpen;
+}
+
+void CFakeSerialPort::Close() {
+    if (m_bOpen) {
+        ++*m_pCloses;
+    }
+    m_bOpen = false;
+}
+
+int CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
+    if (m_onWrite) {
+        m_onWrite(pData, nCount);
+    }
+    m_written.insert(m_written.end(), pData, pData + nCount);
+    return m_bOpen ? nCount : 0;
+}
+
+int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
+    ++m_nReads;
+    if (m_queue.empty()) {
+        return 0;
+    }
+    *pByte = m_queue.front();
+    m_queue.pop_front();
+    if (m_queue.empty() && m_onDrained) {
+        std::exchange(m_onDrained, nullptr)();
+    }
+    return 1;
+}

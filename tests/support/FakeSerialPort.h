@@ -1,0 +1,58 @@
+// A serial port in memory, for the tests of what works the port: the controller and the window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "serial/ISerialPort.h"
+#include "serial/PortNumber.h"
+
+// Opens every valid port number except those in m_missing; what the test hands to Receive is
+// what the drain reads; every write, to an open port or not, is kept. Window thread only, as the
+// real port.
+class CFakeSerialPort : public ISerialPort {
+public:
+    void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
+    bool Open(std::int32_t nPort) override;
+    void Close() override;
+    bool IsOpen() const override { return m_bOpen; }
+    std::string GetOpenFailure() const override { return m_strOpenFailure; }
+    int Write(const std::uint8_t* pData, int nCount) override;
+    int ReadByte(std::uint8_t* pByte) override;
+    void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
+    std::size_t BeginDrain() override { return m_queue.size(); }
+    std::size_t GetQueuedCount() override { return m_queue.size(); }
+    void NotifyAgain() override { ++m_nNotifyAgain; }
+    // The failure comes after the bytes received before it, as from the real port.
+    std::string TakeReaderFailure() override {
+        return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
+    }
+
+    // Bytes arrive from the camera.
+    void Receive(const std::vector<std::uint8_t>& bytes) {
+        m_queue.insert(m_queue.end(), bytes.begin(), bytes.end());
+    }
+
+    std::vector<std::int32_t> m_missing;  // numbers that do not open
+    std::vector<std::int32_t> m_opened;   // every number Open was given
+    std::string m_strOpenFailure;
+    std::string m_strFailure;  // the reader's failure, once the queue is empty
+    std::vector<std::uint8_t> m_written;
+    std::function<void(const std::uint8_t* pData, int nCount)> m_onWrite;
+    std::deque<std::uint8_t> m_queue;
+    std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
+    IPortNotify* m_pNotify = nullptr;
+    int m_nReads = 0;
+    int m_nNotifyAgain = 0;
+    // Outlives the port, so a test can see the close that the port's owner makes as it dies.
+    std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
+
+private:
+    bool m_bOpen = false;
+};

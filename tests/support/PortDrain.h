@@ -1,0 +1,14 @@
+// Taking received bytes out of a serial port as the window thread does, for the port's tests.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ISerialPort;
+
+// Begins a drain (bytes that arrive from now on bring a new notification), then takes bytes
+// until nCount came or the time is up, looking again every millisecond while none wait.
+std::vector<std::uint8_t> DrainPort(ISerialPort& port, std::size_t nCount,
+                                    std::chrono::milliseconds limit);
