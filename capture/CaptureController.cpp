@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "capture/ICaptureWindow.h"
+#include "capture/JpegMarkers.h"
 #include "capture/PortError.h"
 #include "serial/ISerialPort.h"
 #include "serial/WakeRule.h"
@@ -17,7 +18,7 @@ constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
 // the bytes before it may come to the window in batches.
 CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort)
     : m_pPort(std::move(pPort)) {
-    m_pPort->SetUrgentPair(0xFF, 0xD9);  // FF D9 ends an image
+    m_pPort->SetUrgentPair(JPEG_MARKER, JPEG_EOI);
 }
 
 CCaptureController::~CCaptureController() {

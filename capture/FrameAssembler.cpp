@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "capture/JpegMarkers.h"
+
 namespace {
-constexpr std::uint8_t MARKER = 0xFF;
-constexpr std::uint8_t SOI = 0xD8;
 
 // The progress value: each copied byte adds 0.01 in double precision and keeps the sum in
 // single precision; above 100 it starts again from exactly 0.
@@ -60,7 +60,7 @@ PushResult CFrameAssembler::PushOther(std::uint8_t b) {
         ReceiveByte(b, result);
     }
     // Also right after a frame was abandoned on this byte, as before frames followed the image.
-    if (!m_bReceiving && m_nPrevious == MARKER && b == SOI) {
+    if (!m_bReceiving && m_nPrevious == JPEG_MARKER && b == JPEG_SOI) {
         StartFrame();
     }
     m_nPrevious = b;
@@ -70,8 +70,8 @@ PushResult CFrameAssembler::PushOther(std::uint8_t b) {
 // The FF of a start marker is never copied, so the start writes the whole marker itself; the
 // D8 gets no progress position.
 void CFrameAssembler::StartFrame() {
-    m_pBuffer[0] = MARKER;
-    m_pBuffer[1] = SOI;
+    m_pBuffer[0] = JPEG_MARKER;
+    m_pBuffer[1] = JPEG_SOI;
     m_nLength = 2;
     m_bReceiving = true;
     m_structure.Start();

@@ -5,10 +5,16 @@
 
 class IPreviewSurface;
 
-// Hands the frame, in place, to the window's preview for decoding and drawing. An empty frame
-// or data that does not decode draws nothing and leaves the last picture. Window thread only.
+// Hands the frame, in place, to the window's preview for decoding and drawing. Window thread
+// only.
+//
+// A refused picture (data the surface cannot decode, such as a frame cut short or garbage that
+// happened to lie between FF D8 and FF D9) is not an error of the capture: it draws nothing,
+// leaves the last picture on screen and shows no message, and the controller saves the frame all
+// the same, byte for byte, so nothing the camera sent is lost. An empty frame draws nothing
+// either.
 class CFramePreview {
 public:
-    // Returns true always; drawing failures are not errors of the capture.
+    // Returns true always, a refused picture included (see above).
     bool ShowFrame(IPreviewSurface* pWindow, const std::uint8_t* bytes, std::int32_t length);
 };

@@ -1,25 +1,17 @@
 #include "capture/JpegStructure.h"
 
 namespace {
-constexpr std::uint8_t MARKER = 0xFF;
-constexpr std::uint8_t STUFFED = 0x00;
-constexpr std::uint8_t TEM = 0x01;
-constexpr std::uint8_t RST0 = 0xD0;
-constexpr std::uint8_t RST7 = 0xD7;
-constexpr std::uint8_t SOI = 0xD8;
-constexpr std::uint8_t EOI = 0xD9;
-constexpr std::uint8_t SOS = 0xDA;
 
 // Markers that stand alone, with no length after them.
 constexpr bool IsStandalone(std::uint8_t nCode) {
-    return nCode == TEM || (nCode >= RST0 && nCode <= RST7);
+    return nCode == JPEG_TEM || (nCode >= JPEG_RST0 && nCode <= JPEG_RST7);
 }
 }  // namespace
 
 EJpegStep CJpegStructure::NextSlow(std::uint8_t b) {
     switch (m_eState) {
         case EState::Marker:
-            m_eState = b == MARKER ? EState::MarkerCode : EState::Plain;
+            m_eState = b == JPEG_MARKER ? EState::MarkerCode : EState::Plain;
             return EJpegStep::Data;
         case EState::MarkerCode:
             return OnHeaderMarker(b);
@@ -49,29 +41,29 @@ EJpegStep CJpegStructure::NextSlow(std::uint8_t b) {
 
 // Before the first scan. A second start marker or a stuffed byte here means no JPEG image.
 EJpegStep CJpegStructure::OnHeaderMarker(std::uint8_t b) {
-    if (b == EOI) {
+    if (b == JPEG_EOI) {
         return EJpegStep::End;
     }
-    if (b == SOI || b == STUFFED) {
+    if (b == JPEG_SOI || b == JPEG_STUFFED) {
         m_eState = EState::Plain;
     } else if (IsStandalone(b)) {
         m_eState = EState::Marker;
-    } else if (b != MARKER) {  // FF FF is fill before the code
+    } else if (b != JPEG_MARKER) {  // FF FF is fill before the code
         StartSegment(b);
     }
     return EJpegStep::Data;
 }
 
 EJpegStep CJpegStructure::OnEntropyMarker(std::uint8_t b) {
-    if (b == EOI) {
+    if (b == JPEG_EOI) {
         return EJpegStep::End;
     }
-    if (b == SOI) {
+    if (b == JPEG_SOI) {
         return EJpegStep::Restart;
     }
-    if (b == STUFFED || IsStandalone(b)) {
+    if (b == JPEG_STUFFED || IsStandalone(b)) {
         m_eState = EState::Entropy;
-    } else if (b != MARKER) {
+    } else if (b != JPEG_MARKER) {
         StartSegment(b);
     }
     return EJpegStep::Data;
@@ -80,15 +72,15 @@ EJpegStep CJpegStructure::OnEntropyMarker(std::uint8_t b) {
 // The same pair rule as for a frame that never looked like JPEG: FF D9 ends it, with any
 // number of FF before the D9.
 EJpegStep CJpegStructure::OnPlain(std::uint8_t b) {
-    if (m_eState == EState::PlainMarker && b == EOI) {
+    if (m_eState == EState::PlainMarker && b == JPEG_EOI) {
         return EJpegStep::End;
     }
-    m_eState = b == MARKER ? EState::PlainMarker : EState::Plain;
+    m_eState = b == JPEG_MARKER ? EState::PlainMarker : EState::Plain;
     return EJpegStep::Data;
 }
 
 void CJpegStructure::StartSegment(std::uint8_t nCode) {
-    m_bScanned = m_bScanned || nCode == SOS;
+    m_bScanned = m_bScanned || nCode == JPEG_SOS;
     m_eState = EState::LengthHigh;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "capture/JpegMarkers.h"
+
 // What one byte of an open frame means to it.
 enum class EJpegStep : std::uint8_t {
     Data,     // the frame goes on
@@ -30,7 +32,9 @@ public:
     }
 
     // Most of an image is coded data without FF: a byte that needs no more than this test.
-    bool IsCodedData(std::uint8_t b) const { return m_eState == EState::Entropy && b != 0xFF; }
+    bool IsCodedData(std::uint8_t b) const {
+        return m_eState == EState::Entropy && b != JPEG_MARKER;
+    }
 
     EJpegStep Next(std::uint8_t b) { return IsCodedData(b) ? EJpegStep::Data : NextSlow(b); }
 

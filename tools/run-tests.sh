@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the normal build, the sanitizer build, the Windows build
-# under Wine, then the fuzz targets for a short while.
-set -euo pipefail
+# under Wine, then the fuzz targets for a short while. Every stage runs even when an earlier one
+# failed, so one failure never hides the others' results; the last lines say how each stage
+# went, and the exit status is non-zero when any failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-cmake --preset default
-cmake --build --preset default -j"$jobs"
-ctest --preset default
+results=()
+failed=0
 
-cmake --preset sanitize
-cmake --build --preset sanitize -j"$jobs"
-ctest --preset sanitize
+# stage NAME COMMAND...: runs the command, which stops at its first failing step, and records
+# how it went.
+stage() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    echo "=== $name"
+    # Not inside an if: there errexit would be off in the subshell too.
+    (set -e; "$@")
+    if [ $? -eq 0 ]; then
+        results+=("passed  $name ($((SECONDS - start)) s)")
+    else
+        results+=("FAILED  $name ($((SECONDS - start)) s)")
+        failed=1
+    fi
+}
+
+preset() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" -j"$jobs"
+    ctest --preset "$1"
+}
 
 # The Windows program, cross-built with mingw-w64; its tests run under Wine (on Xvfb where they
 # need a window) in the prefix that wine-prefix.sh prepares.
-tools/wine-prefix.sh >/dev/null
-cmake --preset windows
-cmake --build --preset windows -j"$jobs"
-ctest --preset windows
+windows() {
+    tools/wine-prefix.sh >/dev/null
+    preset windows
+}
 
+stage "Linux build and tests" preset default
+stage "Sanitizer build and tests" preset sanitize
+stage "Windows build and tests under Wine" windows
 # Each fuzz target for 30 seconds under clang's sanitizers.
-tools/run-fuzz.sh
+stage "Fuzz targets" tools/run-fuzz.sh
+
+echo "=== Summary"
+printf '%s\n' "${results[@]}"
+exit "$failed"

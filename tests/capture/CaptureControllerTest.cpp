@@ -56,9 +56,10 @@ public:
         m_shown.emplace_back(pData, pData + nLength);
         m_log.push_back("show " + std::to_string(nLength) + " files " +
                         std::to_string(CountImages()));
-        return true;
+        return !m_bRefuse;
     }
     std::vector<Bytes> m_shown;
+    bool m_bRefuse = false;       // every picture is refused, as data that does not decode
     std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
 
 private:
@@ -132,6 +133,17 @@ TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
                            "write 16 files 1", "progress 0", "progress 0", "progress 0",
                            "progress 0", "show 6 files 1", "write 16 files 2"}));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
+}
+
+// A picture the window cannot decode is still kept, and video goes on: no frame is lost for it.
+TEST_F(CaptureControllerTest, RefusedPictureIsSavedAndVideoGoesOn) {
+    m_window.m_bRefuse = true;
+    m_pController->SetVideo(true);
+    Take();
+    m_pPort->Receive(FRAME_A);
+    EXPECT_NO_THROW(m_pController->OnPortReceive());
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_A);
+    EXPECT_EQ(Take().back(), "write 16 files 1");
 }
 
 TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {

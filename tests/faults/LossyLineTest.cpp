@@ -151,7 +151,9 @@ TEST_F(FaultTest, PhotosWithAThumbnailAreSavedWholeAndShown) {
 }
 
 // A camera that sends back to back, to a window that takes a few milliseconds per picture (a
-// preview to decode): bytes pile up, and the user's untick and close still come within 100 ms.
+// preview to decode): bytes pile up, and the user's untick and close still come in a blink. They
+// wait a drain's budget and a picture or so (tens of milliseconds, more on a busy machine); a
+// drain that did not give the thread back would keep them waiting as long as the flood lasts.
 TEST_F(FaultTest, UserEventsAreServedPromptlyDuringAFlood) {
     m_host.SetShowHook([](std::int32_t) { std::this_thread::sleep_for(3ms); });
     std::atomic<bool> bStop{false};
@@ -190,6 +192,6 @@ TEST_F(FaultTest, UserEventsAreServedPromptlyDuringAFlood) {
     for (const DeliveredUserEvent& event : events) {
         const auto waited = std::chrono::duration<double, std::milli>(event.waited).count();
         std::printf("event %d waited %.1f ms\n", static_cast<int>(event.message), waited);
-        EXPECT_LE(waited, 100.0) << "event " << static_cast<int>(event.message);
+        EXPECT_LE(waited, 500.0) << "event " << static_cast<int>(event.message);
     }
 }

@@ -245,7 +245,8 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     port.SetNotify(&notify);
     ASSERT_TRUE(port.Open(1));
 
-    constexpr int BYTES = 100;  // one every 5 ms, half a second
+    constexpr int BYTES = 100;  // one every 5 ms, half a second on an idle machine
+    const auto streamStart = std::chrono::steady_clock::now();
     std::thread camera([&] {
         for (int i = 0; i < BYTES; ++i) {
             WriteMaster({0x11});
@@ -261,9 +262,12 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
         nTaken += DrainPort(port, port.GetQueuedCount(), 100ms).size();
     }
     camera.join();
+    const auto streamTime = std::chrono::steady_clock::now() - streamStart;
     EXPECT_EQ(nTaken, static_cast<std::size_t>(BYTES)) << "bytes were left unannounced";
+    // One announcement per tick the stream lasted (longer on a busy machine), the first at once
+    // and the last when the stream stops; one per byte would be a hundred.
     const std::size_t nStreamPosts = notify.Times().size();
-    EXPECT_LE(nStreamPosts, 500ms / CWakeRule::TICK + 2);
+    EXPECT_LE(nStreamPosts, static_cast<std::size_t>(streamTime / CWakeRule::TICK) + 2);
     EXPECT_GE(nStreamPosts, 2u);
 
     std::this_thread::sleep_for(CWakeRule::TICK);
@@ -278,7 +282,9 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     const auto announced = notify.Times()[nStreamPosts + 1];
     const auto delay = std::chrono::duration<double, std::milli>(announced - endWritten).count();
     std::printf("split end marker announced %.2f ms after its second byte\n", delay);
-    EXPECT_LT(delay, 30.0);
+    // At once takes well under a millisecond; held back, it would wait for the tick, about 90 ms
+    // from here.
+    EXPECT_LT(delay, 0.6 * static_cast<double>(CWakeRule::TICK.count()));
 }
 
 TEST_F(PtyTest, HangUpLeavesProcessIdleAndPortOpenUntilClose) {
