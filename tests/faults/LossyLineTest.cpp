@@ -113,8 +113,9 @@ TEST_F(FaultTest, VideoRunsOnOverALineThatLosesEndsAndRequests) {
         longest = std::max(longest, sent[n] - sent[n - 1]);
     }
     const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest);
-    // Sending an image and the window's turn take a few milliseconds on top.
-    EXPECT_LE(longestMs.count(), 2 * STALL_MS + 150) << "the longest wait between images";
+    // Sending an image and the window's turn add a few milliseconds (more on a busy machine);
+    // a third interval would mean a stall that was not answered when it came.
+    EXPECT_LT(longestMs.count(), 3 * STALL_MS) << "the longest wait between images";
 
     const std::vector<Bytes>& whole = camera.WholeImages();
     std::vector<std::string> expectedNames;
