@@ -149,11 +149,7 @@ TEST_F(PtyTest, OneNotificationStandsForTheBytesUntilTheyAreTaken) {
 TEST_F(PtyTest, CloseIsPromptAndQueueSurvivesIt) {
     CRecordingNotify notify;
     CnComm port(*m_pList);
-    port.SetNotify(&notify);
-    ASSERT_TRUE(port.Open(1));
-    WriteMaster({1, 2, 3});
-    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
-    std::this_thread::sleep_for(50ms);  // the reader is back in poll()
+    ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(port, notify));
 
     const auto start = std::chrono::steady_clock::now();
     port.Close();
@@ -210,11 +206,7 @@ TEST_F(PtyTest, CloseKeepsItsBoundWhileTheDeviceStreamsFlatOut) {
 TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     CRecordingNotify notify;
     CnComm port(*m_pList);
-    port.SetNotify(&notify);
-    ASSERT_TRUE(port.Open(1));
-    WriteMaster({1, 2, 3});
-    ASSERT_TRUE(notify.WaitForPosts(1, 2000ms));
-    std::this_thread::sleep_for(50ms);  // the reader is back in poll()
+    ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(port, notify));
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "support/RecordingNotify.h"
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
 
@@ -24,6 +26,9 @@ protected:
         return m_line.Read(nCount, limit);
     }
     void CloseMaster() { m_line.CloseMaster(); }
+    // Opens port as port 1 with notify as its target, and has the camera send 1, 2, 3: returns
+    // once they were announced and the reader waits again.
+    void OpenWithThreeBytesAnnounced(CnComm& port, CRecordingNotify& notify);
 
     // The slave stays open here too, to look at the line settings.
     CPtyLine m_line{ESlave::Kept};
