@@ -1,9 +1,12 @@
 // Why a port does not open, in plain words, and the refusal while another program has it: by
 // its descriptors or by the lock file that serial terminal programs agree on.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
 #include "serial/linux/OpenFailure.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -97,9 +101,6 @@ TEST(OpenFailureText, NamesTheDeviceTheCauseAndWhatToDo) {
         const char* pszExpected;
     };
     for (const Case& c : {
-             Case{EACCES,
-                  "/dev/ttyUSB0: Permission denied - add yourself to the dialout group "
-                  "and log in again"},
              Case{ENOENT, "/dev/ttyUSB0: the device is not there (No such file or directory)"},
              Case{ENXIO, "/dev/ttyUSB0: the device is not there (No such device or address)"},
              Case{EBUSY, "/dev/ttyUSB0: in use by another program"},
@@ -107,6 +108,63 @@ TEST(OpenFailureText, NamesTheDeviceTheCauseAndWhatToDo) {
          }) {
         EXPECT_EQ(OpenFailure::FromErrno("/dev/ttyUSB0", c.nErrno), c.pszExpected);
     }
+}
+
+// What a refused permission tells the user depends on who may open the device and where the
+// user stands; "join dialout" only where that is what is missing.
+TEST(OpenFailureText, PermissionHintNamesWhatIsReallyMissing) {
+    using Access = OpenFailure::DeviceAccess;
+    struct Case {
+        Access access;
+        const char* pszExpected;
+    };
+    for (const Case& c : {
+             Case{Access{0660, "root", "dialout", false, false, false},
+                  "add yourself to the dialout group and log in again"},
+             Case{Access{0660, "root", "uucp", false, false, false},
+                  "add yourself to the uucp group and log in again"},
+             Case{Access{0660, "root", "dialout", false, false, true},
+                  "you were added to the dialout group since you logged in: log in again"},
+             Case{Access{0600, "root", "root", false, false, false},
+                  "only its owner, root, may open it for reading and writing"},
+             Case{Access{0600, "root", "dialout", false, true, true},
+                  "only its owner, root, may open it for reading and writing"},
+             Case{Access{0640, "root", "dialout", false, true, true},
+                  "only its owner, root, may open it for reading and writing"},
+             Case{Access{0660, "root", "dialout", false, true, true},
+                  "the device's permissions do not let you open it"},
+             Case{Access{0400, "ann", "ann", true, true, true},
+                  "the device's permissions do not let you open it"},
+         }) {
+        EXPECT_EQ(OpenFailure::PermissionHint(c.access), c.pszExpected)
+            << std::oct << c.access.nMode << " " << c.access.strGroup;
+    }
+}
+
+// The hint reads the real device: its owner, group and mode, and the user's groups. Handing a
+// file to another owner needs root; as another user the case cannot be set up.
+TEST(OpenFailureText, RefusedPermissionReadsTheDevicesOwnerGroupAndMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    }
+    const passwd* pNobody = ::getpwnam("nobody");
+    ASSERT_NE(pNobody, nullptr);
+    const group* pGroup = ::getgrgid(pNobody->pw_gid);
+    ASSERT_NE(pGroup, nullptr);
+    const std::string strGroup = pGroup->gr_name;
+    const CTempDir dir("permission");
+    const std::string strDevice = (dir.Path() / "ttyUSB0").string();
+    std::ofstream(strDevice) << "";
+    ASSERT_EQ(::chown(strDevice.c_str(), pNobody->pw_uid, pNobody->pw_gid), 0);
+
+    ASSERT_EQ(::chmod(strDevice.c_str(), 0600), 0);
+    EXPECT_EQ(OpenFailure::FromErrno(strDevice, EACCES),
+              strDevice + ": Permission denied - only its owner, nobody, may open it for reading " +
+                  "and writing");
+    ASSERT_EQ(::chmod(strDevice.c_str(), 0660), 0);
+    EXPECT_EQ(OpenFailure::FromErrno(strDevice, EACCES),
+              strDevice + ": Permission denied - add yourself to the " + strGroup +
+                  " group and log in again");
 }
 
 // A device that went away (an unplugged adapter, an unbound rfcomm, a dangling link).
