@@ -226,6 +226,61 @@ TEST_F(CamsimEndToEndTest, LinkIsMadeAndRemovedAtTermination) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// A camera that goes away and comes back: its terminal hangs up on the viewer a set time after
+// the first request, and a new terminal comes under the same link, where the images go on.
+TEST_F(CamsimEndToEndTest, DropsTheLinkAndComesBackUnderTheSameName) {
+    const std::filesystem::path link = m_folder / "ttyUSB0";
+    CCamsimProcess camsim({"--link", link.string(), "--rate", "0", "--quiet", "--hang-up-after",
+                           "0.5", "--return-after", "0.5"});
+    OpenTerminal(camsim);
+    Send({CAPTURE});
+    const Bytes first = ReceiveJpeg();
+    ASSERT_GE(first.size(), 4u);
+
+    // The hang-up: reading the viewer's end ends with EIO or end of file, not a timeout.
+    const auto start = std::chrono::steady_clock::now();
+    Receive(1, milliseconds(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(4000)) << "no hang-up";
+    std::optional<std::string> strLine;
+    do {
+        strLine = camsim.ReadLine(LINE_TIMEOUT);
+    } while (strLine && !strLine->starts_with("returned on "));
+    ASSERT_TRUE(strLine) << "camsim did not come back";
+    const std::string strNewSlave = strLine->substr(12, strLine->find(' ', 12) - 12);
+    EXPECT_EQ(*strLine, "returned on " + strNewSlave + " under " + link.string());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), strNewSlave);
+
+    CloseTerminal();
+    m_strSlave = link.string();  // as the viewer opens the same port again
+    Reopen();
+    Send({CAPTURE});
+    const Bytes second = ReceiveJpeg();
+    ASSERT_GE(second.size(), 4u);
+    EXPECT_EQ(second[1], 0xD8);
+    EXPECT_NE(first, second);  // the frame number went on across the drop
+
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+// A camera that is off behind a port that opens: requests are read and never answered.
+TEST_F(CamsimEndToEndTest, NoAnswerReadsRequestsAndSendsNothing) {
+    CCamsimProcess camsim({"--no-link", "--rate", "0", "--no-answer"});
+    OpenTerminal(camsim);
+    Send({CAPTURE});
+    std::optional<std::string> strLine;
+    do {
+        strLine = camsim.ReadLine(LINE_TIMEOUT);
+    } while (strLine && !strLine->starts_with("request "));
+    ASSERT_TRUE(strLine);
+    EXPECT_EQ(*strLine, "request 1 not answered (--no-answer)");
+    EXPECT_TRUE(Receive(1, milliseconds(300)).empty());
+
+    camsim.Signal(SIGTERM);
+    EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+}
+
 TEST_F(CamsimEndToEndTest, UnderSudoTheTerminalGoesToTheUserAndDialout) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root may give a terminal to another user";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,19 @@ TEST(CamsimOptionsTest, SmallerForms) {
         {{"--seed=4294967295"}, [](const CamsimSettings& s) { return s.nSeed == 4294967295u; }},
         {{"--thumbnail"}, [](const CamsimSettings& s) { return s.bThumbnail && !s.bFlood; }},
         {{"--flood"}, [](const CamsimSettings& s) { return s.bFlood && !s.bThumbnail; }},
+        {{"--no-answer"}, [](const CamsimSettings& s) { return s.bNoAnswer && !s.bFlood; }},
+        {{"--hang-up-after", "5"},
+         [](const CamsimSettings& s) {
+             return s.drops.size() == 1 && s.drops[0].hangUpAfter == std::chrono::seconds(5) &&
+                    !s.drops[0].returnAfter;
+         }},
+        {{"--hang-up-after=2.5", "--return-after", "0.25", "--hang-up-after", "1"},
+         [](const CamsimSettings& s) {
+             using std::chrono::milliseconds;
+             return s.drops.size() == 2 && s.drops[0].hangUpAfter == milliseconds(2500) &&
+                    s.drops[0].returnAfter == milliseconds(250) &&
+                    s.drops[1].hangUpAfter == milliseconds(1000) && !s.drops[1].returnAfter;
+         }},
     };
     for (const Case& c : cases) {
         std::string strError;
@@ -137,6 +151,16 @@ TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
         {{"--drop-rate", ""}, "for --drop-rate"},
         {{"--seed", "4294967296"}, "'4294967296' for --seed"},
         {{"--flood=yes"}, "--flood=yes"},
+        {{"--hang-up-after", "0"}, "'0' for --hang-up-after"},
+        {{"--hang-up-after", "-1"}, "'-1' for --hang-up-after"},
+        {{"--hang-up-after", "5s"}, "'5s' for --hang-up-after"},
+        {{"--hang-up-after", "86401"}, "'86401' for --hang-up-after"},
+        {{"--return-after", "3"}, "must follow a --hang-up-after"},
+        {{"--hang-up-after", "1", "--return-after", "1", "--return-after", "1"},
+         "must follow a --hang-up-after"},
+        {{"--hang-up-after", "1", "--hang-up-after", "2"}, "gone for good"},
+        {{"--no-link", "--hang-up-after", "1", "--return-after", "1"}, "needs a link"},
+        {{"--no-answer=1"}, "--no-answer=1"},
         {{"--thumbnail=1"}, "--thumbnail=1"},
     };
     for (const Case& c : cases) {

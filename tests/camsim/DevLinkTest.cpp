@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -80,6 +81,29 @@ TEST_F(DevLinkTest, ADanglingLinkIsReplacedAndEverythingElseIsPassedOver) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(At(c.nExpected)))) << "link left behind";
         fs::remove_all(At(0));
     }
+}
+
+// --link names the path: a link a killed camsim left dangling there is taken over as under /dev;
+// anything else there is refused and left as it was.
+TEST_F(DevLinkTest, ANamedLinkReplacesOnlyALeftoverLink) {
+    const std::string strGone = (m_dir.Path() / "pts7").string();
+    fs::create_symlink(strGone, At(0));
+    {
+        const auto pLink = CDevLink::Create(At(0).string(), Target());
+        EXPECT_EQ(pLink->ReplacedTarget(), strGone);
+        EXPECT_EQ(fs::read_symlink(At(0)).string(), Target());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"pts3", "pts4", "ttyUSB0"}));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(At(0)))) << "link left behind";
+
+    fs::create_symlink(Other(), At(1));
+    std::ofstream(At(2)).put('x');
+    for (const int k : {1, 2}) {
+        const auto statusBefore = fs::symlink_status(At(k)).type();
+        EXPECT_THROW(CDevLink::Create(At(k).string(), Target()), std::system_error) << k;
+        EXPECT_EQ(fs::symlink_status(At(k)).type(), statusBefore) << k;
+    }
+    EXPECT_EQ(fs::read_symlink(At(1)).string(), Other());
 }
 
 }  // namespace

@@ -34,6 +34,50 @@ std::optional<double> ParseRate(std::string_view str) {
     return dValue;
 }
 
+// Seconds above 0 written as a plain decimal ("5", "2.5"), to the millisecond.
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view str) {
+    double dValue = 0.0;
+    const char* pEnd = str.data() + str.size();
+    if (str.empty() || str.find_first_not_of("0123456789.") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto [pStop, ec] = std::from_chars(str.data(), pEnd, dValue, std::chars_format::fixed);
+    if (ec != std::errc() || pStop != pEnd || dValue <= 0.0 ||
+        dValue > CCamsimOptions::MAX_SECONDS) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(static_cast<std::int64_t>(dValue * 1000.0 + 0.5));
+}
+
+// --hang-up-after opens a drop; --return-after closes the one before it. A drop without a
+// return is the camera gone for good, so nothing may follow it.
+bool ApplyDrop(std::string_view strName, const std::string& strValue, CamsimSettings& settings,
+               std::string* pError) {
+    const std::optional<std::chrono::milliseconds> seconds = ParseSeconds(strValue);
+    if (!seconds) {
+        *pError = "bad value '" + strValue + "' for " + std::string(strName) +
+                  " (seconds above 0, such as 5 or 2.5)";
+        return false;
+    }
+    const bool bOpenDrop = !settings.drops.empty() && !settings.drops.back().returnAfter;
+    if (strName == "--hang-up-after") {
+        if (bOpenDrop) {
+            *pError = "--hang-up-after " + strValue +
+                      " follows a hang-up without --return-after, after which the camera is "
+                      "gone for good";
+            return false;
+        }
+        settings.drops.push_back({*seconds, std::nullopt});
+        return true;
+    }
+    if (!bOpenDrop) {
+        *pError = "--return-after " + strValue + " must follow a --hang-up-after";
+        return false;
+    }
+    settings.drops.back().returnAfter = *seconds;
+    return true;
+}
+
 bool ParseSize(std::string_view str, CamsimSettings& settings) {
     const std::size_t nCross = str.find('x');
     if (nCross == std::string_view::npos) {
@@ -54,6 +98,9 @@ bool ParseSize(std::string_view str, CamsimSettings& settings) {
 // Applies one option that takes a value. Returns false with *pError set when the value is bad.
 bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSettings& settings,
                 std::string* pError) {
+    if (strName == "--hang-up-after" || strName == "--return-after") {
+        return ApplyDrop(strName, strValue, settings, pError);
+    }
     bool bGood = true;
     if (strName == "--images") {
         settings.strImages = strValue;
@@ -106,7 +153,8 @@ bool TakesValue(std::string_view strName) {
     return strName == "--images" || strName == "--link" || strName == "--size" ||
            strName == "--rate" || strName == "--chunk" || strName == "--noise" ||
            strName == "--count" || strName == "--lose-eoi" || strName == "--lose-request" ||
-           strName == "--drop-rate" || strName == "--seed";
+           strName == "--drop-rate" || strName == "--seed" || strName == "--hang-up-after" ||
+           strName == "--return-after";
 }
 
 bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
@@ -118,6 +166,8 @@ bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
         settings.bThumbnail = true;
     } else if (strName == "--flood") {
         settings.bFlood = true;
+    } else if (strName == "--no-answer") {
+        settings.bNoAnswer = true;
     } else if (strName == "--list-ports") {
         settings.bListPorts = true;
     } else if (strName == "--help" || strName == "-h") {
@@ -161,6 +211,11 @@ std::optional<CamsimSettings> CCamsimOptions::Parse(const std::vector<std::strin
         *pError = "--link and --no-link contradict each other";
         return std::nullopt;
     }
+    const bool bReturns = !settings.drops.empty() && settings.drops.front().returnAfter;
+    if (bReturns && !settings.bLink) {
+        *pError = "--return-after needs a link for the new terminal to come back under";
+        return std::nullopt;
+    }
     return settings;
 }
 
@@ -190,7 +245,8 @@ Options:
                  own FF D8 ... FF D9 come before the picture's data
   --flood        send images back to back without waiting for requests (requests are read
                  and ignored), still paced to --rate
-  --link PATH    make PATH a symbolic link to the terminal (removed again at exit)
+  --link PATH    make PATH a symbolic link to the terminal (removed again at exit); a link
+                 there that a killed camsim left dangling is replaced
   --no-link      make no link; use the printed terminal path directly
   --quiet        print no line per image
   --list-ports   print the entries the viewer's port list shows now, one a line, and stop
@@ -208,6 +264,19 @@ Line faults, to see the viewer cope with a poor line:
   The line printed per image tells when its end marker was cut or bytes were lost; each
   ignored request gets a line of its own.
 
+A camera that goes away, as over a Bluetooth link:
+  --hang-up-after S
+                 hang up the terminal S seconds (such as 5 or 2.5) after the first request it
+                 was sent, as a camera switched off or out of range does; the viewer's end
+                 sees a hang-up. Without --return-after the camera stays gone until camsim
+                 is stopped.
+  --return-after S
+                 S seconds after that hang-up, bring a new terminal under the same link, as
+                 the camera coming back. Each --hang-up-after S --return-after S pair drops
+                 the link once more, in order.
+  --no-answer    read requests and never answer them, as a camera that is off behind a port
+                 that opens
+
 Linking: when camsim may write to /dev (as root), it links the terminal as the first free
 /dev/ttyUSB<k>, so that the viewer's port list shows it as "COM<n> (ttyUSB<k>)". The first
 lines camsim prints name the terminal ("slave: /dev/pts/N"), the link and the port-list entry.
@@ -220,6 +289,7 @@ of each image (noise included), so the rate holds over the whole image without d
 Examples:
   sudo camsim --images ~/pictures --rate 921600
   sudo camsim --lose-eoi 5 --lose-request 7 --drop-rate 0.0001
+  sudo camsim --hang-up-after 10 --return-after 3 --hang-up-after 10 --return-after 3
   then start the viewer, pick the printed entry (for example "COM2 (ttyUSB0)") and open it.
 
 Exit status: 0 when done or interrupted, 1 on a system error, 2 on a bad command line.

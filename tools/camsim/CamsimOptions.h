@@ -1,10 +1,19 @@
 // The command line of camsim: what it parses into and the help text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// One loss of the link, as a camera switched off or out of range: the terminal hangs up
+// hangUpAfter after the first request it was sent, and when returnAfter is set a new terminal
+// comes under the same link that long after the hang-up.
+struct LinkDrop {
+    std::chrono::milliseconds hangUpAfter{0};
+    std::optional<std::chrono::milliseconds> returnAfter;
+};
 
 struct CamsimSettings {
     std::string strImages;      // folder of *.jpg/*.jpeg files; empty: generated pictures
@@ -25,6 +34,8 @@ struct CamsimSettings {
     std::optional<std::uint32_t> nSeed;  // for the lost bytes and the noise
     bool bThumbnail = false;             // pictures carry an EXIF thumbnail
     bool bFlood = false;                 // images back to back, requests ignored
+    bool bNoAnswer = false;              // requests are read and never answered
+    std::vector<LinkDrop> drops;         // in order; empty: the link never drops
 };
 
 // Pure: no I/O, callable from any thread.
@@ -36,6 +47,7 @@ public:
     static constexpr std::int32_t MAX_SIDE = 4096;
     static constexpr std::int32_t MAX_NOISE = 1000000;
     static constexpr std::int64_t MAX_CHUNK = 65536;
+    static constexpr double MAX_SECONDS = 86400.0;
 
     // Parses the arguments after the program name. On a mistake returns nothing and sets
     // *pError to a sentence naming the argument at fault.

@@ -83,36 +83,51 @@ void ReplaceLink(const std::string& strPath, const std::string& strTarget) {
 CDevLink::CDevLink(std::string strPath, std::string strTarget)
     : m_strPath(std::move(strPath)), m_strTarget(std::move(strTarget)) {}
 
-std::unique_ptr<CDevLink> CDevLink::Create(const std::string& strPath,
-                                           const std::string& strTarget) {
-    if (symlink(strTarget.c_str(), strPath.c_str()) != 0) {
+std::unique_ptr<CDevLink> CDevLink::TryName(const std::string& strPath,
+                                            const std::string& strTarget) {
+    // symlink() fails on an existing name, so trying is the only race-free test of "free".
+    if (symlink(strTarget.c_str(), strPath.c_str()) == 0) {
+        return std::unique_ptr<CDevLink>(new CDevLink(strPath, strTarget));
+    }
+    if (errno != EEXIST) {
         throw std::system_error(errno, std::generic_category(), "cannot create link " + strPath);
     }
-    return std::unique_ptr<CDevLink>(new CDevLink(strPath, strTarget));
+    const std::optional<std::string> strGone = StaleTarget(strPath, strTarget);
+    if (!strGone) {
+        return nullptr;
+    }
+    ReplaceLink(strPath, strTarget);
+    std::unique_ptr<CDevLink> pLink(new CDevLink(strPath, strTarget));
+    pLink->m_strReplacedTarget = *strGone;
+    return pLink;
+}
+
+std::unique_ptr<CDevLink> CDevLink::Create(const std::string& strPath,
+                                           const std::string& strTarget) {
+    std::unique_ptr<CDevLink> pLink = TryName(strPath, strTarget);
+    if (!pLink) {
+        throw std::system_error(EEXIST, std::generic_category(),
+                                "cannot create link " + strPath +
+                                    " (it is there and is not a link camsim left behind)");
+    }
+    return pLink;
 }
 
 std::unique_ptr<CDevLink> CDevLink::CreateFirstFree(const std::string& strPrefix,
                                                     const std::string& strTarget) {
-    // symlink() fails on an existing name, so trying is the only race-free test of "free".
     for (int k = 0; k <= MAX_LINK_INDEX; ++k) {
-        const std::string strPath = strPrefix + std::to_string(k);
-        if (symlink(strTarget.c_str(), strPath.c_str()) == 0) {
-            return std::unique_ptr<CDevLink>(new CDevLink(strPath, strTarget));
-        }
-        if (errno != EEXIST) {
-            throw std::system_error(errno, std::generic_category(),
-                                    "cannot create link " + strPath);
-        }
-        if (const std::optional<std::string> strGone = StaleTarget(strPath, strTarget)) {
-            ReplaceLink(strPath, strTarget);
-            std::unique_ptr<CDevLink> pLink(new CDevLink(strPath, strTarget));
-            pLink->m_strReplacedTarget = *strGone;
+        if (std::unique_ptr<CDevLink> pLink = TryName(strPrefix + std::to_string(k), strTarget)) {
             return pLink;
         }
     }
     throw std::system_error(
         EEXIST, std::generic_category(),
         "no free name from " + strPrefix + "0 to " + strPrefix + std::to_string(MAX_LINK_INDEX));
+}
+
+void CDevLink::Retarget(const std::string& strTarget) {
+    ReplaceLink(m_strPath, strTarget);
+    m_strTarget = strTarget;
 }
 
 bool CDevLink::MayLinkIn(const std::string& strFolder) {

@@ -9,8 +9,9 @@
 // Main thread only.
 class CDevLink {
 public:
-    // Links strPath to strTarget; an existing file at strPath is left alone and is an error.
-    // Throws std::system_error naming the path.
+    // Links strPath to strTarget. A symbolic link left dangling there by a terminal that has
+    // gone is replaced, as by CreateFirstFree; anything else at strPath is left alone and is an
+    // error. Throws std::system_error naming the path.
     static std::unique_ptr<CDevLink> Create(const std::string& strPath,
                                             const std::string& strTarget);
 
@@ -31,11 +32,18 @@ public:
     CDevLink& operator=(const CDevLink&) = delete;
 
     const std::string& Path() const { return m_strPath; }
+    // Points the link at strTarget in one rename, as a camera coming back on a new terminal.
+    // Throws std::system_error.
+    void Retarget(const std::string& strTarget);
     // Where the dangling link this one replaced pointed; empty when the name was free.
     const std::string& ReplacedTarget() const { return m_strReplacedTarget; }
 
 private:
     CDevLink(std::string strPath, std::string strTarget);
+    // Links strPath, or replaces a dangling link there; nullptr when the name belongs to
+    // someone else.
+    static std::unique_ptr<CDevLink> TryName(const std::string& strPath,
+                                             const std::string& strTarget);
 
     std::string m_strPath;
     std::string m_strTarget;

@@ -37,14 +37,6 @@ timespec ToTimespec(std::chrono::nanoseconds duration) {
                     static_cast<long>(nNanos % 1000000000)};
 }
 
-// Sleeps, but wakes for a stop signal.
-void Pause(std::chrono::nanoseconds duration) {
-    const timespec timeout = ToTimespec(duration);
-    if (ppoll(nullptr, 0, &timeout, CStopSignal::WaitMask()) < 0 && errno != EINTR) {
-        ThrowErrno("ppoll");
-    }
-}
-
 // Whether the viewer has bytes still to read. The terminal is held open only for the look, so
 // that the viewer's close still shows as a hang-up on the master.
 bool HasUnreadInput(const std::string& strSlavePath) {
@@ -68,10 +60,18 @@ CPtyCamera::CPtyCamera() {
     m_pty.CloseSlave();
 }
 
-void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
-                       const CLinePacer& pacer, const ServeSettings& settings, std::ostream* pLog) {
+EServeEnd CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+                            const CLinePacer& pacer, const ServeSettings& settings,
+                            std::ostream* pLog) {
     const auto Done = [&] { return settings.nCount > 0 && m_nImagesSent >= settings.nCount; };
     while (!CStopSignal::Requested() && !Done()) {
+        m_hangUpAt.reset();
+        if (settings.hangUpAfter && m_firstRequest) {
+            m_hangUpAt = *m_firstRequest + *settings.hangUpAfter;
+            if (Clock::now() >= *m_hangUpAt) {
+                return EServeEnd::HangUp;
+            }
+        }
         // A flood waits only for someone to send to, never for a request.
         const bool bWanted = settings.bFlood ? m_bViewerPresent : m_nPending > 0;
         if (!m_transmission && bWanted) {
@@ -80,7 +80,7 @@ void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& f
         const short nEvents = WaitForPort(pacer);
         if (nEvents & (POLLHUP | POLLERR)) {
             OnViewerGone(pLog);
-            Pause(ABSENT_RETRY);
+            CStopSignal::Sleep(ABSENT_RETRY);
             continue;
         }
         if (!m_bViewerPresent && pLog) {
@@ -88,7 +88,7 @@ void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& f
         }
         m_bViewerPresent = true;
         if (nEvents & POLLIN) {
-            ReadRequests(faults, !settings.bFlood, pLog);
+            ReadRequests(faults, !settings.bFlood, settings.bNoAnswer, pLog);
         }
         if (m_transmission && (nEvents & POLLOUT)) {
             SendDue(pacer, pLog);
@@ -100,6 +100,7 @@ void CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& f
     if (Done() && m_bViewerPresent) {
         WaitUntilTaken();
     }
+    return Done() ? EServeEnd::Done : EServeEnd::Stopped;
 }
 
 void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
@@ -140,6 +141,17 @@ short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
         timeout = ToTimespec(pacer.TimeFor(nNext) - (Clock::now() - m_transmission->start));
         pTimeout = &timeout;
     }
+    // The hang-up comes on time, whatever the line is doing.
+    if (m_hangUpAt) {
+        const timespec untilHangUp = ToTimespec(*m_hangUpAt - Clock::now());
+        const auto Nanos = [](const timespec& t) {
+            return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        if (pTimeout == nullptr || Nanos(untilHangUp) < Nanos(*pTimeout)) {
+            timeout = untilHangUp;
+            pTimeout = &timeout;
+        }
+    }
     const int nReady = ppoll(&port, 1, pTimeout, CStopSignal::WaitMask());
     if (nReady < 0 && errno != EINTR) {
         ThrowErrno("ppoll on terminal");
@@ -147,8 +159,10 @@ short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
     return nReady > 0 ? port.revents : 0;
 }
 
-// bCount false reads the requests only to keep the terminal's queue from filling.
-void CPtyCamera::ReadRequests(const CLineFaults& faults, bool bCount, std::ostream* pLog) {
+// bCount false reads the requests only to keep the terminal's queue from filling; bNoAnswer
+// counts them and answers none.
+void CPtyCamera::ReadRequests(const CLineFaults& faults, bool bCount, bool bNoAnswer,
+                              std::ostream* pLog) {
     std::array<std::uint8_t, READ_CHUNK> buffer{};
     const ssize_t nRead = read(m_pty.Master(), buffer.data(), buffer.size());
     if (nRead < 0 && errno == EIO) {
@@ -163,7 +177,14 @@ void CPtyCamera::ReadRequests(const CLineFaults& faults, bool bCount, std::ostre
             continue;
         }
         ++m_nRequests;
-        if (!faults.IgnoresRequest(m_nRequests)) {
+        if (!m_firstRequest) {
+            m_firstRequest = Clock::now();
+        }
+        if (bNoAnswer) {
+            if (pLog) {
+                *pLog << "request " << m_nRequests << " not answered (--no-answer)" << std::endl;
+            }
+        } else if (!faults.IgnoresRequest(m_nRequests)) {
             ++m_nPending;
         } else if (pLog) {
             *pLog << "request " << m_nRequests << " ignored" << std::endl;
@@ -236,6 +257,6 @@ void CPtyCamera::WaitUntilTaken() {
         // Data can sit briefly between the master and the terminal's input queue, so one empty
         // look is not enough.
         nEmptyLooks = HasUnreadInput(m_pty.SlavePath()) ? 0 : nEmptyLooks + 1;
-        Pause(TAKE_POLL);
+        CStopSignal::Sleep(TAKE_POLL);
     }
 }

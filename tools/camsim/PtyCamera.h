@@ -19,7 +19,14 @@ struct ServeSettings {
     std::int64_t nCount = 0;  // images to send before Serve returns; 0 runs until stopped
     std::int32_t nNoise = 0;  // noise bytes sent before each image
     bool bFlood = false;      // images back to back while the viewer is there; requests ignored
+    bool bNoAnswer = false;   // requests are read and never answered
+    // Serve returns this long after the first request this camera was sent, for the caller to
+    // hang up; nothing: never.
+    std::optional<std::chrono::milliseconds> hangUpAfter;
 };
+
+// Why Serve returned.
+enum class EServeEnd { Done, Stopped, HangUp };
 
 // Keeps only the master side open: with no one else holding the terminal, the master reports a
 // hang-up, which is how camsim sees the viewer close the port. Main thread only; Serve waits
@@ -36,10 +43,11 @@ public:
 
     // Answers requests until settings.nCount images have gone out and been read, or a stop
     // signal arrives; faults decide what the line loses. pLog receives a line per image, per
-    // ignored request and per open or close of the viewer; null keeps quiet. Throws
+    // ignored request and per open or close of the viewer; null keeps quiet. Returns HangUp when
+    // settings.hangUpAfter has passed: destroying the camera then hangs the terminal up. Throws
     // std::system_error on a failure of the terminal.
-    void Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
-               const CLinePacer& pacer, const ServeSettings& settings, std::ostream* pLog);
+    EServeEnd Serve(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
+                    const CLinePacer& pacer, const ServeSettings& settings, std::ostream* pLog);
 
 private:
     struct Transmission {
@@ -56,7 +64,7 @@ private:
     void StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
                     std::int32_t nNoise);
     short WaitForPort(const CLinePacer& pacer);
-    void ReadRequests(const CLineFaults& faults, bool bCount, std::ostream* pLog);
+    void ReadRequests(const CLineFaults& faults, bool bCount, bool bNoAnswer, std::ostream* pLog);
     void SendDue(const CLinePacer& pacer, std::ostream* pLog);
     void FinishImage(std::ostream* pLog);
     void OnViewerGone(std::ostream* pLog);
@@ -69,4 +77,6 @@ private:
     std::int64_t m_nRequests = 0;  // request bytes received, ignored ones included
     std::int64_t m_nImagesSent = 0;
     bool m_bViewerPresent = false;
+    std::optional<std::chrono::steady_clock::time_point> m_firstRequest;
+    std::optional<std::chrono::steady_clock::time_point> m_hangUpAt;  // while Serve runs
 };

@@ -1,6 +1,10 @@
 #include "tools/camsim/StopSignal.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace {
@@ -43,4 +47,13 @@ bool CStopSignal::Requested() {
 
 const sigset_t* CStopSignal::WaitMask() {
     return &g_waitMask;
+}
+
+void CStopSignal::Sleep(std::chrono::nanoseconds duration) {
+    const auto nNanos = std::max<std::int64_t>(0, duration.count());
+    const timespec timeout{static_cast<time_t>(nNanos / 1000000000),
+                           static_cast<long>(nNanos % 1000000000)};
+    if (ppoll(nullptr, 0, &timeout, &g_waitMask) < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "ppoll");
+    }
 }

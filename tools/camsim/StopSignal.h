@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 // The stop signals stay blocked except while camsim waits in ppoll with WaitMask(), so a signal
 // can never slip in between looking at the flag and going to sleep. Main thread only.
 class CStopSignal {
@@ -16,4 +18,7 @@ public:
 
     // The signal mask to wait with: the one before Install(), which lets the stop signals in.
     static const sigset_t* WaitMask();
+
+    // Sleeps for duration, or until a stop signal arrives. Throws std::system_error.
+    static void Sleep(std::chrono::nanoseconds duration);
 };

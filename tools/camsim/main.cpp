@@ -90,26 +90,32 @@ CImageSource MakeSource(const CamsimSettings& settings) {
     return CImageSource::FromFolder(settings.strImages, settings.bThumbnail);
 }
 
+// The camera's terminal, owned by the invoking user under sudo.
+std::unique_ptr<CPtyCamera> NewCamera(const std::optional<CTerminalOwner>& owner) {
+    auto pCamera = std::make_unique<CPtyCamera>();
+    if (owner) {
+        owner->Apply(pCamera->SlavePath());
+    }
+    return pCamera;
+}
+
 int Run(const CamsimSettings& settings) {
     CStopSignal::Install();
     CImageSource source = MakeSource(settings);
-    CPtyCamera camera;
     const std::optional<CTerminalOwner> owner = TerminalOwner();
-    if (owner) {
-        owner->Apply(camera.SlavePath());
-    }
+    std::unique_ptr<CPtyCamera> pCamera = NewCamera(owner);
     // The first line is read by scripts and tests: keep its form.
-    std::cout << "slave: " << camera.SlavePath() << std::endl;
+    std::cout << "slave: " << pCamera->SlavePath() << std::endl;
     if (owner) {
-        std::cout << "terminal: " << owner->Describe(camera.SlavePath()) << std::endl;
+        std::cout << "terminal: " << owner->Describe(pCamera->SlavePath()) << std::endl;
     }
-    const std::unique_ptr<CDevLink> pLink = MakeLink(settings, camera.SlavePath());
+    const std::unique_ptr<CDevLink> pLink = MakeLink(settings, pCamera->SlavePath());
     if (pLink) {
         if (!pLink->ReplacedTarget().empty()) {
             std::cout << "replaced dangling link " << pLink->Path() << " (its terminal "
                       << pLink->ReplacedTarget() << " had gone)" << std::endl;
         }
-        std::cout << "link: " << pLink->Path() << " -> " << camera.SlavePath() << std::endl;
+        std::cout << "link: " << pLink->Path() << " -> " << pCamera->SlavePath() << std::endl;
         PrintPortEntry(pLink->Path());
     }
     CNoiseSource noise(settings.nSeed.value_or(std::random_device{}()));
@@ -118,9 +124,37 @@ int Run(const CamsimSettings& settings) {
         faultSettings.nSeed = *settings.nSeed;
     }
     CLineFaults faults(faultSettings);
-    const ServeSettings serve{settings.nCount, settings.nNoise, settings.bFlood};
-    camera.Serve(source, noise, faults, CLinePacer(settings.nRate, settings.nChunk), serve,
-                 settings.bQuiet ? nullptr : &std::cout);
+    ServeSettings serve{settings.nCount, settings.nNoise, settings.bFlood, settings.bNoAnswer, {}};
+    const CLinePacer pacer(settings.nRate, settings.nChunk);
+    std::ostream* pLog = settings.bQuiet ? nullptr : &std::cout;
+    // Each drop of the link ends one terminal's life; the images go on counting across them.
+    for (const LinkDrop& drop : settings.drops) {
+        serve.hangUpAfter = drop.hangUpAfter;
+        if (pCamera->Serve(source, noise, faults, pacer, serve, pLog) != EServeEnd::HangUp) {
+            return 0;
+        }
+        pCamera.reset();  // closing the master hangs the viewer's end up
+        std::cout << "hung up the terminal" << std::endl;
+        if (!drop.returnAfter) {
+            std::cout << "camera gone until stopped" << std::endl;
+            while (!CStopSignal::Requested()) {
+                CStopSignal::Sleep(std::chrono::seconds(1));
+            }
+            return 0;
+        }
+        CStopSignal::Sleep(*drop.returnAfter);
+        if (CStopSignal::Requested()) {
+            return 0;
+        }
+        pCamera = NewCamera(owner);
+        if (pLink) {
+            pLink->Retarget(pCamera->SlavePath());
+        }
+        std::cout << "returned on " << pCamera->SlavePath()
+                  << (pLink ? " under " + pLink->Path() : std::string()) << std::endl;
+    }
+    serve.hangUpAfter.reset();
+    pCamera->Serve(source, noise, faults, pacer, serve, pLog);
     return 0;
 }
 
