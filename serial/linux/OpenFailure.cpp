@@ -111,6 +111,14 @@ std::string OpenFailure::FromErrno(const std::string& strDevice, int nErrno) {
         case EBUSY:
         case EWOULDBLOCK:
             return strDevice + ": in use by another program";
+        // A bound rfcomm device whose connection cannot be set up.
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ECONNREFUSED:
+            return strDevice +
+                   ": the camera did not answer: is it switched on, paired and in range? (" +
+                   strCause + ")";
         default:
             return strDevice + ": " + strCause;
     }

@@ -20,8 +20,9 @@ struct DeviceAccess {
     bool bGroupMember = false;  // the system lists the user in the group (maybe since this login)
 };
 
-// From the error of the failed call: permission, a device that is not there, or the system's
-// text. A refused permission looks at the device (DeviceAccess) to say what is really wrong.
+// From the error of the failed call: permission, a device that is not there, a far end that
+// did not answer, or the system's text. A refused permission looks at the device
+// (DeviceAccess) to say what is really wrong.
 std::string FromErrno(const std::string& strDevice, int nErrno);
 
 // What to do about a refused permission, after "Permission denied - ": join the device's group,

@@ -15,6 +15,7 @@
 
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/OpenFailure.h"
 #include "serial/win32/Utf16.h"
 
 namespace {
@@ -334,7 +335,7 @@ bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
     const std::string strPrefix = "\\\\.\\";
     const std::string strName =
         strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
-    m_strOpenFailure = strName + ": " + SystemMessage(nCause);
+    m_strOpenFailure = OpenFailure::FromError(strName, nCause);
     ::SetLastError(nCause);
     return false;
 }

@@ -105,6 +105,12 @@ TEST(OpenFailureText, NamesTheDeviceTheCauseAndWhatToDo) {
              Case{ENXIO, "/dev/ttyUSB0: the device is not there (No such device or address)"},
              Case{EBUSY, "/dev/ttyUSB0: in use by another program"},
              Case{EIO, "/dev/ttyUSB0: Input/output error"},
+             Case{EHOSTDOWN,
+                  "/dev/ttyUSB0: the camera did not answer: is it switched on, paired and in "
+                  "range? (Host is down)"},
+             Case{ETIMEDOUT,
+                  "/dev/ttyUSB0: the camera did not answer: is it switched on, paired and in "
+                  "range? (Connection timed out)"},
          }) {
         EXPECT_EQ(OpenFailure::FromErrno("/dev/ttyUSB0", c.nErrno), c.pszExpected);
     }

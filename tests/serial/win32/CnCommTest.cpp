@@ -17,6 +17,7 @@
 #include "PeerPort.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "serial/win32/OpenFailure.h"
 #include "serial/win32/Utf16.h"
 #include "support/PortDrain.h"
 #include "support/ProcessCpuTime.h"
@@ -190,6 +191,25 @@ TEST(CnCommOpenTest, RefusedNumbersLeaveThePortClosed) {
         EXPECT_FALSE(port.IsOpen()) << nPort;
         const std::uint8_t b = 0x10;
         EXPECT_EQ(port.Write(&b, 1), 0) << nPort;
+    }
+}
+
+// A Bluetooth port whose camera is off fails after its timeout: the box says what to check,
+// then the system's words; other causes are the system's words alone.
+TEST(OpenFailureText, AFarEndThatDidNotAnswerSaysWhatToCheck) {
+    const std::string strCheck =
+        "COM5: the camera did not answer: is it switched on, paired and in range? (";
+    for (const DWORD nError :
+         {static_cast<DWORD>(ERROR_SEM_TIMEOUT), static_cast<DWORD>(ERROR_TIMEOUT),
+          static_cast<DWORD>(ERROR_CONNECTION_REFUSED),
+          static_cast<DWORD>(ERROR_HOST_UNREACHABLE)}) {
+        EXPECT_EQ(OpenFailure::FromError("COM5", nError), strCheck + SystemMessage(nError) + ")")
+            << nError;
+    }
+    for (const DWORD nError :
+         {static_cast<DWORD>(ERROR_FILE_NOT_FOUND), static_cast<DWORD>(ERROR_ACCESS_DENIED)}) {
+        EXPECT_EQ(OpenFailure::FromError("COM5", nError), "COM5: " + SystemMessage(nError))
+            << nError;
     }
 }
 

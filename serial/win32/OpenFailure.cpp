@@ -1,0 +1,29 @@
+#include "serial/win32/OpenFailure.h"
+
+#include "serial/win32/Utf16.h"
+
+namespace {
+
+// What an outgoing Bluetooth port reports when its connection cannot be set up.
+bool IsNoAnswer(DWORD nError) {
+    switch (nError) {
+        case ERROR_SEM_TIMEOUT:  // 121, the usual one for a camera that is off
+        case ERROR_TIMEOUT:
+        case ERROR_CONNECTION_REFUSED:
+        case ERROR_HOST_UNREACHABLE:
+        case ERROR_NETWORK_UNREACHABLE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string OpenFailure::FromError(const std::string& strName, DWORD nError) {
+    if (IsNoAnswer(nError)) {
+        return strName + ": the camera did not answer: is it switched on, paired and in range? (" +
+               SystemMessage(nError) + ")";
+    }
+    return strName + ": " + SystemMessage(nError);
+}
