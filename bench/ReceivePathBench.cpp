@@ -43,6 +43,7 @@ public:
         m_cv.notify_one();
     }
     void PostDrainAgain(std::int32_t nPort) override { PostPortReceive(nPort); }
+    void PostPortOpened(std::int32_t /*nPort*/) override {}
     void SetProgressPos(std::int32_t /*nPos*/) override { ++m_nProgress; }
     void StartStallTimer(std::int32_t /*nMs*/) override {}
     void StopStallTimer() override {}

@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
 #include <utility>
 
 #include "capture/CaptureController.h"
+#include "res/Strings.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
@@ -22,6 +25,8 @@ T* Control(CTimingDialogHost& host, const char* pszName) {
     }
     return pControl;
 }
+
+constexpr qint64 OPEN_LIMIT_MS = 10000;
 
 // What a user does: pick the camera's entry, press Open, tick Video.
 void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen,
@@ -41,6 +46,18 @@ void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen
         beforeOpen();
     }
     Control<QPushButton>(host, "IDC_OPEN")->click();
+    // The port opens off the window thread; the title says when it is done.
+    QElapsedTimer clock;
+    clock.start();
+    while (host.windowTitle() != QString::fromUtf8(STR_MAIN_CAPTION)) {
+        if (clock.elapsed() > OPEN_LIMIT_MS) {
+            throw std::runtime_error("the port did not open in time");
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (Control<QPushButton>(host, "IDC_OPEN")->text() != QString::fromUtf8(STR_CLOSE)) {
+        throw std::runtime_error("the port did not open");
+    }
     if (afterOpen) {
         afterOpen();
     }

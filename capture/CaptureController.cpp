@@ -41,6 +41,23 @@ bool CCaptureController::Open(std::int32_t nPort) {
     return true;
 }
 
+void CCaptureController::BeginOpen(std::int32_t nPort) {
+    m_pPort->BeginOpen(nPort);
+}
+
+// A port opened with video mode on has no request under way: the stall timer sends one.
+EOpenStep CCaptureController::OnPortOpened() {
+    const EOpenStep step = m_pPort->FinishOpen();
+    if (step == EOpenStep::Opened) {
+        WatchForStall();
+    }
+    return step;
+}
+
+bool CCaptureController::IsOpening() const {
+    return m_pPort->IsOpening();
+}
+
 void CCaptureController::Close() {
     m_pPort->Close();
     if (m_pWindow != nullptr) {

@@ -8,9 +8,9 @@
 #include "capture/FrameAssembler.h"
 #include "capture/FramePreview.h"
 #include "capture/FrameStore.h"
+#include "serial/ISerialPort.h"
 
 class ICaptureWindow;
-class ISerialPort;
 
 // Opens and closes the port, sends CMD_CAPTURE, and drains received bytes into the assembler.
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
@@ -27,6 +27,11 @@ public:
 
     void SetNotifyWindow(ICaptureWindow* pWindow);
     bool Open(std::int32_t nPort);
+    // Opens off the window thread (ISerialPort::BeginOpen); the window hands the port's
+    // PostPortOpened to OnPortOpened, which tells how it ended.
+    void BeginOpen(std::int32_t nPort);
+    EOpenStep OnPortOpened();
+    bool IsOpening() const;
     void Close();
     bool IsOpen() const;
     // Why the last Open gave false, as a line for the user.

@@ -15,5 +15,7 @@ inline constexpr const char* STR_VIDEO = "Video";
 inline constexpr const char* STR_NO_SERIAL_PORTS = "无法找到串口！";
 inline constexpr const char* STR_OPEN_FAILED = "Open COM Port Failed!";
 inline constexpr const char* STR_OPEN_PORT_FIRST = "Please Open COM Port First!";
+// The window's title while a port is being opened: the caption, then this and the port.
+inline constexpr const char* STR_CONNECTING_TO = " - connecting to ";
 inline constexpr const char* STR_NO_PORT_SELECTED =
     "Invalid argument: no port is selected in the list.";

@@ -2,60 +2,176 @@
 // notification target. The device and its reader are CPortDevice, per platform.
 #include "serial/CnComm.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "serial/PortNumber.h"
 #include "serial/SerialPortList.h"
 
-CnComm::CnComm(CSerialPortList& portList) : m_portList(portList), m_device(m_queue, m_notify) {}
+// What the opening's thread and the window thread share, under the mutex. The thread holds it
+// for its whole life, so it outlives a CnComm that is destroyed meanwhile.
+struct CnComm::Opening {
+    std::mutex mutex;
+    bool bGivenUp = false;
+    bool bDone = false;
+    std::unique_ptr<CPortDevice> pDevice;  // the line, once opened; no reader yet
+    std::string strFailure;
+};
+
+CnComm::CnComm(CSerialPortList& portList) : m_portList(portList) {}
 
 CnComm::~CnComm() {
     Close();
 }
 
 void CnComm::SetNotify(IPortNotify* pNotify) {
+    m_pNotify = pNotify;
     m_notify.Set(pNotify);
 }
 
-bool CnComm::Open(std::int32_t nPort) {
-    m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
-    if (!IsValidPortNumber(nPort)) {
-        return false;
-    }
+bool CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
     Close();
+    m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
     m_queue.TakeFailure();  // the last opening's, no longer news
     m_notify.Rearm();
     m_nPort = nPort;
-    const std::optional<std::string> strDevice = m_portList.FindDevice(nPort);
+    const std::optional<std::string> strDevice =
+        IsValidPortNumber(nPort) ? m_portList.FindDevice(nPort) : std::nullopt;
     if (!strDevice) {
         return false;
     }
-    if (!m_device.Open(*strDevice, nPort)) {
-        m_strOpenFailure = m_device.GetOpenFailure();
+    *pDevice = *strDevice;
+    return true;
+}
+
+bool CnComm::Open(std::int32_t nPort) {
+    if (!IsValidPortNumber(nPort)) {
+        m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
         return false;
     }
+    std::string strDevice;
+    if (!PrepareOpen(nPort, &strDevice)) {
+        return false;
+    }
+    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
+    if (!pDevice->Open(strDevice, nPort)) {
+        m_strOpenFailure = pDevice->GetOpenFailure();
+        return false;
+    }
+    m_pDevice = std::move(pDevice);
     m_strOpenFailure.clear();
     return true;
+}
+
+// The thread's device never starts its reader, so it never touches this object's queue or
+// target; given up, the thread closes what it opened and announces nothing.
+void CnComm::BeginOpen(std::int32_t nPort) {
+    std::string strDevice;
+    const bool bKnown = PrepareOpen(nPort, &strDevice);
+    auto pOpening = std::make_shared<Opening>();
+    m_pOpening = pOpening;
+    IPortNotify* pNotify = m_pNotify;
+    if (!bKnown) {
+        pOpening->strFailure = m_strOpenFailure;
+        pOpening->bDone = true;
+        if (pNotify != nullptr) {
+            pNotify->PostPortOpened(nPort);
+        }
+        return;
+    }
+    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
+    std::thread opener;
+    try {
+        opener = std::thread(
+            [pOpening, pDevice = std::move(pDevice), strDevice, nPort, pNotify]() mutable {
+                const bool bOpened = pDevice->OpenLine(strDevice);
+                const std::lock_guard<std::mutex> lock(pOpening->mutex);
+                if (pOpening->bGivenUp) {
+                    pDevice->Close();
+                    return;
+                }
+                pOpening->strFailure = bOpened ? std::string() : pDevice->GetOpenFailure();
+                pOpening->pDevice = bOpened ? std::move(pDevice) : nullptr;
+                pOpening->bDone = true;
+                if (pNotify != nullptr) {
+                    pNotify->PostPortOpened(nPort);
+                }
+            });
+    } catch (const std::system_error& e) {
+        m_strOpenFailure = "COM" + std::to_string(nPort) + ": " + e.what();
+        pOpening->strFailure = m_strOpenFailure;
+        pOpening->bDone = true;
+        if (pNotify != nullptr) {
+            pNotify->PostPortOpened(nPort);
+        }
+        return;
+    }
+    opener.detach();  // nobody waits for an opening that was given up
+}
+
+EOpenStep CnComm::FinishOpen() {
+    if (!m_pOpening) {
+        return EOpenStep::Waiting;
+    }
+    std::unique_ptr<CPortDevice> pDevice;
+    {
+        const std::lock_guard<std::mutex> lock(m_pOpening->mutex);
+        if (!m_pOpening->bDone) {
+            return EOpenStep::Waiting;
+        }
+        pDevice = std::move(m_pOpening->pDevice);
+        m_strOpenFailure = m_pOpening->strFailure;
+    }
+    m_pOpening.reset();
+    if (!pDevice) {
+        return EOpenStep::Failed;
+    }
+    if (!pDevice->StartReader(m_nPort)) {
+        m_strOpenFailure = pDevice->GetOpenFailure();
+        return EOpenStep::Failed;
+    }
+    m_pDevice = std::move(pDevice);
+    return EOpenStep::Opened;
+}
+
+bool CnComm::IsOpening() const {
+    return m_pOpening != nullptr;
 }
 
 std::string CnComm::GetOpenFailure() const {
     return m_strOpenFailure;
 }
 
+// An opening still running is given up; one whose line is open and waits for FinishOpen is
+// closed.
 void CnComm::Close() {
-    m_device.Close();
+    if (m_pOpening) {
+        const std::lock_guard<std::mutex> lock(m_pOpening->mutex);
+        m_pOpening->bGivenUp = true;
+        if (m_pOpening->pDevice) {
+            m_pOpening->pDevice->Close();
+        }
+    }
+    m_pOpening.reset();
+    if (m_pDevice) {
+        m_pDevice->Close();
+        m_pDevice.reset();
+    }
 }
 
 bool CnComm::IsOpen() const {
-    return m_device.IsOpen();
+    return m_pDevice && m_pDevice->IsOpen();
 }
 
 int CnComm::Write(const std::uint8_t* pData, int nCount) {
     if (!IsOpen() || pData == nullptr || nCount <= 0) {
         return 0;
     }
-    return m_device.Write(pData, nCount);
+    return m_pDevice->Write(pData, nCount);
 }
 
 int CnComm::ReadByte(std::uint8_t* pByte) {

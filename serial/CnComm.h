@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "serial/ISerialPort.h"
 #include "serial/NotifyTarget.h"
@@ -14,7 +16,9 @@ class CSerialPortList;
 // so a number means the same device for the life of the process. The reader thread moves every
 // received byte into the receive queue, which has no fixed capacity and keeps the bytes in
 // order, and then posts to the notification target. A device that goes away posts nothing more;
-// the port counts as open until Close. The destructor closes an open port.
+// the port counts as open until Close. BeginOpen opens the line on a thread of its own, which
+// touches nothing of this object: the window thread adopts the opened line in FinishOpen and
+// starts the reader there. The destructor closes an open port and gives up an opening.
 class CnComm : public ISerialPort {
 public:
     explicit CnComm(CSerialPortList& portList);
@@ -25,6 +29,9 @@ public:
 
     void SetNotify(IPortNotify* pNotify) override;
     bool Open(std::int32_t nPort) override;
+    void BeginOpen(std::int32_t nPort) override;
+    EOpenStep FinishOpen() override;
+    bool IsOpening() const override;
     void Close() override;
     bool IsOpen() const override;
     std::string GetOpenFailure() const override;
@@ -37,10 +44,17 @@ public:
     std::string TakeReaderFailure() override;
 
 private:
+    struct Opening;
+    // Resets the state for opening nPort: false, with the failure set, when it names no device.
+    bool PrepareOpen(std::int32_t nPort, std::string* pDevice);
+
     CSerialPortList& m_portList;
     CReceiveQueue m_queue;
     CNotifyTarget m_notify;
-    std::int32_t m_nPort = 0;  // the number the last Open was given
+    IPortNotify* m_pNotify = nullptr;  // where an opening's result is announced
+    std::int32_t m_nPort = 0;          // the number the last opening was given
     std::string m_strOpenFailure;
-    CPortDevice m_device;  // last: its reader uses the queue and the target until it is closed
+    std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread
+    // Last: its reader uses the queue and the target until it is closed.
+    std::unique_ptr<CPortDevice> m_pDevice;
 };

@@ -16,4 +16,8 @@ public:
     // A drain on the window thread left bytes in the queue: deliver one more receive
     // notification, after the window's pending input and painting. Window thread only.
     virtual void PostDrainAgain(std::int32_t nPort) = 0;
+
+    // An opening begun with ISerialPort::BeginOpen has its result: the window thread is to
+    // call FinishOpen. Any thread; it must only post.
+    virtual void PostPortOpened(std::int32_t nPort) = 0;
 };

@@ -7,6 +7,13 @@
 
 class IPortNotify;
 
+// Where an opening begun with BeginOpen stands.
+enum class EOpenStep {
+    Waiting,  // no result yet, or none for this opening (it was given up)
+    Opened,
+    Failed,  // GetOpenFailure says why
+};
+
 // All calls come from the window thread. The port's own reader thread fills the receive queue
 // and posts to the notification target; it never calls anything else.
 class ISerialPort {
@@ -20,6 +27,18 @@ public:
     // process alone and starts the reader. A port that is open is closed first. On false the
     // port is closed.
     virtual bool Open(std::int32_t nPort) = 0;
+
+    // Opens as Open does, but off the window thread: opening a Bluetooth port sets up the radio
+    // link, which takes seconds, and 10 to 20 seconds to fail when the camera is off. Returns at
+    // once; the result is announced with IPortNotify::PostPortOpened, and FinishOpen then takes
+    // it. A port that is open or opening is closed first. Close gives the opening up: a late
+    // success is closed and dropped, and nothing is announced for it.
+    virtual void BeginOpen(std::int32_t nPort) = 0;
+    // After PostPortOpened: Opened when the port is open now, Failed when it is not, Waiting when
+    // the announcement was for an opening that has been given up since.
+    virtual EOpenStep FinishOpen() = 0;
+    // Between BeginOpen and the FinishOpen that takes its result.
+    virtual bool IsOpening() const = 0;
 
     // Stops the reader and waits for it to end (it wakes on its stop signal at once, so this
     // takes milliseconds), discards pending device input and output and closes the device. The

@@ -22,8 +22,14 @@ public:
     // Opens strDevice for this process alone at 115200 8N1, discards what waits in the device
     // and starts the reader, which posts nPort with every notification. On false the device is
     // closed again and the system's last error (errno on Linux, GetLastError on Windows) tells
-    // the first cause.
+    // the first cause. OpenLine and StartReader are its two halves.
     bool Open(const std::string& strDevice, std::int32_t nPort);
+    // The half that can take seconds (a Bluetooth link being set up), without the reader; it
+    // touches neither the queue nor the notification target, so it may run on a thread of its
+    // own. On false as Open.
+    bool OpenLine(const std::string& strDevice);
+    // After OpenLine, on the window thread: starts the reader. On false as Open.
+    bool StartReader(std::int32_t nPort);
     // After a failed Open: the device and the cause in plain words, for the user.
     const std::string& GetOpenFailure() const { return m_strOpenFailure; }
     // Stops and joins the reader, discards pending device input and output, puts the line
@@ -34,7 +40,11 @@ public:
     int Write(const std::uint8_t* pData, int nCount);
 
 private:
+    // Closes what a failed open left, keeping the system's cause, and words it for the user.
+    void Fail();
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
+    std::string m_strDevice;  // the last OpenLine's
     std::string m_strOpenFailure;
 };

@@ -8,12 +8,13 @@
 
 // Every event of the main window, as the host delivers it to the window behaviour.
 enum class EDialogMessage {
-    InitDialog,       // once, before the window is shown
-    SysCommand,       // nParam: the command identifier (the About item sends IDM_ABOUT)
-    Close,            // the close button, Alt+F4
-    PortReceive,      // the posted receive notification; nParam: the port number
-    StallTimer,       // the stall timer's tick (see ICaptureWindow::StartStallTimer)
-    ClickedOpen,      // IDC_OPEN
+    InitDialog,   // once, before the window is shown
+    SysCommand,   // nParam: the command identifier (the About item sends IDM_ABOUT)
+    Close,        // the close button, Alt+F4
+    PortReceive,  // the posted receive notification; nParam: the port number
+    PortOpened,   // the posted end of an opening (IPortNotify::PostPortOpened); nParam: the port
+    StallTimer,   // the stall timer's tick (see ICaptureWindow::StartStallTimer)
+    ClickedOpen,  // IDC_OPEN
     ClickedSnapshot,  // IDC_SNAPSHOT
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)
 };
@@ -28,7 +29,7 @@ public:
     virtual void OnMessage(EDialogMessage message, std::uint32_t nParam) = 0;
 };
 
-// Window thread only, except PostPortReceive (see IPortNotify).
+// Window thread only, except PostPortReceive and PostPortOpened (see IPortNotify).
 class IDialogHost : public ICaptureWindow {
 public:
     // Shows the main window modally and delivers InitDialog and then every event to handler
@@ -57,6 +58,8 @@ public:
     virtual std::string GetPortEntryText(int nIndex) = 0;
 
     virtual void SetProgressRange(int nLower, int nUpper) = 0;
+    // The main window's title.
+    virtual void SetWindowTitle(const std::string& strTitle) = 0;
     virtual void SetControlText(int nControlId, const std::string& strText) = 0;
     virtual bool IsChecked(int nControlId) = 0;
 

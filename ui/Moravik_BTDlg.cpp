@@ -23,7 +23,7 @@ CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller
     : m_host(host), m_controller(controller), m_portList(portList) {}
 
 CMoravik_BTDlg::~CMoravik_BTDlg() {
-    if (m_controller.IsOpen()) {
+    if (m_controller.IsOpen() || m_controller.IsOpening()) {
         m_controller.Close();
     }
 }
@@ -50,6 +50,8 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
             return OnClose();
         case EDialogMessage::PortReceive:
             return OnPortReceive();
+        case EDialogMessage::PortOpened:
+            return OnPortOpened();
         case EDialogMessage::StallTimer:
             return m_controller.OnStallTimer();
         case EDialogMessage::ClickedOpen:
@@ -102,26 +104,41 @@ void CMoravik_BTDlg::OnPortReceive() {
 }
 
 // The number comes from the selected entry, never from text typed into the edit field, and
-// is read before the port's state is looked at, on the closing click too.
+// is read before the port's state is looked at, on the closing click too. Opening runs off the
+// window thread, as a Bluetooth port takes seconds to connect: meanwhile the title says so and
+// the button, already "Close", gives the opening up.
 void CMoravik_BTDlg::OnBnClickedOpen() {
     const int nIndex = m_host.GetPortSelection();
     if (nIndex < 0) {
         throw std::invalid_argument(STR_NO_PORT_SELECTED);
     }
     const std::int32_t nPort = PortNumberFromEntry(m_host.GetPortEntryText(nIndex));
-    if (m_controller.IsOpen()) {
+    if (m_controller.IsOpen() || m_controller.IsOpening()) {
         m_controller.Close();
+        m_host.SetWindowTitle(STR_MAIN_CAPTION);
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
         return;
     }
-    if (!m_controller.Open(nPort)) {
-        // The fixed first line, then why, so the user can act on it.
-        const std::string strWhy = m_controller.GetOpenFailure();
-        m_host.ShowMessageBox(strWhy.empty() ? STR_OPEN_FAILED : STR_OPEN_FAILED + ("\n" + strWhy),
-                              EMessageIcon::Exclamation);
+    m_controller.BeginOpen(nPort);
+    m_host.SetWindowTitle(STR_MAIN_CAPTION + (STR_CONNECTING_TO + ("COM" + std::to_string(nPort))));
+    m_host.SetControlText(IDC_OPEN, STR_CLOSE);
+}
+
+// An opening the user gave up announces nothing that counts (Waiting).
+void CMoravik_BTDlg::OnPortOpened() {
+    const EOpenStep step = m_controller.OnPortOpened();
+    if (step == EOpenStep::Waiting) {
         return;
     }
-    m_host.SetControlText(IDC_OPEN, STR_CLOSE);
+    m_host.SetWindowTitle(STR_MAIN_CAPTION);
+    if (step == EOpenStep::Opened) {
+        return;
+    }
+    m_host.SetControlText(IDC_OPEN, STR_OPEN);
+    // The fixed first line, then why, so the user can act on it.
+    const std::string strWhy = m_controller.GetOpenFailure();
+    m_host.ShowMessageBox(strWhy.empty() ? STR_OPEN_FAILED : STR_OPEN_FAILED + ("\n" + strWhy),
+                          EMessageIcon::Exclamation);
 }
 
 void CMoravik_BTDlg::OnBnClickedSnapshot() {
@@ -153,7 +170,7 @@ void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
 
 // The port closes before the window goes away.
 void CMoravik_BTDlg::OnClose() {
-    if (m_controller.IsOpen()) {
+    if (m_controller.IsOpen() || m_controller.IsOpening()) {
         m_controller.Close();
     }
     m_host.EndDialog(IDCANCEL);

@@ -33,6 +33,7 @@ private:
     void OnInitDialog();
     void FillPortList();
     void OnPortReceive();
+    void OnPortOpened();
     void OnBnClickedOpen();
     void OnBnClickedSnapshot();
     void OnBnClickedVideo();

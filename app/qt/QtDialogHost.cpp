@@ -14,6 +14,7 @@
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/DialogUnits.h"
+#include "app/qt/PortOpenedEvent.h"
 #include "app/qt/PortReceiveEvent.h"
 #include "app/qt/QtAboutBox.h"
 #include "app/qt/QtPortList.h"
@@ -121,6 +122,10 @@ void CQtDialogHost::PostDrainAgain(std::int32_t nPort) {
     PostPortReceive(nPort);
 }
 
+void CQtDialogHost::PostPortOpened(std::int32_t nPort) {
+    QCoreApplication::postEvent(this, new CPortOpenedEvent(nPort));
+}
+
 void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
     m_pStallTimer->start(nMs);
 }
@@ -133,6 +138,11 @@ bool CQtDialogHost::event(QEvent* pEvent) {
     if (pEvent->type() == CPortReceiveEvent::EventType()) {
         const auto* pReceive = static_cast<CPortReceiveEvent*>(pEvent);
         Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(pReceive->GetPort()));
+        return true;
+    }
+    if (pEvent->type() == CPortOpenedEvent::EventType()) {
+        const auto* pOpened = static_cast<CPortOpenedEvent*>(pEvent);
+        Dispatch(EDialogMessage::PortOpened, static_cast<std::uint32_t>(pOpened->GetPort()));
         return true;
     }
     return QDialog::event(pEvent);
@@ -250,6 +260,10 @@ std::string CQtDialogHost::GetPortEntryText(int nIndex) {
 
 void CQtDialogHost::SetProgressRange(int nLower, int nUpper) {
     m_pProgress->setRange(nLower, nUpper);
+}
+
+void CQtDialogHost::SetWindowTitle(const std::string& strTitle) {
+    setWindowTitle(QString::fromStdString(strTitle));
 }
 
 void CQtDialogHost::SetControlText(int nControlId, const std::string& strText) {

@@ -33,6 +33,7 @@ public:
     // delivers posted events after the input and painting already waiting.
     void PostPortReceive(std::int32_t nPort) override;
     void PostDrainAgain(std::int32_t nPort) override;
+    void PostPortOpened(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     // ICaptureWindow: the bar records nPos on return and shows it within a tick.
@@ -53,6 +54,7 @@ public:
     int GetPortSelection() override;
     std::string GetPortEntryText(int nIndex) override;
     void SetProgressRange(int nLower, int nUpper) override;
+    void SetWindowTitle(const std::string& strTitle) override;
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;

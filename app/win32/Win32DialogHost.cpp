@@ -73,6 +73,9 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*l
             }
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
             return TRUE;
+        case UM_PORT_OPENED:
+            Dispatch(EDialogMessage::PortOpened, static_cast<std::uint32_t>(wParam));
+            return TRUE;
         case UM_PROGRESS_TAKE_OVER:
             TakeOverProgress();
             return TRUE;
@@ -209,6 +212,14 @@ void CWin32DialogHost::PostPortReceive(std::int32_t nPort) {
     }
 }
 
+// A failed post means the window has gone.
+void CWin32DialogHost::PostPortOpened(std::int32_t nPort) {
+    const HWND hwnd = m_hwnd.load();
+    if (hwnd != nullptr) {
+        PostMessageW(hwnd, UM_PORT_OPENED, static_cast<WPARAM>(nPort), 0);
+    }
+}
+
 // Called inside the running drain: Drain arranges the next one when it returns.
 void CWin32DialogHost::PostDrainAgain(std::int32_t /*nPort*/) {
     m_bRepostAsked = true;
@@ -329,6 +340,12 @@ std::string CWin32DialogHost::GetPortEntryText(int nIndex) {
 void CWin32DialogHost::SetProgressRange(int nLower, int nUpper) {
     SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, static_cast<WPARAM>(nLower),
                  static_cast<LPARAM>(nUpper));
+}
+
+void CWin32DialogHost::SetWindowTitle(const std::string& strTitle) {
+    if (!SetWindowTextW(m_hwnd.load(), ToUtf16(strTitle).c_str())) {
+        throw LastError("SetWindowTextW");
+    }
 }
 
 void CWin32DialogHost::SetControlText(int nControlId, const std::string& strText) {

@@ -17,6 +17,8 @@ inline constexpr UINT UM_PORT_RECEIVE = WM_USER + 618;
 // Posted to itself by the window: the bar takes the recorded position over once the running
 // drain is done, still inside the same wake-up.
 inline constexpr UINT UM_PROGRESS_TAKE_OVER = WM_USER + 619;
+// Posted by PostPortOpened: wParam the port number, lParam 0.
+inline constexpr UINT UM_PORT_OPENED = WM_USER + 620;
 // The window's timers: the stall timer, the drain that waits behind input and painting, and the
 // progress bar's catch-up.
 inline constexpr UINT_PTR STALL_TIMER_ID = 1;
@@ -31,7 +33,7 @@ inline constexpr UINT_PTR PROGRESS_TIMER_ID = 3;
 // Enter (when the focus is not on a push button) ends the dialog with IDOK and Esc with
 // IDCANCEL, without the close handling. No exception leaves our code for the system's: one
 // dispatch catches it and shows it in a stop-icon box. The resources come from hInstance.
-// Window thread only, except PostPortReceive.
+// Window thread only, except PostPortReceive and PostPortOpened.
 class CWin32DialogHost final : public IDialogHost {
 public:
     // Loads the icon IDI_APP; throws when it is not in the resources.
@@ -44,6 +46,8 @@ public:
     // handler directly.
     void PostPortReceive(std::int32_t nPort) override;
     void PostDrainAgain(std::int32_t nPort) override;
+    // Any thread: posts UM_PORT_OPENED.
+    void PostPortOpened(std::int32_t nPort) override;
     // IPreviewSurface
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     // ICaptureWindow: the position is recorded on return; the bar shows it within a tick.
@@ -64,6 +68,7 @@ public:
     int GetPortSelection() override;
     std::string GetPortEntryText(int nIndex) override;
     void SetProgressRange(int nLower, int nUpper) override;
+    void SetWindowTitle(const std::string& strTitle) override;
     void SetControlText(int nControlId, const std::string& strText) override;
     bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;

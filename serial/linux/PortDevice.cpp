@@ -56,7 +56,9 @@ std::string LockFolderFor(const std::string& strDevice) {
 struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
-    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
+    // The line, set up and emptied, without the reader.
+    bool OpenDevice(const std::string& strDevice);
+    bool StartReader(std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
     // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
@@ -82,7 +84,7 @@ struct CPortDevice::Impl {
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
     nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0) {
         return false;
@@ -106,9 +108,10 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nP
     if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
         return false;
     }
-    if (::tcflush(nFd, TCIOFLUSH) != 0) {
-        return false;
-    }
+    return ::tcflush(nFd, TCIOFLUSH) == 0;
+}
+
+bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
     if (!wake.Create()) {
         return false;
     }
@@ -252,7 +255,12 @@ CPortDevice::~CPortDevice() {
 // Another program that has the port, by the lock file or by its descriptors, is named; the
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
 bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    return OpenLine(strDevice) && StartReader(nPort);
+}
+
+bool CPortDevice::OpenLine(const std::string& strDevice) {
     m_strOpenFailure.clear();
+    m_strDevice = strDevice;
     m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
                                                  std::filesystem::path(strDevice).filename());
     std::optional<PortHolder> holder = m_pImpl->pLock->FindHolder();
@@ -265,14 +273,26 @@ bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
         errno = EBUSY;
         return false;
     }
-    if (m_pImpl->OpenDevice(strDevice, nPort)) {
+    if (m_pImpl->OpenDevice(strDevice)) {
         m_pImpl->pLock->Acquire();
         return true;
     }
-    const CErrnoGuard keepCause;
-    m_strOpenFailure = OpenFailure::FromErrno(strDevice, errno);
-    m_pImpl->CloseDevice();
+    Fail();
     return false;
+}
+
+bool CPortDevice::StartReader(std::int32_t nPort) {
+    if (m_pImpl->StartReader(nPort)) {
+        return true;
+    }
+    Fail();
+    return false;
+}
+
+void CPortDevice::Fail() {
+    const CErrnoGuard keepCause;
+    m_strOpenFailure = OpenFailure::FromErrno(m_strDevice, errno);
+    m_pImpl->CloseDevice();
 }
 
 void CPortDevice::Close() {

@@ -70,7 +70,9 @@ DCB MakeLine115200(const DCB& current) {
 struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
-    bool OpenDevice(const std::string& strDevice, std::int32_t nPort);
+    // The line, set up and emptied, without the reader.
+    bool OpenDevice(const std::string& strDevice);
+    bool StartReader(std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
     // Waits for the next receive event; false when the device refused the wait, or on stop.
@@ -116,7 +118,7 @@ struct CPortDevice::Impl {
     DWORD nWaitMask = 0;
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nPort) {
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -145,9 +147,10 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::int32_t nP
     if (!::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR)) {
         return false;
     }
-    if (!::SetCommMask(hDevice, EV_RXCHAR)) {
-        return false;
-    }
+    return ::SetCommMask(hDevice, EV_RXCHAR) != FALSE;
+}
+
+bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
     if (!stopEvent.Create() || !waitEvent.Create() || !readEvent.Create() || !writeEvent.Create()) {
         return false;
     }
@@ -325,19 +328,37 @@ CPortDevice::~CPortDevice() {
 }
 
 bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    return OpenLine(strDevice) && StartReader(nPort);
+}
+
+bool CPortDevice::OpenLine(const std::string& strDevice) {
     m_strOpenFailure.clear();
-    if (m_pImpl->OpenDevice(strDevice, nPort)) {
+    m_strDevice = strDevice;
+    if (m_pImpl->OpenDevice(strDevice)) {
         return true;
     }
+    Fail();
+    return false;
+}
+
+bool CPortDevice::StartReader(std::int32_t nPort) {
+    if (m_pImpl->StartReader(nPort)) {
+        return true;
+    }
+    Fail();
+    return false;
+}
+
+// Keeps GetLastError's cause across the clean-up.
+void CPortDevice::Fail() {
     const DWORD nCause = ::GetLastError();
     m_pImpl->CloseDevice();
     // "\\.\COM5" reads as "COM5" to the user.
     const std::string strPrefix = "\\\\.\\";
     const std::string strName =
-        strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
+        m_strDevice.rfind(strPrefix, 0) == 0 ? m_strDevice.substr(strPrefix.size()) : m_strDevice;
     m_strOpenFailure = OpenFailure::FromError(strName, nCause);
     ::SetLastError(nCause);
-    return false;
 }
 
 void CPortDevice::Close() {

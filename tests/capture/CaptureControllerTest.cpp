@@ -47,6 +47,7 @@ public:
     explicit CRecordingWindow(Log& log) : m_log(log) {}
     void PostPortReceive(std::int32_t) override {}
     void PostDrainAgain(std::int32_t) override {}
+    void PostPortOpened(std::int32_t) override {}
     void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
     void StopStallTimer() override { m_nTimerMs = 0; }
     void SetProgressPos(std::int32_t nPos) override {

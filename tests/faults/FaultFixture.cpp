@@ -42,6 +42,7 @@ void FaultTest::SetUp() {
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_host.SelectPortEntry(0);
     Click(EDialogMessage::ClickedOpen);
+    ASSERT_TRUE(PumpUntil([&] { return m_pController->IsOpen(); }, std::chrono::seconds(10)));
     ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
     ASSERT_TRUE(m_host.GetBoxes().empty());
 }

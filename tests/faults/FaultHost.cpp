@@ -32,11 +32,21 @@ bool CFaultHost::DeliverNext(Clock::time_point deadline) {
     const QueuedEvent event = m_pending.front();
     m_pending.pop_front();
     lock.unlock();
-    if (event.message != EDialogMessage::PortReceive) {
+    if (event.message != EDialogMessage::PortReceive &&
+        event.message != EDialogMessage::PortOpened) {
         m_userEvents.push_back({event.message, Clock::now() - event.posted});
     }
     m_pHandler->OnMessage(event.message, event.nParam);
     return true;
+}
+
+void CFaultHost::PostPortOpened(std::int32_t nPort) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.push_back(
+            {EDialogMessage::PortOpened, static_cast<std::uint32_t>(nPort), Clock::now()});
+    }
+    m_posted.notify_one();
 }
 
 void CFaultHost::PostPortReceive(std::int32_t nPort) {

@@ -58,6 +58,7 @@ public:
     void PostPortReceive(std::int32_t nPort) override;
     // Queued behind the events already waiting, as the reader's notification.
     void PostDrainAgain(std::int32_t nPort) override { PostPortReceive(nPort); }
+    void PostPortOpened(std::int32_t nPort) override;
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;

@@ -53,6 +53,7 @@ TEST_F(FaultTest, CameraGoneMidImageLeavesTheViewerIdleUsableAndResumable) {
     CPtyLine newLine;
     Relink(newLine);
     Click(EDialogMessage::ClickedOpen);
+    ASSERT_TRUE(PumpUntil([&] { return m_pDlg->GetController().IsOpen(); }, 10s));
     ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
     Click(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(newLine.Read(1, 5s), Bytes{CMD_CAPTURE});

@@ -9,11 +9,26 @@ bool CFakeSerialPort::Open(std::int32_t nPort) {
     return m_bOpen;
 }
 
+void CFakeSerialPort::BeginOpen(std::int32_t nPort) {
+    Close();
+    m_bOpening = true;
+    m_nOpening = nPort;
+}
+
+EOpenStep CFakeSerialPort::FinishOpen() {
+    if (!m_bOpening) {
+        return EOpenStep::Waiting;
+    }
+    m_bOpening = false;
+    return Open(m_nOpening) ? EOpenStep::Opened : EOpenStep::Failed;
+}
+
 void CFakeSerialPort::Close() {
     if (m_bOpen) {
         ++*m_pCloses;
     }
     m_bOpen = false;
+    m_bOpening = false;
 }
 
 int CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {

@@ -20,6 +20,11 @@ class CFakeSerialPort : public ISerialPort {
 public:
     void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
     bool Open(std::int32_t nPort) override;
+    // The opening waits until the test delivers the window's PortOpened; FinishOpen then opens
+    // as Open would.
+    void BeginOpen(std::int32_t nPort) override;
+    EOpenStep FinishOpen() override;
+    bool IsOpening() const override { return m_bOpening; }
     void Close() override;
     bool IsOpen() const override { return m_bOpen; }
     std::string GetOpenFailure() const override { return m_strOpenFailure; }
@@ -55,4 +60,6 @@ public:
 
 private:
     bool m_bOpen = false;
+    bool m_bOpening = false;
+    std::int32_t m_nOpening = 0;
 };

@@ -14,6 +14,7 @@ class CNullDialogHost : public IDialogHost {
 public:
     void PostPortReceive(std::int32_t /*nPort*/) override {}
     void PostDrainAgain(std::int32_t /*nPort*/) override {}
+    void PostPortOpened(std::int32_t /*nPort*/) override {}
     void SetProgressPos(std::int32_t /*nPos*/) override {}
     void StartStallTimer(std::int32_t /*nMs*/) override {}
     void StopStallTimer() override {}
@@ -33,6 +34,7 @@ public:
     int GetPortSelection() override { return -1; }
     std::string GetPortEntryText(int /*nIndex*/) override { return {}; }
     void SetProgressRange(int /*nLower*/, int /*nUpper*/) override {}
+    void SetWindowTitle(const std::string& /*strTitle*/) override {}
     void SetControlText(int /*nControlId*/, const std::string& /*strText*/) override {}
     bool IsChecked(int /*nControlId*/) override { return false; }
     void ShowMessageBox(const std::string& /*strText*/, EMessageIcon /*icon*/) override {}

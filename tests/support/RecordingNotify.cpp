@@ -8,6 +8,17 @@ void CRecordingNotify::PostDrainAgain(std::int32_t nPort) {
     Record(nPort);
 }
 
+void CRecordingNotify::PostPortOpened(std::int32_t /*nPort*/) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_nOpened;
+    m_cv.notify_all();
+}
+
+bool CRecordingNotify::WaitForOpened(std::size_t nCount, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, limit, [&] { return m_nOpened >= nCount; });
+}
+
 void CRecordingNotify::Record(std::int32_t nPort) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_ports.push_back(nPort);

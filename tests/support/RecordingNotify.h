@@ -18,6 +18,10 @@ public:
 
     void PostPortReceive(std::int32_t nPort) override;
     void PostDrainAgain(std::int32_t nPort) override;
+    void PostPortOpened(std::int32_t nPort) override;
+
+    // True once nCount openings were announced; false when the time ran out first.
+    bool WaitForOpened(std::size_t nCount, std::chrono::milliseconds limit);
 
     // True once nCount posts came in all; false when the time ran out first.
     bool WaitForPosts(std::size_t nCount, std::chrono::milliseconds limit);
@@ -34,4 +38,5 @@ private:
     std::condition_variable m_cv;
     std::vector<std::int32_t> m_ports;
     std::vector<Clock::time_point> m_times;
+    std::size_t m_nOpened = 0;
 };

@@ -39,6 +39,7 @@ public:
         m_menu.push_back(std::to_string(nCommand) + " " + strText);
     }
     void SetWindowIcons() override { m_bIcons = true; }
+    void SetWindowTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
     void AddPortEntry(const std::string& strText) override {
         m_list.insert(std::upper_bound(m_list.begin(), m_list.end(), strText), strText);
     }
@@ -68,6 +69,7 @@ public:
     std::vector<Box> m_boxes;
     std::vector<int> m_range;
     std::string m_strOpenCaption = STR_OPEN;
+    std::string m_strTitle = STR_MAIN_CAPTION;
     bool m_bVideoTick = false;
     bool m_bIcons = false;
     int m_nEndCode = -1;
@@ -102,6 +104,11 @@ protected:
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
         m_pDlg->OnMessage(message, nParam);
+    }
+    // The Open button, and the end of the opening it began, if it began one.
+    void ClickOpen() {
+        Send(EDialogMessage::ClickedOpen);
+        Send(EDialogMessage::PortOpened);
     }
 
     CFakeHost m_host;
@@ -138,7 +145,7 @@ TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
     m_ports.m_ports = {"COM1", "COM2", "COM3"};
     Start();
     EXPECT_EQ(m_host.m_nSelection, -1);
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
     EXPECT_NE(m_host.m_boxes[0].strText.find("Invalid argument"), std::string::npos);
@@ -149,12 +156,12 @@ TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
 TEST_F(DlgTest, OpenCloseOpenFollowsTheCaption) {
     m_ports.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
     Start();
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(*m_pPort->m_pCloses, 1);
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{12, 12}));
     EXPECT_TRUE(m_host.m_boxes.empty());
@@ -166,7 +173,7 @@ TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
         m_host.m_list.clear();
         m_host.m_boxes.clear();
         Start();
-        Send(EDialogMessage::ClickedOpen);
+        ClickOpen();
         EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_FAILED, EMessageIcon::Exclamation}}))
             << entry;
         EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
@@ -179,11 +186,39 @@ TEST_F(DlgTest, FailedOpenSaysWhyOnASecondLine) {
     m_ports.m_ports = {"A", "B", "C", "COM99"};
     Start();
     m_pPort->m_strOpenFailure = "/dev/ttyUSB0: in use by minicom (pid 4242)";
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{std::string(STR_OPEN_FAILED) +
                                                      "\n/dev/ttyUSB0: in use by minicom (pid 4242)",
                                                  EMessageIcon::Exclamation}}));
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+}
+
+// Opening runs off the window thread: meanwhile the title says so, Snapshot and Video answer as
+// with the port closed, and the button gives the opening up; a late end of it changes nothing.
+TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
+    m_ports.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
+    Start();
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_TRUE(m_pDlg->GetController().IsOpening());
+    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - connecting to COM12");
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
+    Send(EDialogMessage::ClickedSnapshot);
+    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
+    EXPECT_TRUE(m_pPort->m_written.empty());
+
+    Send(EDialogMessage::ClickedOpen);  // gives up
+    EXPECT_FALSE(m_pDlg->GetController().IsOpening());
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    Send(EDialogMessage::PortOpened);  // the given-up opening's late end
+    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(m_host.m_boxes.size(), 1u);
+
+    ClickOpen();
+    EXPECT_TRUE(m_pDlg->GetController().IsOpen());
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
 
 // While the port is closed the tick changes but video mode does not; once open, the box rules.
@@ -197,7 +232,7 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
     EXPECT_FALSE(m_pDlg->GetController().IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 0u);
 
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     m_host.m_bVideoTick = false;
     Send(EDialogMessage::ClickedVideo);
     EXPECT_FALSE(m_pDlg->GetController().IsVideo());
@@ -215,7 +250,7 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
 // offers to open it again and a stop box says why.
 TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     Start();
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     m_host.m_bVideoTick = true;
     Send(EDialogMessage::ClickedVideo);
     Send(EDialogMessage::StallTimer);
@@ -244,7 +279,7 @@ TEST_F(DlgTest, AboutCommandsAndDefaults) {
 
 TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
     Start();
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     ASSERT_TRUE(m_pPort->IsOpen());
     Send(EDialogMessage::Close);
     EXPECT_EQ(*m_pPort->m_pCloses, 1);
@@ -254,7 +289,7 @@ TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
 // Esc and Enter end the window without the close handling; destroying it closes the port.
 TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
     Start();
-    Send(EDialogMessage::ClickedOpen);
+    ClickOpen();
     ASSERT_TRUE(m_pDlg->GetController().IsOpen());
     const std::shared_ptr<int> pCloses = m_pPort->m_pCloses;
     m_pDlg.reset();

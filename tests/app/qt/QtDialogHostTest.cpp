@@ -260,12 +260,20 @@ TEST_F(QtDialogHostTest, PostingNeverCallsTheBehaviourDirectly) {
     CRecordingHandler handler;
     RunWith(handler, [&] {
         m_host.PostPortReceive(3);
-        nDuringPost = handler.Count(EDialogMessage::PortReceive);
+        m_host.PostPortOpened(3);
+        nDuringPost =
+            handler.Count(EDialogMessage::PortReceive) + handler.Count(EDialogMessage::PortOpened);
         QCoreApplication::processEvents();
         m_host.EndDialog(IDOK);
     });
     EXPECT_EQ(nDuringPost, 0);
     EXPECT_EQ(handler.Count(EDialogMessage::PortReceive), 1);
+    EXPECT_EQ(handler.Count(EDialogMessage::PortOpened), 1);
+}
+
+TEST_F(QtDialogHostTest, TheTitleSaysWhatTheWindowIsDoing) {
+    m_host.SetWindowTitle("Moravik_BT - connecting to COM3");
+    EXPECT_EQ(m_host.windowTitle(), QStringLiteral("Moravik_BT - connecting to COM3"));
 }
 
 // The stall timer ticks once per start, and not at all once stopped.

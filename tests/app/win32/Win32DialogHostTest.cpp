@@ -408,7 +408,7 @@ TEST_F(Win32DialogHostTest, DrainThatLeavesBytesComesBackBehindTheWindowsOtherWo
         if (message == EDialogMessage::PortReceive) {
             order.push_back("drain");
             if (order.size() == 1) {
-                m_host.PostPortReceive(PORT);  // bytes remain
+                m_host.PostDrainAgain(PORT);  // bytes remain
                 std::thread([&] { m_host.PostPortReceive(PORT); }).join();
                 PostMessageW(m_host.GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT, BN_CLICKED),
                              0);
@@ -460,6 +460,25 @@ TEST_F(Win32DialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
 TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {
     m_run.Run([](HWND hwnd) { EXPECT_EQ(SendMessageW(hwnd, UM_PORT_RECEIVE, 3, 0), 1); });
     EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortReceive), 1);
+}
+
+// An opening's end, posted from its own thread, reaches the behaviour as PortOpened; the title
+// says what the window is doing.
+TEST_F(Win32DialogHostTest, OpeningsEndIsDeliveredAndTheTitleFollows) {
+    std::wstring strTitle;
+    m_run.Run([&](HWND hwnd) {
+        m_host.SetWindowTitle("Moravik_BT - connecting to COM3");
+        wchar_t szTitle[64] = {};
+        GetWindowTextW(hwnd, szTitle, 64);
+        strTitle = szTitle;
+        std::thread([&] { m_host.PostPortOpened(3); }).join();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+    });
+    EXPECT_EQ(strTitle, L"Moravik_BT - connecting to COM3");
+    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortOpened), 1);
 }
 
 // Finds the message box the window thread shows, reads it and presses its OK button.

@@ -305,6 +305,48 @@ TEST_F(PtyTest, SecondOpenerIsRefused) {
     EXPECT_TRUE(second.Open(1));
 }
 
+// Opening off the window thread: the end is announced, and FinishOpen starts the reader.
+TEST_F(PtyTest, BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReader) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    port.BeginOpen(1);
+    EXPECT_TRUE(port.IsOpening());
+    ASSERT_TRUE(notify.WaitForOpened(1, 2000ms));
+    ASSERT_EQ(port.FinishOpen(), EOpenStep::Opened);
+    EXPECT_FALSE(port.IsOpening());
+    EXPECT_TRUE(port.IsOpen());
+    WriteMaster({1, 2, 3});
+    EXPECT_EQ(DrainPort(port, 3, 2000ms), (std::vector<std::uint8_t>{1, 2, 3}));
+
+    port.BeginOpen(2);  // no such port: closes the open one and fails, announced alike
+    ASSERT_TRUE(notify.WaitForOpened(2, 2000ms));
+    EXPECT_EQ(port.FinishOpen(), EOpenStep::Failed);
+    EXPECT_EQ(port.GetOpenFailure(), "COM2: no such serial port");
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// Given up at any moment of its run, an opening leaves the device free and announces nothing
+// that counts: whatever it opened late is closed again.
+TEST_F(PtyTest, GivingUpAnOpeningLeavesNothingOpen) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        port.BeginOpen(1);
+        if (nRound % 2 == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(nRound));
+        }
+        port.Close();
+        EXPECT_FALSE(port.IsOpening());
+        EXPECT_FALSE(port.IsOpen());
+    }
+    std::this_thread::sleep_for(300ms);  // every opening's thread has ended
+    EXPECT_EQ(port.FinishOpen(), EOpenStep::Waiting);
+    CnComm other(*m_pList);
+    EXPECT_TRUE(other.Open(1)) << other.GetOpenFailure();
+}
+
 TEST_F(PtyTest, InvalidAndUnknownNumbersAreRefused) {
     CnComm port(*m_pList);
     EXPECT_FALSE(port.Open(0));

@@ -80,6 +80,23 @@ TEST_F(CnCommLinkTest, AllByteValuesPassBothWays) {
     EXPECT_EQ(m_peer.Read(data.size(), 5s), data);
 }
 
+// Opening off the window thread: its end is announced, FinishOpen starts the reader; an opening
+// given up at once leaves the port free for the next.
+TEST_F(CnCommLinkTest, BeginOpenAnnouncesItsEndAndAGivenUpOneLeavesThePortFree) {
+    m_port.BeginOpen(m_nPort);
+    m_port.Close();
+    std::this_thread::sleep_for(500ms);  // the given-up opening's thread has ended
+    EXPECT_EQ(m_port.FinishOpen(), EOpenStep::Waiting);
+    EXPECT_FALSE(m_port.IsOpen());
+
+    m_port.BeginOpen(m_nPort);
+    ASSERT_TRUE(m_notify.WaitForOpened(1, 5s));
+    ASSERT_EQ(m_port.FinishOpen(), EOpenStep::Opened) << m_port.GetOpenFailure();
+    const std::vector<std::uint8_t> marker = {0xFF, 0xD8};
+    ASSERT_TRUE(m_peer.WriteAll(marker));
+    EXPECT_EQ(DrainPort(m_port, 2, 5s), marker);
+}
+
 TEST_F(CnCommLinkTest, MegabyteSentUnpacedArrivesByteForByte) {
     ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
     const std::vector<std::uint8_t> data = RandomBytes(1 << 20);

@@ -1,0 +1,7 @@
+#include "app/qt/PortOpenedEvent.h"
+
+QEvent::Type CPortOpenedEvent::EventType() {
+    // A function-local static is initialised once even when threads race to it.
+    static const QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return TYPE;
+}
