@@ -14,8 +14,7 @@
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/DialogUnits.h"
-#include "app/qt/PortOpenedEvent.h"
-#include "app/qt/PortReceiveEvent.h"
+#include "app/qt/PortEvent.h"
 #include "app/qt/QtAboutBox.h"
 #include "app/qt/QtPortList.h"
 #include "app/qt/QtPreviewWidget.h"
@@ -115,7 +114,7 @@ void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
 }
 
 void CQtDialogHost::PostPortReceive(std::int32_t nPort) {
-    QCoreApplication::postEvent(this, new CPortReceiveEvent(nPort));
+    QCoreApplication::postEvent(this, new CPortEvent(EDialogMessage::PortReceive, nPort));
 }
 
 void CQtDialogHost::PostDrainAgain(std::int32_t nPort) {
@@ -123,7 +122,7 @@ void CQtDialogHost::PostDrainAgain(std::int32_t nPort) {
 }
 
 void CQtDialogHost::PostPortOpened(std::int32_t nPort) {
-    QCoreApplication::postEvent(this, new CPortOpenedEvent(nPort));
+    QCoreApplication::postEvent(this, new CPortEvent(EDialogMessage::PortOpened, nPort));
 }
 
 void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
@@ -135,14 +134,9 @@ void CQtDialogHost::StopStallTimer() {
 }
 
 bool CQtDialogHost::event(QEvent* pEvent) {
-    if (pEvent->type() == CPortReceiveEvent::EventType()) {
-        const auto* pReceive = static_cast<CPortReceiveEvent*>(pEvent);
-        Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(pReceive->GetPort()));
-        return true;
-    }
-    if (pEvent->type() == CPortOpenedEvent::EventType()) {
-        const auto* pOpened = static_cast<CPortOpenedEvent*>(pEvent);
-        Dispatch(EDialogMessage::PortOpened, static_cast<std::uint32_t>(pOpened->GetPort()));
+    if (pEvent->type() == CPortEvent::EventType()) {
+        const auto* pPortEvent = static_cast<CPortEvent*>(pEvent);
+        Dispatch(pPortEvent->GetMessage(), static_cast<std::uint32_t>(pPortEvent->GetPort()));
         return true;
     }
     return QDialog::event(pEvent);

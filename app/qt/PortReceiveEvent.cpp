@@ -1,7 +1,0 @@
-#include "app/qt/PortReceiveEvent.h"
-
-QEvent::Type CPortReceiveEvent::EventType() {
-    // A function-local static is initialised once even when threads race to it.
-    static const QEvent::Type TYPE = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return TYPE;
-}
