@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "capture/FileError.h"
-#include "capture/NewFile.h"
+#include "serial/NewFile.h"
 
 namespace {
 

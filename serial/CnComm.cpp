@@ -22,6 +22,12 @@ struct CnComm::Opening {
     std::string strFailure;
 };
 
+namespace {
+std::string NoSuchPort(std::int32_t nPort) {
+    return "COM" + std::to_string(nPort) + ": no such serial port";
+}
+}  // namespace
+
 CnComm::CnComm(CSerialPortList& portList) : m_portList(portList) {}
 
 CnComm::~CnComm() {
@@ -35,7 +41,7 @@ void CnComm::SetNotify(IPortNotify* pNotify) {
 
 bool CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
     Close();
-    m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
+    m_strOpenFailure = NoSuchPort(nPort);
     m_queue.TakeFailure();  // the last opening's, no longer news
     m_notify.Rearm();
     m_nPort = nPort;
@@ -49,8 +55,8 @@ bool CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
 }
 
 bool CnComm::Open(std::int32_t nPort) {
-    if (!IsValidPortNumber(nPort)) {
-        m_strOpenFailure = "COM" + std::to_string(nPort) + ": no such serial port";
+    if (!IsValidPortNumber(nPort)) {  // nothing changes, the open port included
+        m_strOpenFailure = NoSuchPort(nPort);
         return false;
     }
     std::string strDevice;
@@ -75,12 +81,17 @@ void CnComm::BeginOpen(std::int32_t nPort) {
     auto pOpening = std::make_shared<Opening>();
     m_pOpening = pOpening;
     IPortNotify* pNotify = m_pNotify;
-    if (!bKnown) {
-        pOpening->strFailure = m_strOpenFailure;
+    // An opening that fails before its thread runs is announced alike.
+    const auto FailAtOnce = [&](const std::string& strFailure) {
+        m_strOpenFailure = strFailure;
+        pOpening->strFailure = strFailure;
         pOpening->bDone = true;
         if (pNotify != nullptr) {
             pNotify->PostPortOpened(nPort);
         }
+    };
+    if (!bKnown) {
+        FailAtOnce(m_strOpenFailure);
         return;
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
@@ -102,12 +113,7 @@ void CnComm::BeginOpen(std::int32_t nPort) {
                 }
             });
     } catch (const std::system_error& e) {
-        m_strOpenFailure = "COM" + std::to_string(nPort) + ": " + e.what();
-        pOpening->strFailure = m_strOpenFailure;
-        pOpening->bDone = true;
-        if (pNotify != nullptr) {
-            pNotify->PostPortOpened(nPort);
-        }
+        FailAtOnce("COM" + std::to_string(nPort) + ": " + e.what());
         return;
     }
     opener.detach();  // nobody waits for an opening that was given up

@@ -254,10 +254,6 @@ CPortDevice::~CPortDevice() {
 
 // Another program that has the port, by the lock file or by its descriptors, is named; the
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
-bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
-    return OpenLine(strDevice) && StartReader(nPort);
-}
-
 bool CPortDevice::OpenLine(const std::string& strDevice) {
     m_strOpenFailure.clear();
     m_strDevice = strDevice;

@@ -327,10 +327,6 @@ CPortDevice::~CPortDevice() {
     Close();
 }
 
-bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
-    return OpenLine(strDevice) && StartReader(nPort);
-}
-
 bool CPortDevice::OpenLine(const std::string& strDevice) {
     m_strOpenFailure.clear();
     m_strDevice = strDevice;

@@ -1,4 +1,4 @@
-#include "capture/NewFile.h"
+#include "serial/NewFile.h"
 
 #include <fcntl.h>
 #include <io.h>

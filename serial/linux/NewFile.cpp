@@ -1,4 +1,4 @@
-#include "capture/NewFile.h"
+#include "serial/NewFile.h"
 
 // The C library's exclusive mode is O_CREAT | O_EXCL underneath.
 std::FILE* CreateNewFile(const std::string& strName) {

@@ -1,0 +1,6 @@
+// What the device does alike on every platform; the rest is in its platform's file.
+#include "serial/PortDevice.h"
+
+bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
+    return OpenLine(strDevice) && StartReader(nPort);
+}
