@@ -47,6 +47,8 @@ public:
     void SetProgressPos(std::int32_t /*nPos*/) override { ++m_nProgress; }
     void StartStallTimer(std::int32_t /*nMs*/) override {}
     void StopStallTimer() override {}
+    void StartReconnectTimer(std::int32_t /*nMs*/) override {}
+    void StopReconnectTimer() override {}
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
         ++m_nShown;
         return true;

@@ -49,7 +49,7 @@ void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen
     // The port opens off the window thread; the title says when it is done.
     QElapsedTimer clock;
     clock.start();
-    while (host.windowTitle() != QString::fromUtf8(STR_MAIN_CAPTION)) {
+    while (host.windowTitle().contains(QString::fromUtf8(STR_CONNECTING_TO))) {
         if (clock.elapsed() > OPEN_LIMIT_MS) {
             throw std::runtime_error("the port did not open in time");
         }

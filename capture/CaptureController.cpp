@@ -34,24 +34,53 @@ void CCaptureController::SetNotifyWindow(ICaptureWindow* pWindow) {
 
 // A port opened again with video mode on has no request under way: the stall timer sends one.
 bool CCaptureController::Open(std::int32_t nPort) {
+    Close();
     if (!m_pPort->Open(nPort)) {
         return false;
     }
+    m_nPort = nPort;
+    Opened();
     WatchForStall();
     return true;
 }
 
 void CCaptureController::BeginOpen(std::int32_t nPort) {
+    Close();
+    m_nPort = nPort;
+    m_state = ELinkState::Connecting;
     m_pPort->BeginOpen(nPort);
 }
 
-// A port opened with video mode on has no request under way: the stall timer sends one.
+// A port opened by the user with video mode on has no request under way: the stall timer sends
+// one. One opened again after a loss asks at once: the user has waited long enough. A failed
+// attempt to open it again is nobody's to answer (nobody may be at the desk): the next one is
+// scheduled, and the window hears Waiting.
 EOpenStep CCaptureController::OnPortOpened() {
+    const bool bReconnecting = m_state == ELinkState::Reconnecting;
     const EOpenStep step = m_pPort->FinishOpen();
-    if (step == EOpenStep::Opened) {
-        WatchForStall();
+    if (step == EOpenStep::Waiting) {
+        return step;
     }
+    if (step == EOpenStep::Failed) {
+        if (bReconnecting) {
+            ScheduleReconnect();
+            return EOpenStep::Waiting;
+        }
+        m_state = ELinkState::Closed;
+        return step;
+    }
+    Opened();
+    if (bReconnecting && m_bVideo && !m_bVideoHalted) {
+        SendCapture();
+    }
+    WatchForStall();
     return step;
+}
+
+void CCaptureController::Opened() {
+    m_state = ELinkState::Open;
+    m_nUnansweredRequests = 0;
+    m_meter.Start(std::chrono::steady_clock::now());
 }
 
 bool CCaptureController::IsOpening() const {
@@ -60,13 +89,27 @@ bool CCaptureController::IsOpening() const {
 
 void CCaptureController::Close() {
     m_pPort->Close();
+    m_state = ELinkState::Closed;
+    m_reconnectPlan.Reset();
     if (m_pWindow != nullptr) {
         m_pWindow->StopStallTimer();
+        m_pWindow->StopReconnectTimer();
     }
 }
 
 bool CCaptureController::IsOpen() const {
     return m_pPort->IsOpen();
+}
+
+LinkStatus CCaptureController::GetLinkStatus() const {
+    LinkStatus status;
+    status.state = m_state;
+    status.nPort = m_nPort;
+    status.bVideo = m_bVideo;
+    status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS;
+    status.rates = m_meter.Rates(std::chrono::steady_clock::now());
+    status.nextAttempt = m_nextAttempt;
+    return status;
 }
 
 std::string CCaptureController::GetOpenFailure() const {
@@ -79,13 +122,15 @@ void CCaptureController::RequestSnapshot() {
     WatchForStall();
 }
 
+// While the link is lost the choice is kept for its return.
 void CCaptureController::SetVideo(bool bOn) {
     m_bVideo = bOn;
-    if (bOn) {
+    m_nUnansweredRequests = 0;
+    if (bOn && IsOpen()) {
         m_bVideoHalted = false;
         SendCapture();
         WatchForStall();
-    } else if (m_pWindow != nullptr) {
+    } else if (!bOn && m_pWindow != nullptr) {
         m_pWindow->StopStallTimer();
     }
 }
@@ -100,7 +145,11 @@ void CCaptureController::OnPortReceive() {
         return;
     }
     WatchForStall();
-    const auto deadline = std::chrono::steady_clock::now() + CWakeRule::DRAIN_BUDGET;
+    m_reconnectPlan.Reset();
+    m_nUnansweredRequests = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + CWakeRule::DRAIN_BUDGET;
+    m_meter.AddBytes(nLeft, start);
     std::uint8_t b = 0;
     for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
         const PushResult result = m_assembler.PushByte(b);
@@ -125,9 +174,18 @@ void CCaptureController::OnPortReceive() {
 
 void CCaptureController::OnStallTimer() {
     if (m_bVideo && !m_bVideoHalted && IsOpen()) {
+        ++m_nUnansweredRequests;
         SendCapture();
         WatchForStall();
     }
+}
+
+void CCaptureController::OnReconnectTimer() {
+    if (m_state != ELinkState::Lost) {
+        return;
+    }
+    m_state = ELinkState::Reconnecting;
+    m_pPort->BeginOpen(m_nPort);
 }
 
 // Show, then save, then ask for the next image. A file error from the store propagates from
@@ -136,6 +194,7 @@ void CCaptureController::OnStallTimer() {
 void CCaptureController::CompleteFrame() {
     const std::uint8_t* pData = m_assembler.GetFrameData();
     const std::int32_t nLength = m_assembler.GetFrameLength();
+    m_meter.AddImage(std::chrono::steady_clock::now());
     m_preview.ShowFrame(m_pWindow, pData, nLength);
     try {
         m_store.SaveFrame(pData, nLength);
@@ -164,12 +223,39 @@ void CCaptureController::WatchForStall() {
     }
 }
 
-// The port looks open but receives nothing more: closing it shows the user where things stand.
+// The port looks open but receives nothing more. With reconnecting turned off, closing it and
+// saying why shows the user where things stand.
 void CCaptureController::ReportReaderFailure() {
     const std::string strCause = m_pPort->TakeReaderFailure();
     if (strCause.empty()) {
         return;
     }
+    if (m_bReconnect) {
+        LoseLink();
+        return;
+    }
+    m_assembler.DropFrame();
     Close();
     throw CPortError(strCause);
+}
+
+// Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged
+// from two answers is worse. A Snapshot in flight is not repeated.
+void CCaptureController::LoseLink() {
+    m_assembler.DropFrame();
+    m_pPort->Close();
+    if (m_pWindow != nullptr) {
+        m_pWindow->StopStallTimer();
+    }
+    ScheduleReconnect();
+}
+
+void CCaptureController::ScheduleReconnect() {
+    m_state = ELinkState::Lost;
+    const std::chrono::milliseconds pause = m_reconnectPlan.NextPause();
+    m_nextAttempt = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::system_clock::now() + pause);
+    if (m_pWindow != nullptr) {
+        m_pWindow->StartReconnectTimer(static_cast<std::int32_t>(pause.count()));
+    }
 }

@@ -1,6 +1,7 @@
 // Links the serial port to the frame assembler, the preview, the store and the window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 #include "capture/FrameAssembler.h"
 #include "capture/FramePreview.h"
 #include "capture/FrameStore.h"
+#include "capture/LinkMeter.h"
+#include "capture/LinkStatus.h"
+#include "capture/ReconnectPlan.h"
 #include "serial/ISerialPort.h"
 
 class ICaptureWindow;
@@ -16,7 +20,13 @@ class ICaptureWindow;
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
 // A file error of the store leaves the drain at once: the rest of the bytes stay queued and no
 // request goes out. In video mode a request that brings nothing for the stall interval is sent
-// again, so a lost request or a lost end of image does not stop the video. Window thread only.
+// again, so a lost request or a lost end of image does not stop the video.
+//
+// A link that goes away (the camera switched off or out of range, the adapter pulled) is opened
+// again by itself: the partial frame is dropped, the port closed, and the same port number is
+// opened again after growing pauses (CReconnectPlan), each attempt off the window thread. Once it
+// is back, video asks for the next image at once. The user's Close ends this; a port the user
+// closed is never opened again by itself. Window thread only.
 class CCaptureController {
 public:
     explicit CCaptureController(std::unique_ptr<ISerialPort> pPort);
@@ -32,8 +42,15 @@ public:
     void BeginOpen(std::int32_t nPort);
     EOpenStep OnPortOpened();
     bool IsOpening() const;
+    // Closes the port, gives an opening up and stops reconnecting: the port stays closed.
     void Close();
     bool IsOpen() const;
+    // Whether a lost link is opened again by itself (on unless turned off); off, a lost link
+    // closes the port and raises CPortError, as any failure of the reader.
+    void SetReconnect(bool bOn) { m_bReconnect = bOn; }
+    void SetReconnectPlan(const CReconnectPlan& plan) { m_reconnectPlan = plan; }
+    LinkStatus GetLinkStatus() const;
+    ELinkState GetLinkState() const { return m_state; }
     // Why the last Open gave false, as a line for the user.
     std::string GetOpenFailure() const;
     void RequestSnapshot();
@@ -47,6 +64,8 @@ public:
     void OnPortReceive();
     // The stall timer's tick: in video mode, asks again.
     void OnStallTimer();
+    // The reconnect timer's tick: the next attempt to open the lost port begins.
+    void OnReconnectTimer();
 
     // How long video mode waits for a byte before it asks again.
     void SetStallInterval(std::int32_t nMs) { m_nStallIntervalMs = nMs; }
@@ -54,13 +73,20 @@ public:
     // At 115200 baud a camera sends about 11 kB a second, and one that is slow to start a
     // picture takes a few hundred milliseconds; two seconds of silence is well past both.
     static constexpr std::int32_t STALL_INTERVAL_MS = 2000;
+    // One request lost on a poor line is common; two in a row mean the camera is not answering.
+    static constexpr int SILENT_AFTER_REQUESTS = 2;
 
 private:
+    // The port is open: counting starts afresh.
+    void Opened();
     void CompleteFrame();
     void SendCapture();
     // Starts the stall timer afresh while video mode waits on an open port.
     void WatchForStall();
     void ReportReaderFailure();
+    // The reader stopped: the link is gone until the next attempt brings it back.
+    void LoseLink();
+    void ScheduleReconnect();
 
     std::unique_ptr<ISerialPort> m_pPort;
     CFrameAssembler m_assembler;
@@ -71,4 +97,13 @@ private:
     // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
     bool m_bVideoHalted = false;
     std::int32_t m_nStallIntervalMs = STALL_INTERVAL_MS;
+
+    ELinkState m_state = ELinkState::Closed;
+    std::int32_t m_nPort = 0;  // the port the user opened
+    bool m_bReconnect = true;
+    CReconnectPlan m_reconnectPlan;
+    std::chrono::system_clock::time_point m_nextAttempt;
+    // Video's requests in a row that brought nothing for the stall interval.
+    int m_nUnansweredRequests = 0;
+    CLinkMeter m_meter;
 };

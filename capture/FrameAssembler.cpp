@@ -54,6 +54,12 @@ PushResult CFrameAssembler::PushByte(std::uint8_t b) {
     return PushOther(b);
 }
 
+void CFrameAssembler::DropFrame() {
+    m_bReceiving = false;
+    m_nLength = 0;
+    m_nPrevious = 0;
+}
+
 PushResult CFrameAssembler::PushOther(std::uint8_t b) {
     PushResult result;
     if (m_bReceiving) {

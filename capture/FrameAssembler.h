@@ -35,6 +35,9 @@ public:
     CFrameAssembler();
 
     PushResult PushByte(std::uint8_t b);
+    // The stream broke off (the link was lost): an open frame is dropped without a completion,
+    // and what comes next starts afresh. The progress value carries on.
+    void DropFrame();
 
     // The frame buffer. After a completion it holds the completed frame, which stays valid
     // until the next PushByte.

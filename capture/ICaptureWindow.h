@@ -20,4 +20,8 @@ public:
     virtual void StartStallTimer(std::int32_t nMs) = 0;
     // Nothing when it is not running. Window thread only.
     virtual void StopStallTimer() = 0;
+
+    // The reconnect timer, alike: its one tick goes to CCaptureController::OnReconnectTimer.
+    virtual void StartReconnectTimer(std::int32_t nMs) = 0;
+    virtual void StopReconnectTimer() = 0;
 };

@@ -8,13 +8,14 @@
 
 // Every event of the main window, as the host delivers it to the window behaviour.
 enum class EDialogMessage {
-    InitDialog,   // once, before the window is shown
-    SysCommand,   // nParam: the command identifier (the About item sends IDM_ABOUT)
-    Close,        // the close button, Alt+F4
-    PortReceive,  // the posted receive notification; nParam: the port number
-    PortOpened,   // the posted end of an opening (IPortNotify::PostPortOpened); nParam: the port
-    StallTimer,   // the stall timer's tick (see ICaptureWindow::StartStallTimer)
-    ClickedOpen,  // IDC_OPEN
+    InitDialog,      // once, before the window is shown
+    SysCommand,      // nParam: the command identifier (the About item sends IDM_ABOUT)
+    Close,           // the close button, Alt+F4
+    PortReceive,     // the posted receive notification; nParam: the port number
+    PortOpened,      // the posted end of an opening (IPortNotify::PostPortOpened); nParam: the port
+    StallTimer,      // the stall timer's tick (see ICaptureWindow::StartStallTimer)
+    ReconnectTimer,  // the reconnect timer's tick (see ICaptureWindow::StartReconnectTimer)
+    ClickedOpen,     // IDC_OPEN
     ClickedSnapshot,  // IDC_SNAPSHOT
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)
 };

@@ -11,6 +11,7 @@
 #include "serial/IPortList.h"
 #include "serial/PortNumber.h"
 #include "ui/AboutDlg.h"
+#include "ui/LinkStatusText.h"
 
 namespace {
 // The entry shown fourth in the sorted list is selected at start.
@@ -32,11 +33,26 @@ int CMoravik_BTDlg::DoModal() {
     return m_host.RunModal(*this);
 }
 
+// The title follows the link after every event, before a box for an error can hold the thread.
 void CMoravik_BTDlg::OnMessage(EDialogMessage message, std::uint32_t nParam) {
     try {
         HandleMessage(message, nParam);
+        ShowLinkStatus();
     } catch (const std::exception& e) {
+        ShowLinkStatus();
         m_host.ShowMessageBox(e.what(), EMessageIcon::Stop);
+    }
+}
+
+// Set only when it changes: video changes its figures a few times a second at the most.
+void CMoravik_BTDlg::ShowLinkStatus() {
+    if (!m_bInitialised) {
+        return;
+    }
+    const std::string strTitle = WindowTitle(m_controller.GetLinkStatus());
+    if (strTitle != m_strTitle) {
+        m_strTitle = strTitle;
+        m_host.SetWindowTitle(strTitle);
     }
 }
 
@@ -54,6 +70,8 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
             return OnPortOpened();
         case EDialogMessage::StallTimer:
             return m_controller.OnStallTimer();
+        case EDialogMessage::ReconnectTimer:
+            return m_controller.OnReconnectTimer();
         case EDialogMessage::ClickedOpen:
             return OnBnClickedOpen();
         case EDialogMessage::ClickedSnapshot:
@@ -76,6 +94,8 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_host.SelectPortEntry(INITIAL_PORT_INDEX);
     m_controller.SetNotifyWindow(&m_host);
     m_host.SetProgressRange(0, 100);
+    m_strTitle = STR_MAIN_CAPTION;  // the template's
+    m_bInitialised = true;
 }
 
 // The box keeps its fixed first line; the second says why, so the user can act on it.
@@ -93,7 +113,8 @@ void CMoravik_BTDlg::FillPortList() {
     }
 }
 
-// A port that stopped receiving has been closed: the button offers to open it again.
+// A port that stopped receiving and is not reconnected has been closed: the button offers to
+// open it again.
 void CMoravik_BTDlg::OnPortReceive() {
     try {
         m_controller.OnPortReceive();
@@ -106,32 +127,28 @@ void CMoravik_BTDlg::OnPortReceive() {
 // The number comes from the selected entry, never from text typed into the edit field, and
 // is read before the port's state is looked at, on the closing click too. Opening runs off the
 // window thread, as a Bluetooth port takes seconds to connect: meanwhile the title says so and
-// the button, already "Close", gives the opening up.
+// the button, already "Close", gives the opening up. While a lost link is being reconnected the
+// button also reads "Close", and ends that.
 void CMoravik_BTDlg::OnBnClickedOpen() {
     const int nIndex = m_host.GetPortSelection();
     if (nIndex < 0) {
         throw std::invalid_argument(STR_NO_PORT_SELECTED);
     }
     const std::int32_t nPort = PortNumberFromEntry(m_host.GetPortEntryText(nIndex));
-    if (m_controller.IsOpen() || m_controller.IsOpening()) {
+    if (m_controller.GetLinkState() != ELinkState::Closed) {
         m_controller.Close();
-        m_host.SetWindowTitle(STR_MAIN_CAPTION);
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
         return;
     }
     m_controller.BeginOpen(nPort);
-    m_host.SetWindowTitle(STR_MAIN_CAPTION + (STR_CONNECTING_TO + ("COM" + std::to_string(nPort))));
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);
 }
 
-// An opening the user gave up announces nothing that counts (Waiting).
+// An opening the user gave up, or an attempt to reconnect, announces nothing that counts here
+// (Waiting).
 void CMoravik_BTDlg::OnPortOpened() {
     const EOpenStep step = m_controller.OnPortOpened();
-    if (step == EOpenStep::Waiting) {
-        return;
-    }
-    m_host.SetWindowTitle(STR_MAIN_CAPTION);
-    if (step == EOpenStep::Opened) {
+    if (step != EOpenStep::Failed) {
         return;
     }
     m_host.SetControlText(IDC_OPEN, STR_OPEN);
@@ -150,8 +167,14 @@ void CMoravik_BTDlg::OnBnClickedSnapshot() {
 }
 
 // While the port is closed the box keeps the tick the click gave it but video mode does not
-// change; the next click with the port open follows the box again.
+// change; the next click with the port open follows the box again. While a lost link is being
+// reconnected the box is followed at once, so the video the user stopped does not resume.
 void CMoravik_BTDlg::OnBnClickedVideo() {
+    const ELinkState state = m_controller.GetLinkState();
+    if (state == ELinkState::Lost || state == ELinkState::Reconnecting) {
+        m_controller.SetVideo(m_host.IsChecked(IDC_VIDEO));
+        return;
+    }
     if (!m_controller.IsOpen()) {
         m_host.ShowMessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
         return;

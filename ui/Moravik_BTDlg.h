@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/IDialogHost.h"
 
@@ -39,8 +40,12 @@ private:
     void OnBnClickedVideo();
     void OnSysCommand(std::uint32_t nCommand);
     void OnClose();
+    // The title says where the link stands.
+    void ShowLinkStatus();
 
     IDialogHost& m_host;
     CCaptureController& m_controller;
     IPortList& m_portList;
+    bool m_bInitialised = false;  // the title is the window's from InitDialog on
+    std::string m_strTitle;       // the title shown
 };

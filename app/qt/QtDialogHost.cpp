@@ -92,6 +92,8 @@ void CQtDialogHost::CreateControls() {
 
     m_pStallTimer = new QTimer(this);
     m_pStallTimer->setSingleShot(true);
+    m_pReconnectTimer = new QTimer(this);
+    m_pReconnectTimer->setSingleShot(true);
 }
 
 void CQtDialogHost::ConnectControls() {
@@ -105,6 +107,8 @@ void CQtDialogHost::ConnectControls() {
     connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
     connect(m_pStallTimer, &QTimer::timeout, this,
             [this] { Dispatch(EDialogMessage::StallTimer, 0); });
+    connect(m_pReconnectTimer, &QTimer::timeout, this,
+            [this] { Dispatch(EDialogMessage::ReconnectTimer, 0); });
 }
 
 void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
@@ -131,6 +135,14 @@ void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
 
 void CQtDialogHost::StopStallTimer() {
     m_pStallTimer->stop();
+}
+
+void CQtDialogHost::StartReconnectTimer(std::int32_t nMs) {
+    m_pReconnectTimer->start(nMs);
+}
+
+void CQtDialogHost::StopReconnectTimer() {
+    m_pReconnectTimer->stop();
 }
 
 bool CQtDialogHost::event(QEvent* pEvent) {

@@ -40,6 +40,8 @@ public:
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;
     void StopStallTimer() override;
+    void StartReconnectTimer(std::int32_t nMs) override;
+    void StopReconnectTimer() override;
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
@@ -87,4 +89,5 @@ private:
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
     QTimer* m_pStallTimer = nullptr;
+    QTimer* m_pReconnectTimer = nullptr;
 };

@@ -171,6 +171,11 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
         Dispatch(EDialogMessage::StallTimer, 0);
         return TRUE;
     }
+    if (nTimerId == RECONNECT_TIMER_ID) {
+        KillTimer(hwnd, RECONNECT_TIMER_ID);
+        Dispatch(EDialogMessage::ReconnectTimer, 0);
+        return TRUE;
+    }
     if (nTimerId == PROGRESS_TIMER_ID) {
         TakeOverProgress();
         return TRUE;
@@ -233,6 +238,16 @@ void CWin32DialogHost::StartStallTimer(std::int32_t nMs) {
 
 void CWin32DialogHost::StopStallTimer() {
     KillTimer(m_hwnd.load(), STALL_TIMER_ID);
+}
+
+void CWin32DialogHost::StartReconnectTimer(std::int32_t nMs) {
+    if (SetTimer(m_hwnd.load(), RECONNECT_TIMER_ID, static_cast<UINT>(nMs), nullptr) == 0) {
+        throw LastError("SetTimer");
+    }
+}
+
+void CWin32DialogHost::StopReconnectTimer() {
+    KillTimer(m_hwnd.load(), RECONNECT_TIMER_ID);
 }
 
 bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {

@@ -24,6 +24,7 @@ inline constexpr UINT UM_PORT_OPENED = WM_USER + 620;
 inline constexpr UINT_PTR STALL_TIMER_ID = 1;
 inline constexpr UINT_PTR DRAIN_TIMER_ID = 2;
 inline constexpr UINT_PTR PROGRESS_TIMER_ID = 3;
+inline constexpr UINT_PTR RECONNECT_TIMER_ID = 4;
 
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
@@ -54,6 +55,8 @@ public:
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;
     void StopStallTimer() override;
+    void StartReconnectTimer(std::int32_t nMs) override;
+    void StopReconnectTimer() override;
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;

@@ -32,6 +32,9 @@ namespace {
 
 constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+constexpr const char* DEVICE_GONE =
+    "the device hung up: the camera was switched off or went out of range, or the adapter was "
+    "unplugged";
 
 // Keeps errno across clean-up calls, so the caller of a failed Open sees the first cause.
 class CErrnoGuard {
@@ -187,14 +190,14 @@ int CPortDevice::Impl::PollTimeout() const {
 
 // Runs from a successful Open until Close. Every byte is read the moment it arrives; when the
 // announcement of bytes is held back (CWakeRule), poll() waits no longer than until they
-// are due. Once the device has gone away it watches only the wake-up descriptor: a hung-up
-// terminal stays readable (POLLHUP) for ever and would make the loop spin.
+// are due. A device that goes away (a hang-up: the camera's Bluetooth link dropped, or the
+// adapter was pulled) is reported once, after the bytes read before it; the reader then only
+// waits for its stop, as a hung-up terminal stays readable (POLLHUP) for ever and would make the
+// loop spin.
 void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
-    bool bDeviceGone = false;
     while (!bStop.load()) {
         pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
-        const nfds_t nCount = bDeviceGone ? 1 : 2;
-        const int nReady = ::poll(fds, nCount, PollTimeout());
+        const int nReady = ::poll(fds, 2, PollTimeout());
         if (nReady == 0) {
             notify.Flush(nPortNumber);
             continue;
@@ -214,7 +217,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             wake.Clear();
             continue;
         }
-        if (bDeviceGone || fds[1].revents == 0) {
+        if (fds[1].revents == 0) {
             continue;
         }
         std::size_t nGot = 0;
@@ -229,8 +232,11 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         }
         if (!bAlive) {
             notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
+            queue.Fail(DEVICE_GONE);
+            notify.PostFailure(nPortNumber);
+            WaitForStop();
+            return;
         }
-        bDeviceGone = !bAlive;
     }
     notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
 }

@@ -16,6 +16,7 @@
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
 #include "serial/win32/OpenFailure.h"
+#include "serial/win32/ReaderError.h"
 #include "serial/win32/Utf16.h"
 
 namespace {
@@ -28,6 +29,9 @@ constexpr DWORD READ_CHUNK = 64 * 1024;
 // announced (5 ms cost about 4 ms of every image under Wine, measured).
 constexpr DWORD WAITING_READ_GAP_MS = 1;
 constexpr DWORD WAITING_READ_CHUNK = 4096;
+// After a wait the driver ended on its own, or a read that came back empty, the reader pauses
+// this long before it waits again: a driver that does so at once for good cannot make it spin.
+constexpr DWORD RETRY_PAUSE_MS = 10;
 
 // A manual-reset event, closed with its owner.
 class CEventHandle {
@@ -75,8 +79,17 @@ struct CPortDevice::Impl {
     bool StartReader(std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
-    // Waits for the next receive event; false when the device refused the wait, or on stop.
-    bool WaitReceive();
+    // Waits for the next receive event; false when the device refused the wait (*pAtOnce: it
+    // did so without starting it), or on stop.
+    bool WaitReceive(bool* pAtOnce);
+    // After a call on the device failed with GetLastError's nError: true when the reader is to
+    // go on (the wait is tried again after a pause), false when it is to stop, with the failure
+    // to report set.
+    bool RideOut(DWORD nError);
+    // Pauses before a retry; false on stop.
+    bool PauseBeforeRetry() const {
+        return ::WaitForSingleObject(stopEvent.Get(), RETRY_PAUSE_MS) == WAIT_TIMEOUT;
+    }
     // Waits in a read for the first byte to come and appends what came; false when the device
     // has gone away, or on stop.
     bool ReadWaiting(bool* pGotBytes);
@@ -94,7 +107,7 @@ struct CPortDevice::Impl {
     // none are held back).
     DWORD WaitLimit() const;
 
-    std::string strWaitFailure;    // reader only, empty until a wait of the reader failed
+    std::string strWaitFailure;    // reader only, empty until the reader stopped on a failure
     std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
 
     CReceiveQueue& queue;
@@ -218,14 +231,16 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
     return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE) != FALSE;
 }
 
-bool CPortDevice::Impl::WaitReceive() {
+bool CPortDevice::Impl::WaitReceive(bool* pAtOnce) {
     waitOverlapped = OVERLAPPED{};
     waitOverlapped.hEvent = waitEvent.Get();
     ::ResetEvent(waitOverlapped.hEvent);
+    *pAtOnce = false;
     if (::WaitCommEvent(hDevice, &nWaitMask, &waitOverlapped)) {
         return true;
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
+        *pAtOnce = true;
         return false;
     }
     DWORD nIgnored = 0;
@@ -254,10 +269,15 @@ bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
     if (!ReadChunk(WAITING_READ_CHUNK, &nRead)) {
         return false;
     }
-    // The read has no total time limit; one that comes back empty means the device no longer
-    // delivers, and reading on would spin.
     *pGotBytes = nRead > 0;
-    return nRead > 0;
+    if (nRead > 0) {
+        return true;
+    }
+    // The read has no total time limit, yet some drivers end it empty on a working device;
+    // the device is gone when it no longer answers ClearCommError either.
+    DWORD nErrors = 0;
+    COMSTAT status{};
+    return ::ClearCommError(hDevice, &nErrors, &status) && PauseBeforeRetry();
 }
 
 bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
@@ -282,33 +302,40 @@ bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
 }
 
 // Runs from a successful Open until Close. Normally WaitCommEvent tells when bytes came. A
-// driver that cannot report line events refuses the wait at once although the device is fine
-// (Wine on a pseudo-terminal, where the modem status is missing); ClearCommError still works
-// there, and the reader then waits in the read itself for the rest of the open: a read with
-// only a gap limit blocks until the first byte comes and returns shortly after the last. Once the
-// device has gone away the reader waits only for the stop event: a vanished device fails every call
-// at once and would make the loop spin.
+// driver that cannot report line events refuses the first wait at once although the device is
+// fine (Wine on a pseudo-terminal, where the modem status is missing); ClearCommError still works
+// there, and the reader then waits in the read itself for the rest of the open: a read with only
+// a gap limit blocks until the first byte comes and returns shortly after the last. A device that
+// goes away is reported once, after the bytes read before it; the reader then waits only for the
+// stop event, as a vanished device fails every call at once and would make the loop spin.
 void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
     nReaderPort = nPortNumber;
     bool bCommEvents = true;
+    bool bFirstWait = true;
     while (!bStop.load()) {
         bool bGotBytes = false;
         bool bAlive = true;
-        if (bCommEvents && !WaitReceive()) {
-            DWORD nErrors = 0;
-            COMSTAT status{};
-            COMMTIMEOUTS timeouts{};
-            timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
-            timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
-            bCommEvents = false;
-            bAlive = !bStop.load() && ::ClearCommError(hDevice, &nErrors, &status) &&
-                     ::SetCommTimeouts(hDevice, &timeouts);
+        bool bAtOnce = false;
+        if (bCommEvents && !WaitReceive(&bAtOnce)) {
+            if (bFirstWait && bAtOnce && !bStop.load()) {
+                DWORD nErrors = 0;
+                COMSTAT status{};
+                COMMTIMEOUTS timeouts{};
+                timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
+                timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
+                bCommEvents = false;
+                bAlive = ::ClearCommError(hDevice, &nErrors, &status) &&
+                         ::SetCommTimeouts(hDevice, &timeouts);
+            } else {
+                bAlive = false;
+            }
         } else if (bCommEvents) {
             bAlive = ReadQueued(&bGotBytes);
         } else {
             bAlive = ReadWaiting(&bGotBytes);
         }
-        if (!bAlive) {
+        bFirstWait = false;
+        if (!bAlive && (bStop.load() || !strWaitFailure.empty() || !RideOut(::GetLastError()))) {
             break;
         }
     }
@@ -318,6 +345,17 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         notify.PostFailure(nPortNumber);
     }
     WaitForStop();
+}
+
+bool CPortDevice::Impl::RideOut(DWORD nError) {
+    if (ClassifyReaderError(nError) == EReaderError::WaitAgain) {
+        DWORD nErrors = 0;
+        COMSTAT status{};
+        ::ClearCommError(hDevice, &nErrors, &status);
+        return PauseBeforeRetry();
+    }
+    strWaitFailure = DeviceGoneText(nError);
+    return false;
 }
 
 CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)

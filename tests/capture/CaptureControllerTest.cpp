@@ -13,6 +13,7 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FileError.h"
+#include "capture/FrameAssembler.h"
 #include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
 #include "serial/ISerialPort.h"
@@ -50,6 +51,8 @@ public:
     void PostPortOpened(std::int32_t) override {}
     void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
     void StopStallTimer() override { m_nTimerMs = 0; }
+    void StartReconnectTimer(std::int32_t nMs) override { m_reconnectTimers.push_back(nMs); }
+    void StopReconnectTimer() override { m_bReconnectStopped = true; }
     void SetProgressPos(std::int32_t nPos) override {
         m_log.push_back("progress " + std::to_string(nPos));
     }
@@ -62,6 +65,8 @@ public:
     std::vector<Bytes> m_shown;
     bool m_bRefuse = false;       // every picture is refused, as data that does not decode
     std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
+    std::vector<std::int32_t> m_reconnectTimers;  // every start, in order
+    bool m_bReconnectStopped = false;
 
 private:
     Log& m_log;
@@ -278,11 +283,14 @@ TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
 }
 
-// A reader that stopped on a failure: the bytes before it still make their image, then the port
-// closes and the error says why.
-TEST_F(CaptureControllerTest, ReaderFailureClosesThePortAfterItsBytes) {
+// With reconnecting turned off, a reader that stopped on a failure: the bytes before it still
+// make their image, the partial frame after it is dropped, the port closes and the error says
+// why.
+TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfterItsBytes) {
+    m_pController->SetReconnect(false);
     m_pController->SetVideo(true);
     m_pPort->Receive(FRAME_A);
+    m_pPort->Receive({0xFF, 0xD8, 0x07});
     m_pPort->m_strFailure = "poll: Invalid argument";
     try {
         m_pController->OnPortReceive();
@@ -292,8 +300,121 @@ TEST_F(CaptureControllerTest, ReaderFailureClosesThePortAfterItsBytes) {
     }
     EXPECT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
     EXPECT_EQ(m_window.m_nTimerMs, 0);
+    EXPECT_TRUE(m_window.m_reconnectTimers.empty());
     m_pController->OnPortReceive();  // told once
+    ASSERT_TRUE(m_pController->Open(3));
+    m_pPort->Receive({0x08, 0xFF, 0xD9});  // the dropped frame's end completes nothing
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_shown.size(), 1u);
+}
+
+class ReconnectTest : public CaptureControllerTest {
+protected:
+    // The link goes away after bytes: what the port received, then the reader's failure.
+    void Lose(const Bytes& bytesBefore = {}) {
+        m_pPort->Receive(bytesBefore);
+        m_pPort->m_strFailure = "the device hung up";
+        m_pController->OnPortReceive();
+    }
+    // The reconnect timer's tick and the end of the attempt it began.
+    EOpenStep Attempt() {
+        m_pController->OnReconnectTimer();
+        EXPECT_TRUE(m_pController->IsOpening());
+        return m_pController->OnPortOpened();
+    }
+};
+
+// The frame under way is dropped, nothing is asked of the user, and the same port is opened
+// again after pauses that grow to the longest; once back, video asks at once and every image
+// that arrives whole is saved as it came.
+TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses) {
+    m_pController->SetVideo(true);
+    Lose({0xFF, 0xD8, 0x05, 0x06});
+    EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Lost);
+    EXPECT_EQ(m_window.m_nTimerMs, 0) << "no stall requests to a lost port";
+    EXPECT_TRUE(m_window.m_shown.empty());
+
+    m_pPort->m_missing = {3};  // the camera is still away
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Attempt(), EOpenStep::Waiting) << "a failed attempt is nobody's to answer";
+        EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Lost);
+    }
+    EXPECT_EQ(m_window.m_reconnectTimers,
+              (std::vector<std::int32_t>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3, 3, 3, 3, 3, 3}));
+
+    m_pPort->m_missing.clear();
+    m_pPort->m_written.clear();
+    EXPECT_EQ(Attempt(), EOpenStep::Opened);
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Open);
+    EXPECT_EQ(m_pPort->m_written, Bytes{CMD_CAPTURE}) << "video asks at once";
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    m_pPort->Receive({0x07, 0xFF, 0xD9});  // the end of the dropped frame completes nothing
+    m_pPort->Receive(FRAME_B);
+    m_pController->OnPortReceive();
+    ASSERT_EQ(m_window.m_shown, std::vector<Bytes>{FRAME_B});
+    EXPECT_EQ(CountImages(), 1u);
+
+    // Bytes came: the next loss starts from the first pause again.
+    Lose();
+    EXPECT_EQ(m_window.m_reconnectTimers.back(), 2000);
+}
+
+// A Snapshot under way when the link went is not repeated; without video nothing is asked.
+TEST_F(ReconnectTest, SnapshotInFlightIsNotRepeated) {
+    m_pController->RequestSnapshot();
+    Lose();
+    m_pPort->m_written.clear();
+    EXPECT_EQ(Attempt(), EOpenStep::Opened);
+    EXPECT_TRUE(m_pPort->m_written.empty());
+}
+
+// Video turned off while the link is away stays off when it is back.
+TEST_F(ReconnectTest, VideoTurnedOffMeanwhileStaysOff) {
+    m_pController->SetVideo(true);
+    Lose();
+    m_pController->SetVideo(false);
+    m_pPort->m_written.clear();
+    EXPECT_EQ(Attempt(), EOpenStep::Opened);
+    EXPECT_TRUE(m_pPort->m_written.empty());
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(m_pPort->m_written.empty());
+}
+
+// Close ends reconnecting, during a pause or during an attempt: the port stays closed, and a
+// late tick or a late end of the attempt opens nothing.
+TEST_F(ReconnectTest, CloseEndsReconnecting) {
+    Lose();
+    m_pController->Close();
+    EXPECT_TRUE(m_window.m_bReconnectStopped);
+    m_pController->OnReconnectTimer();
+    EXPECT_FALSE(m_pController->IsOpening());
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
+
+    ASSERT_TRUE(m_pController->Open(3));
+    Lose();
+    m_pController->OnReconnectTimer();
+    m_pController->Close();
+    EXPECT_EQ(m_pController->OnPortOpened(), EOpenStep::Waiting);
+    EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3}));
+}
+
+// Two of video's requests in a row without an answer: the camera is said to be silent, until
+// a byte comes.
+TEST_F(ReconnectTest, UnansweredRequestsShowAsASilentCamera) {
+    m_pController->SetVideo(true);
+    m_pController->OnStallTimer();
+    EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
+    m_pPort->Receive({0x00});
+    m_pController->OnPortReceive();
+    EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
 }
 
 }  // namespace

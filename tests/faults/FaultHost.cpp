@@ -18,15 +18,22 @@ bool CFaultHost::Pump(const std::function<bool()>& bDone, std::chrono::milliseco
 
 bool CFaultHost::DeliverNext(Clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const Clock::time_point until = m_stallDue ? std::min(deadline, *m_stallDue) : deadline;
+    // The timer due first, if any.
+    std::optional<Clock::time_point>* pTimer = &m_stallDue;
+    EDialogMessage tick = EDialogMessage::StallTimer;
+    if (m_reconnectDue && (!m_stallDue || *m_reconnectDue < *m_stallDue)) {
+        pTimer = &m_reconnectDue;
+        tick = EDialogMessage::ReconnectTimer;
+    }
+    const Clock::time_point until = *pTimer ? std::min(deadline, **pTimer) : deadline;
     m_posted.wait_until(lock, until, [this] { return !m_pending.empty(); });
     if (m_pending.empty()) {
         lock.unlock();
-        if (!m_stallDue || Clock::now() < *m_stallDue) {
+        if (!*pTimer || Clock::now() < **pTimer) {
             return false;
         }
-        m_stallDue.reset();
-        m_pHandler->OnMessage(EDialogMessage::StallTimer, 0);
+        pTimer->reset();
+        m_pHandler->OnMessage(tick, 0);
         return true;
     }
     const QueuedEvent event = m_pending.front();
@@ -72,6 +79,14 @@ void CFaultHost::StartStallTimer(std::int32_t nMs) {
 
 void CFaultHost::StopStallTimer() {
     m_stallDue.reset();
+}
+
+void CFaultHost::StartReconnectTimer(std::int32_t nMs) {
+    m_reconnectDue = Clock::now() + std::chrono::milliseconds(nMs);
+}
+
+void CFaultHost::StopReconnectTimer() {
+    m_reconnectDue.reset();
 }
 
 bool CFaultHost::ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) {

@@ -63,6 +63,8 @@ public:
     void SetProgressPos(std::int32_t nPos) override;
     void StartStallTimer(std::int32_t nMs) override;
     void StopStallTimer() override;
+    void StartReconnectTimer(std::int32_t nMs) override;
+    void StopReconnectTimer() override;
 
     int RunModal(IDialogHandler& handler) override;
     void AddPortEntry(const std::string& strText) override;
@@ -89,6 +91,7 @@ private:
 
     std::deque<QueuedEvent> m_pending;  // oldest first; under m_mutex
     std::optional<std::chrono::steady_clock::time_point> m_stallDue;
+    std::optional<std::chrono::steady_clock::time_point> m_reconnectDue;
     std::vector<DeliveredUserEvent> m_userEvents;
     std::vector<std::chrono::steady_clock::time_point> m_showTimes;
 

@@ -61,6 +61,8 @@ public:
         m_boxes.push_back({strText, icon});
     }
     int RunAboutBox() override { return ++m_nAboutBoxes; }
+    void StartReconnectTimer(std::int32_t nMs) override { m_nReconnectMs = nMs; }
+    void StopReconnectTimer() override { m_nReconnectMs = 0; }
 
     std::vector<std::string> m_list;
     int m_nSelection = -1;
@@ -74,6 +76,7 @@ public:
     bool m_bIcons = false;
     int m_nEndCode = -1;
     int m_nAboutBoxes = 0;
+    std::int32_t m_nReconnectMs = 0;  // the running reconnect timer's pause; 0 when stopped
 };
 
 // The machine's ports as entry texts, or a list that cannot be read.
@@ -217,7 +220,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
 
     ClickOpen();
     EXPECT_TRUE(m_pDlg->GetController().IsOpen());
-    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - COM12 open");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
 
@@ -248,8 +251,10 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
 
 // The stall timer's tick reaches video mode; a port whose reader failed is closed, the button
 // offers to open it again and a stop box says why.
+// With reconnecting turned off, a reader failure closes the port and says why in a box.
 TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     Start();
+    m_pController->SetReconnect(false);
     ClickOpen();
     m_host.m_bVideoTick = true;
     Send(EDialogMessage::ClickedVideo);
@@ -260,9 +265,57 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     Send(EDialogMessage::PortReceive, 4);
     EXPECT_FALSE(m_pDlg->GetController().IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
     EXPECT_NE(m_host.m_boxes[0].strText.find("poll: Invalid argument"), std::string::npos);
+}
+
+// A lost link shows in the title, not in a box, and comes back by itself; the button still
+// reads "Close" and ends the reconnecting; Video's box is followed meanwhile.
+TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
+    Start();
+    ClickOpen();
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    m_pPort->m_strFailure = "the device hung up";
+    Send(EDialogMessage::PortReceive, 3);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    EXPECT_FALSE(m_pController->IsOpen());
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
+    EXPECT_EQ(m_host.m_nReconnectMs, 2000);
+    EXPECT_EQ(m_host.m_strTitle.rfind("Moravik_BT - COM3 link lost - reconnecting at ", 0), 0u)
+        << m_host.m_strTitle;
+
+    Send(EDialogMessage::ReconnectTimer);
+    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - COM3 link lost - reconnecting now");
+    m_pPort->m_missing = {3};
+    Send(EDialogMessage::PortOpened, 3);
+    EXPECT_TRUE(m_host.m_boxes.empty()) << "a failed attempt shows no box";
+    EXPECT_EQ(m_host.m_nReconnectMs, 4000);
+
+    m_pPort->m_missing.clear();
+    m_pPort->m_written.clear();
+    Send(EDialogMessage::ReconnectTimer);
+    Send(EDialogMessage::PortOpened, 3);
+    EXPECT_TRUE(m_pController->IsOpen());
+    EXPECT_EQ(m_pPort->m_written.size(), 1u) << "video goes on";
+    EXPECT_EQ(m_host.m_strTitle.rfind("Moravik_BT - COM3 open - ", 0), 0u) << m_host.m_strTitle;
+
+    // Lost again: unticking Video meanwhile is kept, and Close ends it all.
+    m_pPort->m_strFailure = "the device hung up";
+    Send(EDialogMessage::PortReceive, 3);
+    m_host.m_bVideoTick = false;
+    Send(EDialogMessage::ClickedVideo);
+    EXPECT_FALSE(m_pController->IsVideo());
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    Send(EDialogMessage::ClickedOpen);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+    EXPECT_EQ(m_host.m_nReconnectMs, 0);
+    Send(EDialogMessage::ReconnectTimer);  // a tick that was on its way
+    EXPECT_FALSE(m_pController->IsOpening());
+    EXPECT_FALSE(m_pController->IsOpen());
 }
 
 TEST_F(DlgTest, AboutCommandsAndDefaults) {

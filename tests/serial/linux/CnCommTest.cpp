@@ -279,17 +279,33 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     EXPECT_LT(delay, 0.6 * static_cast<double>(CWakeRule::TICK.count()));
 }
 
-TEST_F(PtyTest, HangUpLeavesProcessIdleAndPortOpenUntilClose) {
+// A hang-up (a Bluetooth link that dropped, a pulled adapter) reaches the window once, after the
+// bytes received before it, and leaves the process idle until the port is closed.
+TEST_F(PtyTest, HangUpIsReportedOnceAfterItsBytesAndLeavesTheProcessIdle) {
+    CRecordingNotify notify;
     CnComm port(*m_pList);
-    ASSERT_TRUE(port.Open(1));
+    ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(port, notify));
+    WriteMaster({4});
+    // A terminal's master that closes discards what its slave has not read yet.
+    for (int i = 0; i < 200 && port.GetQueuedCount() < 4; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
     CloseMaster();
-    std::this_thread::sleep_for(100ms);  // let the reader see the hang-up
+    // Not re-armed since the first: only the failure's own post can come.
+    ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
+    EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
+    EXPECT_EQ(DrainPort(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    const std::string strFailure = port.TakeReaderFailure();
+    EXPECT_NE(strFailure.find("hung up"), std::string::npos) << strFailure;
+    EXPECT_EQ(port.TakeReaderFailure(), "");
 
+    const std::size_t nPosts = notify.Times().size();
     const double dStart = ProcessCpuSeconds();
     std::this_thread::sleep_for(1s);
     const double dCpuMs = (ProcessCpuSeconds() - dStart) * 1000.0;
     std::printf("CPU time during 1 s after hang-up: %.3f ms\n", dCpuMs);
     EXPECT_LT(dCpuMs, 50.0);
+    EXPECT_EQ(notify.Times().size(), nPosts) << "told once";
     EXPECT_TRUE(port.IsOpen());
     port.Close();
     EXPECT_FALSE(port.IsOpen());

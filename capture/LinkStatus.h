@@ -1,0 +1,26 @@
+// Where the link stands, as the window shows it at a glance.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "capture/LinkMeter.h"
+
+enum class ELinkState {
+    Closed,        // the user has not opened a port, or closed it
+    Connecting,    // the user's opening runs
+    Open,          // bytes can flow
+    Lost,          // the link went away; the next attempt to open it again waits for its time
+    Reconnecting,  // an attempt to open the lost port again runs
+};
+
+struct LinkStatus {
+    ELinkState state = ELinkState::Closed;
+    std::int32_t nPort = 0;
+    bool bVideo = false;
+    // Open, but the camera let video's request and the one after it go unanswered.
+    bool bCameraSilent = false;
+    LinkRates rates;
+    // Lost: when the next attempt begins, by the wall clock the user reads.
+    std::chrono::system_clock::time_point nextAttempt;
+};

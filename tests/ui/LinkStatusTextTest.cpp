@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "ui/LinkStatusText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false) {
+    LinkStatus status;
+    status.state = state;
+    status.nPort = 7;
+    status.bVideo = bVideo;
+    status.bCameraSilent = bSilent;
+    status.rates = {2.94, 31490.0};
+    return status;
+}
+
+TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
+    const struct {
+        LinkStatus status;
+        std::string strTitle;
+    } cases[] = {
+        {Status(ELinkState::Closed), "Moravik_BT"},
+        {Status(ELinkState::Connecting), "Moravik_BT - connecting to COM7"},
+        {Status(ELinkState::Open), "Moravik_BT - COM7 open"},
+        {Status(ELinkState::Open, true), "Moravik_BT - COM7 open - 2.9 images/s, 31 kB/s"},
+        {Status(ELinkState::Open, true, true),
+         "Moravik_BT - COM7 open - the camera does not answer"},
+        {Status(ELinkState::Reconnecting, true), "Moravik_BT - COM7 link lost - reconnecting now"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowTitle(c.status), c.strTitle);
+    }
+}
+
+TEST(LinkStatusTextTest, LostLinkNamesTheTimeOfTheNextAttempt) {
+    LinkStatus status = Status(ELinkState::Lost);
+    status.nextAttempt = std::chrono::system_clock::now();
+    const std::string strClock = ClockText(status.nextAttempt);
+    EXPECT_TRUE(std::regex_match(strClock, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+        << strClock;
+    EXPECT_NE(ClockText(status.nextAttempt + 1s), strClock);
+    EXPECT_EQ(WindowTitle(status), "Moravik_BT - COM7 link lost - reconnecting at " + strClock);
+}
+
+}  // namespace
