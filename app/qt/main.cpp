@@ -4,16 +4,20 @@
 #include <QByteArray>
 #include <QMessageLogContext>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
 #include "capture/CaptureController.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
 
 namespace {
@@ -70,18 +74,49 @@ void ReleaseStartupMessages() {
     g_heldMessages.clear();
 }
 
+// Help needs no display, so it is answered before Qt looks for one.
+bool AsksForHelp(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The arguments Qt left: its own (-platform, -display, ...) it has taken.
+std::vector<std::string> ProgramArguments() {
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        args.push_back(arguments[i].toStdString());
+    }
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
     g_pPreviousHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication application(argc, argv);
     ReleaseStartupMessages();
+    CommandLine commandLine;
+    std::string strError;
+    if (!ParseCommandLine(ProgramArguments(), &commandLine, &strError)) {
+        std::fprintf(stderr, "Moravik_BT: %s\n", strError.c_str());
+        return 2;
+    }
     // The name is left unset: Qt then takes the executable's file name, the caption of every
     // message box.
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
     // One port list for the window and the port, so an entry's number opens that entry's port.
     CSerialPortList portList;
     CCaptureController controller(std::make_unique<CnComm>(portList));
+    controller.SetReconnect(commandLine.bReconnect);
     CQtDialogHost host;
     CMoravik_BTApp app(controller, portList);
     app.InitInstance(host);  // false: the program has no event loop beyond its window

@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 // clang-format on
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/win32/MessageBoxes.h"
 #include "app/win32/Win32DialogHost.h"
@@ -16,7 +19,27 @@
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/Utf16.h"
+#include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
+
+namespace {
+
+// The arguments after the program's name, UTF-8.
+std::vector<std::string> ProgramArguments() {
+    std::vector<std::string> args;
+    int nCount = 0;
+    LPWSTR* ppArgs = CommandLineToArgvW(GetCommandLineW(), &nCount);
+    if (ppArgs == nullptr) {
+        return args;
+    }
+    for (int i = 1; i < nCount; ++i) {
+        args.push_back(ToUtf8(ppArgs[i]));
+    }
+    LocalFree(ppArgs);
+    return args;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCommandLine*/,
                     int /*nShow*/) {
@@ -24,6 +47,22 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     // class that is missing shows as a window that cannot be created.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+
+    // A program without a console says it in a box.
+    CommandLine commandLine;
+    std::string strError;
+    if (!ParseCommandLine(ProgramArguments(), &commandLine, &strError)) {
+        ShowErrorBox(nullptr, strError.c_str());
+        return 2;
+    }
+    if (commandLine.bHelp) {
+        try {
+            ShowAppMessageBox(nullptr, CommandLineHelp(), 0);
+        } catch (const std::exception& e) {
+            ShowErrorBox(nullptr, e.what());
+        }
+        return 0;
+    }
 
     const HRESULT hr = OleInitialize(nullptr);
     if (FAILED(hr)) {
@@ -35,6 +74,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         // One port list for the window and the port, so an entry's number opens that port.
         CSerialPortList portList;
         CCaptureController controller(std::make_unique<CnComm>(portList));
+        controller.SetReconnect(commandLine.bReconnect);
         CWin32DialogHost host(hInstance);
         CMoravik_BTApp app(controller, portList);
         app.InitInstance(host);  // false: the program has no message loop beyond its window

@@ -349,10 +349,14 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
 
 bool CPortDevice::Impl::RideOut(DWORD nError) {
     if (ClassifyReaderError(nError) == EReaderError::WaitAgain) {
+        // The device that still answers ClearCommError is there; one that does not went away
+        // (Wine ends the wait alike when the terminal behind a port hangs up).
         DWORD nErrors = 0;
         COMSTAT status{};
-        ::ClearCommError(hDevice, &nErrors, &status);
-        return PauseBeforeRetry();
+        if (::ClearCommError(hDevice, &nErrors, &status)) {
+            return PauseBeforeRetry();
+        }
+        nError = ::GetLastError();
     }
     strWaitFailure = DeviceGoneText(nError);
     return false;

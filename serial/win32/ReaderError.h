@@ -12,7 +12,8 @@ enum class EReaderError {
 
 // nError is GetLastError after the failed call, one the reader did not cause by stopping. USB
 // drivers end a wait with ERROR_OPERATION_ABORTED on a working device now and then (Windows 11's
-// own CDC driver among them); every other failure of a call that worked since the open means
+// own CDC driver among them): that is worth another wait when ClearCommError still works; every
+// other failure of a call that worked since the open means
 // the device went away, whatever word its driver has for it (ERROR_ACCESS_DENIED,
 // ERROR_BAD_COMMAND, ERROR_GEN_FAILURE, ERROR_DEVICE_NOT_CONNECTED, ...).
 EReaderError ClassifyReaderError(DWORD nError);

@@ -42,20 +42,47 @@ start_camsim_and_open() {
 }
 count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
 
+# The window's title, which says where the link stands.
+title() { xdotool getwindowname "$window" 2>/dev/null || true; }
+
+# Waits up to $1 tenths of a second for the title to match the pattern $2.
+wait_for_title() {
+    local i
+    for ((i = 0; i < $1; i++)); do
+        [[ "$(title)" =~ $2 ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # With the port open and the focus on Open: Snapshot brings exactly one image, then Video at
-# least six more (over lost requests, which the viewer repeats after a stall of two seconds),
-# and unticking it stops them, stall repeats included. Sets "settled" to the number of images
-# saved.
+# least six more (over lost requests, which the viewer repeats after a stall of two seconds, and
+# over a drop of the link: camsim, started with --hang-up-after and --return-after, hangs its
+# terminal up during video and comes back a second later, and the viewer says so in its title
+# and opens the port again by itself), and unticking it stops them, stall repeats included.
+# Sets "settled" to the number of images saved.
 snapshot_then_video() {
     key Tab space
     wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
+    [[ "$(title)" =~ ^Moravik_BT\ -\ COM[0-9]+\ open$ ]] || fail "the title reads \"$(title)\""
     sleep 1
     [ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
     key Tab space
+    wait_for_title 150 'link lost - reconnecting at [0-9:]+$' ||
+        fail "the drop of the link did not show; the title reads \"$(title)\""
+    [ -n "${MORAVIK_E2E_LOST_SHOT:-}" ] && import -window root "$MORAVIK_E2E_LOST_SHOT"
+    grep -q '^hung up the terminal' "$work/camsim.log" || fail "the title says lost, camsim did not drop"
+    wait_for_title 150 'COM[0-9]+ open - ' ||
+        fail "the link did not come back; the title reads \"$(title)\""
+    local back
+    back=$(count_images)
+    wait_for 400 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge $((back + 3)) ]" ||
+        fail "video did not go on after the link came back ($(count_images) images)"
     wait_for 400 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge 7 ]" ||
         fail "video mode saved only $(count_images) images"
     grep -q '^request 4 ignored' "$work/camsim.log" ||
         fail "camsim lost no request, so no stall was made up for"
+    [ -n "${MORAVIK_E2E_VIDEO_SHOT:-}" ] && import -window root "$MORAVIK_E2E_VIDEO_SHOT"
     key space
     sleep 1.5
     settled=$(count_images)
@@ -63,12 +90,19 @@ snapshot_then_video() {
     [ "$(count_images)" -eq "$settled" ] || fail "images kept coming after video was turned off"
 }
 
-# Every saved image, byte for byte, in the order camsim sent them.
+# Every saved image, byte for byte, in the order camsim sent them; the image the drop of the
+# link cut off, and only that one, may be missing from the sequence.
 check_saved_in_order() {
-    local n expected
+    local n k=0 skipped=0 expected
     for ((n = 0; n < settled; n++)); do
-        expected=${sources[$((n % ${#sources[@]}))]}
+        expected=${sources[$((k % ${#sources[@]}))]}
+        if ! cmp -s "$work/out/Moravik_$n.jpg" "$expected" && [ "$skipped" -eq 0 ]; then
+            skipped=1
+            k=$((k + 1))
+            expected=${sources[$((k % ${#sources[@]}))]}
+        fi
         cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
+        k=$((k + 1))
     done
 }
 

@@ -30,9 +30,10 @@ mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 # An X server on the first free display, and a window manager on it.
 start_x_session || fail "no X session"
 
-# The camera, at a fast line rate so the test is quick.
-# Every fourth request is lost on the way: video goes on after a stall all the same.
-start_camsim_and_open --images "$images" --rate 921600 --lose-request 4
+# The camera, at a fast line rate so the test is quick. It drops the link once during video and
+# comes back a second later; every fourth request is lost on the way: video goes on all the same.
+start_camsim_and_open --images "$images" --rate 921600 --lose-request 4 \
+    --hang-up-after 3 --return-after 1
 snapshot_then_video
 check_saved_in_order
 

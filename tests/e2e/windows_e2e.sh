@@ -48,9 +48,10 @@ start_x_session --config-file "$work/rc.xml" || fail "no X session"
 # A prefix of the test's own, so the ports it registers touch nothing else.
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 
-# The camera, linked where Wine looks for COM5. Every fourth request is lost on the way: video
-# goes on after a stall all the same.
-"$camsim" --images "$images" --rate 921600 --lose-request 4 --link "$WINEPREFIX/dosdevices/com5" \
+# The camera, linked where Wine looks for COM5. It drops the link once during video and comes back
+# a second later, and every fourth request is lost on the way: video goes on all the same.
+"$camsim" --images "$images" --rate 921600 --lose-request 4 --hang-up-after 3 --return-after 1 \
+    --link "$WINEPREFIX/dosdevices/com5" \
     >"$work/camsim.log" 2>&1 &
 pids+=($!)
 wait_for 100 test -L "$WINEPREFIX/dosdevices/com5" || fail "camsim made no link for COM5"

@@ -18,6 +18,7 @@
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/OpenFailure.h"
+#include "serial/win32/ReaderError.h"
 #include "serial/win32/Utf16.h"
 #include "support/PortDrain.h"
 #include "support/ProcessCpuTime.h"
@@ -177,26 +178,52 @@ TEST_F(CnCommLinkTest, CloseIsPromptWhileBytesStreamIn) {
     sender.join();
 }
 
-TEST_F(CnCommLinkTest, VanishedFarEndLeavesTheReaderIdle) {
+// A far end that goes away (a pulled adapter, a dropped Bluetooth link) reaches the window once,
+// after the bytes received before it; the reader then idles until the port is closed.
+TEST_F(CnCommLinkTest, VanishedFarEndIsReportedOnceAfterItsBytes) {
     ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
     const std::vector<std::uint8_t> partImage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
     ASSERT_TRUE(m_peer.WriteAll(partImage));
     ASSERT_EQ(DrainPort(m_port, partImage.size(), 5s), partImage);
 
+    const std::size_t nPostsBefore = m_notify.Count();
     ASSERT_TRUE(CutLink());
+    ASSERT_TRUE(m_notify.WaitForPosts(nPostsBefore + 1, 5000ms)) << "the loss was not announced";
+    const std::string strFailure = m_port.TakeReaderFailure();
+    EXPECT_NE(strFailure.find("switched off"), std::string::npos) << strFailure;
+    EXPECT_EQ(m_port.TakeReaderFailure(), "");
+
     std::this_thread::sleep_for(300ms);
     const std::size_t nPosts = m_notify.Count();
     const double fCpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(1s);
     const double fCpuSpent = ProcessCpuSeconds() - fCpuBefore;
-
-    EXPECT_EQ(m_notify.Count(), nPosts);
+    EXPECT_EQ(m_notify.Count(), nPosts) << "told once";
     EXPECT_LT(fCpuSpent, 0.3) << "the reader spins on the vanished device";
     EXPECT_TRUE(m_port.IsOpen());
-    std::uint8_t b = 0;
-    EXPECT_EQ(m_port.ReadByte(&b), 0);
     EXPECT_LT(TimedClose(), 2000ms);
     EXPECT_FALSE(m_port.IsOpen());
+}
+
+// What the reader makes of a driver's failure: a wait the driver ended on a working device is
+// tried again; anything else a driver says when its device goes is a loss.
+TEST(ReaderErrorTest, DriverErrorsMapToWaitAgainOrDeviceGone) {
+    const struct {
+        DWORD nError;
+        EReaderError expected;
+    } cases[] = {
+        {ERROR_OPERATION_ABORTED, EReaderError::WaitAgain},
+        {ERROR_ACCESS_DENIED, EReaderError::DeviceGone},
+        {ERROR_BAD_COMMAND, EReaderError::DeviceGone},
+        {ERROR_GEN_FAILURE, EReaderError::DeviceGone},
+        {ERROR_DEVICE_NOT_CONNECTED, EReaderError::DeviceGone},
+        {ERROR_INVALID_HANDLE, EReaderError::DeviceGone},
+        {ERROR_FILE_NOT_FOUND, EReaderError::DeviceGone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassifyReaderError(c.nError), c.expected) << "error " << c.nError;
+    }
+    EXPECT_NE(DeviceGoneText(ERROR_GEN_FAILURE).find("switched off"), std::string::npos);
 }
 
 TEST(CnCommOpenTest, RefusedNumbersLeaveThePortClosed) {
