@@ -16,6 +16,8 @@ packages=(
     g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils locales socat
     # The Windows installer (makensis) and what its test reads the packages with.
     nsis unzip python3
+    # A lock folder that takes seconds to answer, to open a port slowly (FUSE).
+    python3-fusepy
 )
 
 sudo=()

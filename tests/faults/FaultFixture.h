@@ -42,6 +42,8 @@ protected:
     std::vector<std::string> SavedNames() const;
     // Whether the file holds exactly the bytes, with a message that names the first difference.
     ::testing::AssertionResult FileHolds(const std::string& strName, const Bytes& expected) const;
+    // The stand-in for the machine's root: dev/ttyUSB0 is the line, var/lock its lock folder.
+    std::string RootPath() const { return m_root.Path(); }
     // The working directory's full path.
     std::string WorkDir() const { return m_pWork->Path().string(); }
 
