@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,13 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CamsimProcess.h"
@@ -32,6 +37,7 @@
 #include "bench/ThreadSample.h"
 #include "bench/ThreadUsage.h"
 #include "bench/ViewerRun.h"
+#include "support/linux/SlowFolder.h"
 
 namespace {
 
@@ -104,6 +110,11 @@ public:
     }
     CLinkedCamsim(const CLinkedCamsim&) = delete;
     CLinkedCamsim& operator=(const CLinkedCamsim&) = delete;
+
+    // What camsim says after its start: its drops and returns.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout) {
+        return m_process.ReadLine(timeout);
+    }
 
 private:
     static std::vector<std::string> Arguments(const CViewerRun& run, const std::string& strSize,
@@ -281,6 +292,113 @@ int RunLatency(const Options& options) {
     return 0;
 }
 
+// camsim drops the link 2 s into each terminal's video and comes back after each of the pauses
+// given, one drop each ("1 3 5 1"): from its return to the first image drawn after it.
+int RunReconnect(const Options& options) {
+    std::vector<std::string> extra;
+    std::vector<std::string> aways;
+    std::istringstream words(Need(options, "away"));
+    for (std::string strAway; words >> strAway;) {
+        extra.insert(extra.end(), {"--hang-up-after", "2", "--return-after", strAway});
+        aways.push_back(strAway);
+    }
+    CViewerRun run;
+    CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"), extra);
+    // camsim's lines, timed as they come, while the window runs on this thread.
+    std::vector<Clock::time_point> returns;
+    std::mutex mutex;
+    std::atomic<bool> bDone{false};
+    std::thread reader([&] {
+        while (!bDone.load()) {
+            const std::optional<std::string> strLine = camsim.ReadLine(100ms);
+            if (strLine && strLine->rfind("returned on", 0) == 0) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                returns.push_back(Clock::now());
+            }
+        }
+    });
+    const auto Returned = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return returns.size();
+    };
+    // Three images after the last return.
+    std::size_t nAfterLast = 0;
+    const std::vector<ShownImage> shown = run.Run(
+        [&](const ShownImage&, std::size_t) {
+            nAfterLast = Returned() == aways.size() ? nAfterLast + 1 : 0;
+            return nAfterLast >= 3;
+        },
+        std::chrono::seconds(60 + 40 * static_cast<int>(aways.size())));
+    bDone.store(true);
+    reader.join();
+    if (returns.size() != aways.size()) {
+        throw std::runtime_error("camsim came back " + std::to_string(returns.size()) + " of " +
+                                 std::to_string(aways.size()) + " times");
+    }
+    std::vector<double> toImage;
+    for (std::size_t i = 0; i < returns.size(); ++i) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const ShownImage& image) {
+            return image.tDrawn > returns[i];
+        });
+        if (it == shown.end()) {
+            throw std::runtime_error("no image after return " + std::to_string(i + 1));
+        }
+        toImage.push_back(Seconds(it->tDrawn - returns[i]) * 1e3);
+        std::cerr << "   away " << aways[i] << " s: first image " << toImage.back()
+                  << " ms after the return\n";
+    }
+    Print("drops", static_cast<double>(returns.size()));
+    Print("return_to_image_median_ms", Percentile(toImage, 0.5));
+    Print("return_to_image_max_ms", Percentile(toImage, 1.0));
+    return 0;
+}
+
+// The port's lock folder answers each lookup after --lookup seconds (a FUSE file system), so
+// opening takes seconds as a Bluetooth port's does: how long the window thread went without
+// serving its events meanwhile, by a 5 ms timer's longest gap.
+int RunSlowOpen(const Options& options) {
+    const double dLookup = std::stod(Need(options, "lookup"));
+    CViewerRun run;
+    CPacedPtyCamera camera(ReadFile(Need(options, "jpeg")), 921600);
+    std::filesystem::create_symlink(camera.SlavePath(), run.PortLink());
+    std::filesystem::create_directories(run.LockFolder());
+    const CSlowFolder slow(run.LockFolder(), dLookup);
+    if (!slow.Mounted()) {
+        throw std::runtime_error("no slow lock folder: " + slow.Why());
+    }
+    camera.Start();
+    QTimer ticks;
+    Clock::time_point last;
+    Clock::time_point clicked;
+    Clock::time_point opened;
+    Clock::duration longest{};
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    // From just before Open is clicked until the window has the open port.
+    run.WatchOpen(
+        [&] {
+            clicked = last = Clock::now();
+            ticks.start(5);
+        },
+        [&] {
+            ticks.stop();
+            opened = Clock::now();
+            longest = std::max(longest, opened - last);
+        });
+    const std::vector<ShownImage> shown =
+        run.Run([&](const ShownImage&, std::size_t) { return true; }, 120s);
+    camera.Stop();
+    if (shown.empty()) {
+        throw std::runtime_error("no image after the slow opening");
+    }
+    Print("open_ms", Seconds(opened - clicked) * 1e3);
+    Print("longest_unserved_ms", Seconds(longest) * 1e3);
+    return 0;
+}
+
 // Resources after a warm-up and again after many more images, unpaced.
 int RunResources(const Options& options) {
     const auto nWarmup = static_cast<std::size_t>(NeedNumber(options, "warmup"));
@@ -323,7 +441,8 @@ int main(int argc, char* argv[]) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     if (argc < 2) {
-        std::cerr << "usage: ViewerPipelineBench video|cpu|latency|resources --option value ...\n";
+        std::cerr << "usage: ViewerPipelineBench video|cpu|latency|resources|reconnect|slowopen "
+                     "--option value ...\n";
         return 2;
     }
     QApplication application(argc, argv);
@@ -341,6 +460,12 @@ int main(int argc, char* argv[]) {
         }
         if (strFigure == "resources") {
             return RunResources(options);
+        }
+        if (strFigure == "reconnect") {
+            return RunReconnect(options);
+        }
+        if (strFigure == "slowopen") {
+            return RunSlowOpen(options);
         }
         std::cerr << "unknown figure " << strFigure << '\n';
         return 2;

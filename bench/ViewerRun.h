@@ -24,6 +24,8 @@ public:
 
     // Where the camera's terminal must be linked before Run.
     std::string PortLink() const;
+    // The port's lock folder (var/lock under the root); it need not exist.
+    std::string LockFolder() const { return m_root.Path() + "/var/lock"; }
 
     // Run calls beforeOpen just before it clicks Open and afterOpen just after, on the window
     // thread: what appears in between is what the open port started (its reader thread).

@@ -70,6 +70,10 @@ void FaultTest::Relink(const CPtyLine& line) {
     m_root.Link(line.SlavePath());
 }
 
+void FaultTest::LinkNowhere() {
+    m_root.Link(m_root.Path() + "/dev/gone");
+}
+
 std::vector<std::string> FaultTest::SavedNames() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_pWork->Path())) {

@@ -37,6 +37,9 @@ protected:
     void PumpFor(std::chrono::milliseconds time);
     // Points dev/ttyUSB0, and with it the port number, at another line.
     void Relink(const CPtyLine& line);
+    // Points dev/ttyUSB0 where nothing is, as when a device node goes with its device. A link
+    // left on a closed terminal could meet a new one of another program under the same number.
+    void LinkNowhere();
 
     // Every file name in the working directory: images in number order, other names first.
     std::vector<std::string> SavedNames() const;

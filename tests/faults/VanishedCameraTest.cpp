@@ -65,6 +65,7 @@ protected:
         const std::int64_t nProgress = m_host.GetProgressCount();
         ASSERT_TRUE(line.Write(Bytes(frame.begin(), frame.begin() + 3000)));
         ASSERT_TRUE(PumpUntil([&] { return m_host.GetProgressCount() == nProgress + 2998; }));
+        LinkNowhere();
         line.CloseMaster();
         ASSERT_TRUE(PumpUntil([&] { return m_pController->GetLinkState() == ELinkState::Lost; }));
     }

@@ -40,7 +40,14 @@ CSlowFolder::CSlowFolder(const std::string& strPath, double dSeconds) : m_strPat
         argv.push_back(strArg.data());
     }
     argv.push_back(nullptr);
-    if (::posix_spawn(&m_nPid, PYTHON, nullptr, nullptr, argv.data(), environ) != 0) {
+    // The helper holds none of this process's descriptors: a terminal it held would count as
+    // in use by another program.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int nSpawned = ::posix_spawn(&m_nPid, PYTHON, &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (nSpawned != 0) {
         m_nPid = -1;
         m_strWhy = std::string("cannot start ") + PYTHON;
         return;
