@@ -15,14 +15,14 @@ inline constexpr const char* STR_VIDEO = "Video";
 inline constexpr const char* STR_NO_SERIAL_PORTS = "无法找到串口！";
 inline constexpr const char* STR_OPEN_FAILED = "Open COM Port Failed!";
 inline constexpr const char* STR_OPEN_PORT_FIRST = "Please Open COM Port First!";
-// The window's title says where the link stands: the caption, then one of these with the port.
-inline constexpr const char* STR_CONNECTING_TO = " - connecting to ";
+// The window's title says where the link stands while a port is open or opening: the port, then
+// one of these.
+inline constexpr const char* STR_CONNECTING_TO = "connecting to ";
 inline constexpr const char* STR_LINK_OPEN = " open";
 inline constexpr const char* STR_IMAGES_PER_SECOND = " images/s, ";
 inline constexpr const char* STR_KB_PER_SECOND = " kB/s";
-inline constexpr const char* STR_CAMERA_SILENT = " - the camera does not answer";
-inline constexpr const char* STR_LINK_LOST = " link lost - reconnecting ";
-inline constexpr const char* STR_RECONNECTING_AT = "at ";
-inline constexpr const char* STR_RECONNECTING_NOW = "now";
+inline constexpr const char* STR_CAMERA_SILENT = ": camera not answering";
+inline constexpr const char* STR_LINK_LOST_RETRY_AT = " lost, retry at ";
+inline constexpr const char* STR_LINK_LOST_RECONNECTING = " lost, reconnecting";
 inline constexpr const char* STR_NO_PORT_SELECTED =
     "Invalid argument: no port is selected in the list.";

@@ -17,34 +17,38 @@ std::string RatesText(const LinkRates& rates) {
     char szImages[32];
     std::snprintf(szImages, sizeof(szImages), "%.1f", rates.dImagesPerSecond);
     const long nKilobytes = std::lround(rates.dBytesPerSecond / 1000.0);
-    return std::string(" - ") + szImages + STR_IMAGES_PER_SECOND + std::to_string(nKilobytes) +
+    return std::string(": ") + szImages + STR_IMAGES_PER_SECOND + std::to_string(nKilobytes) +
            STR_KB_PER_SECOND;
+}
+
+// The port and its state, without the caption.
+std::string StateText(const LinkStatus& status) {
+    const std::string strPort = PortName(status.nPort);
+    switch (status.state) {
+        case ELinkState::Closed:
+            return {};
+        case ELinkState::Connecting:
+            return STR_CONNECTING_TO + strPort;
+        case ELinkState::Open:
+            if (!status.bVideo) {
+                return strPort + STR_LINK_OPEN;
+            }
+            return strPort + (status.bCameraSilent ? STR_CAMERA_SILENT : RatesText(status.rates));
+        case ELinkState::Lost:
+            return strPort + STR_LINK_LOST_RETRY_AT + ClockText(status.nextAttempt);
+        case ELinkState::Reconnecting:
+            return strPort + STR_LINK_LOST_RECONNECTING;
+    }
+    return {};
 }
 
 }  // namespace
 
+// The window is as narrow as its template: a title bar holds about thirty characters, so the
+// state stands alone while there is one, and the caption comes back when the port is closed.
 std::string WindowTitle(const LinkStatus& status) {
-    const std::string strCaption = STR_MAIN_CAPTION;
-    const std::string strPort = PortName(status.nPort);
-    switch (status.state) {
-        case ELinkState::Closed:
-            return strCaption;
-        case ELinkState::Connecting:
-            return strCaption + STR_CONNECTING_TO + strPort;
-        case ELinkState::Open: {
-            const std::string strOpen = strCaption + " - " + strPort + STR_LINK_OPEN;
-            if (!status.bVideo) {
-                return strOpen;
-            }
-            return strOpen + (status.bCameraSilent ? STR_CAMERA_SILENT : RatesText(status.rates));
-        }
-        case ELinkState::Lost:
-            return strCaption + " - " + strPort + STR_LINK_LOST + STR_RECONNECTING_AT +
-                   ClockText(status.nextAttempt);
-        case ELinkState::Reconnecting:
-            return strCaption + " - " + strPort + STR_LINK_LOST + STR_RECONNECTING_NOW;
-    }
-    return strCaption;
+    const std::string strState = StateText(status);
+    return strState.empty() ? std::string(STR_MAIN_CAPTION) : strState;
 }
 
 // The window thread alone formats times, so localtime's shared result is safe here.

@@ -6,9 +6,9 @@
 
 #include "capture/LinkStatus.h"
 
-// "Moravik_BT" closed, "Moravik_BT - connecting to COM2", "Moravik_BT - COM2 open", in video
-// "Moravik_BT - COM2 open - 2.9 images/s, 31 kB/s" or "... - the camera does not answer", and
-// "Moravik_BT - COM2 link lost - reconnecting at 23:14:05" or "... - reconnecting now".
+// "Moravik_BT" closed, "connecting to COM2", "COM2 open", in video "COM2: 2.9 images/s, 31 kB/s"
+// or "COM2: camera not answering", and "COM2 lost, retry at 23:14:05" or
+// "COM2 lost, reconnecting".
 std::string WindowTitle(const LinkStatus& status);
 
 // The time of day on the user's clock, "23:14:05".

@@ -64,15 +64,15 @@ wait_for_title() {
 snapshot_then_video() {
     key Tab space
     wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
-    [[ "$(title)" =~ ^Moravik_BT\ -\ COM[0-9]+\ open$ ]] || fail "the title reads \"$(title)\""
+    [[ "$(title)" =~ ^COM[0-9]+\ open$ ]] || fail "the title reads \"$(title)\""
     sleep 1
     [ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
     key Tab space
-    wait_for_title 150 'link lost - reconnecting at [0-9:]+$' ||
+    wait_for_title 150 '^COM[0-9]+ lost, retry at [0-9:]+$' ||
         fail "the drop of the link did not show; the title reads \"$(title)\""
     [ -n "${MORAVIK_E2E_LOST_SHOT:-}" ] && import -window root "$MORAVIK_E2E_LOST_SHOT"
     grep -q '^hung up the terminal' "$work/camsim.log" || fail "the title says lost, camsim did not drop"
-    wait_for_title 150 'COM[0-9]+ open - ' ||
+    wait_for_title 150 '^COM[0-9]+: [0-9.]+ images/s' ||
         fail "the link did not come back; the title reads \"$(title)\""
     local back
     back=$(count_images)

@@ -25,12 +25,11 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
         std::string strTitle;
     } cases[] = {
         {Status(ELinkState::Closed), "Moravik_BT"},
-        {Status(ELinkState::Connecting), "Moravik_BT - connecting to COM7"},
-        {Status(ELinkState::Open), "Moravik_BT - COM7 open"},
-        {Status(ELinkState::Open, true), "Moravik_BT - COM7 open - 2.9 images/s, 31 kB/s"},
-        {Status(ELinkState::Open, true, true),
-         "Moravik_BT - COM7 open - the camera does not answer"},
-        {Status(ELinkState::Reconnecting, true), "Moravik_BT - COM7 link lost - reconnecting now"},
+        {Status(ELinkState::Connecting), "connecting to COM7"},
+        {Status(ELinkState::Open), "COM7 open"},
+        {Status(ELinkState::Open, true), "COM7: 2.9 images/s, 31 kB/s"},
+        {Status(ELinkState::Open, true, true), "COM7: camera not answering"},
+        {Status(ELinkState::Reconnecting, true), "COM7 lost, reconnecting"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowTitle(c.status), c.strTitle);
@@ -44,7 +43,7 @@ TEST(LinkStatusTextTest, LostLinkNamesTheTimeOfTheNextAttempt) {
     EXPECT_TRUE(std::regex_match(strClock, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
         << strClock;
     EXPECT_NE(ClockText(status.nextAttempt + 1s), strClock);
-    EXPECT_EQ(WindowTitle(status), "Moravik_BT - COM7 link lost - reconnecting at " + strClock);
+    EXPECT_EQ(WindowTitle(status), "COM7 lost, retry at " + strClock);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
     Start();
     Send(EDialogMessage::ClickedOpen);
     EXPECT_TRUE(m_pDlg->GetController().IsOpening());
-    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - connecting to COM12");
+    EXPECT_EQ(m_host.m_strTitle, "connecting to COM12");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
@@ -220,7 +220,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
 
     ClickOpen();
     EXPECT_TRUE(m_pDlg->GetController().IsOpen());
-    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - COM12 open");
+    EXPECT_EQ(m_host.m_strTitle, "COM12 open");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
 
@@ -284,11 +284,10 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     EXPECT_EQ(m_host.m_nReconnectMs, 2000);
-    EXPECT_EQ(m_host.m_strTitle.rfind("Moravik_BT - COM3 link lost - reconnecting at ", 0), 0u)
-        << m_host.m_strTitle;
+    EXPECT_EQ(m_host.m_strTitle.rfind("COM3 lost, retry at ", 0), 0u) << m_host.m_strTitle;
 
     Send(EDialogMessage::ReconnectTimer);
-    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT - COM3 link lost - reconnecting now");
+    EXPECT_EQ(m_host.m_strTitle, "COM3 lost, reconnecting");
     m_pPort->m_missing = {3};
     Send(EDialogMessage::PortOpened, 3);
     EXPECT_TRUE(m_host.m_boxes.empty()) << "a failed attempt shows no box";
@@ -300,7 +299,7 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     Send(EDialogMessage::PortOpened, 3);
     EXPECT_TRUE(m_pController->IsOpen());
     EXPECT_EQ(m_pPort->m_written.size(), 1u) << "video goes on";
-    EXPECT_EQ(m_host.m_strTitle.rfind("Moravik_BT - COM3 open - ", 0), 0u) << m_host.m_strTitle;
+    EXPECT_EQ(m_host.m_strTitle.rfind("COM3: ", 0), 0u) << m_host.m_strTitle;
 
     // Lost again: unticking Video meanwhile is kept, and Close ends it all.
     m_pPort->m_strFailure = "the device hung up";

@@ -272,8 +272,8 @@ TEST_F(QtDialogHostTest, PostingNeverCallsTheBehaviourDirectly) {
 }
 
 TEST_F(QtDialogHostTest, TheTitleSaysWhatTheWindowIsDoing) {
-    m_host.SetWindowTitle("Moravik_BT - connecting to COM3");
-    EXPECT_EQ(m_host.windowTitle(), QStringLiteral("Moravik_BT - connecting to COM3"));
+    m_host.SetWindowTitle("connecting to COM3");
+    EXPECT_EQ(m_host.windowTitle(), QStringLiteral("connecting to COM3"));
 }
 
 // The stall timer ticks once per start, and not at all once stopped.

@@ -467,7 +467,7 @@ TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {
 TEST_F(Win32DialogHostTest, OpeningsEndIsDeliveredAndTheTitleFollows) {
     std::wstring strTitle;
     m_run.Run([&](HWND hwnd) {
-        m_host.SetWindowTitle("Moravik_BT - connecting to COM3");
+        m_host.SetWindowTitle("connecting to COM3");
         wchar_t szTitle[64] = {};
         GetWindowTextW(hwnd, szTitle, 64);
         strTitle = szTitle;
@@ -477,7 +477,7 @@ TEST_F(Win32DialogHostTest, OpeningsEndIsDeliveredAndTheTitleFollows) {
             DispatchMessageW(&msg);
         }
     });
-    EXPECT_EQ(strTitle, L"Moravik_BT - connecting to COM3");
+    EXPECT_EQ(strTitle, L"connecting to COM3");
     EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortOpened), 1);
 }
 
