@@ -32,6 +32,10 @@ constexpr DWORD WAITING_READ_CHUNK = 4096;
 // After a wait the driver ended on its own, or a read that came back empty, the reader pauses
 // this long before it waits again: a driver that does so at once for good cannot make it spin.
 constexpr DWORD RETRY_PAUSE_MS = 10;
+// How long a cancelled operation may take to end. Some USB-serial drivers ignore cancellation
+// when their adapter is pulled; past this the operation is left to the system, so that neither
+// Close nor a write can hang the window.
+constexpr DWORD CANCEL_LIMIT_MS = 500;
 
 // A manual-reset event, closed with its owner.
 class CEventHandle {
@@ -57,7 +61,13 @@ private:
     HANDLE m_hEvent = nullptr;
 };
 
-// 115200 8N1 in binary mode; flow control and every other field stay as the device had them.
+// 115200 8N1 in binary mode. Windows drivers keep the line settings from one program's use of
+// a port to the next, so whatever a terminal program left must not touch the bytes: JPEG data
+// carries 0x11 and 0x13, which software flow control would eat (and stop the output on), 0x00,
+// which fNull would drop, and parity errors, which fErrorChar would replace and fAbortOnError
+// would turn into failed reads; fDsrSensitivity would drop everything while DSR is low, as on a
+// three-wire adapter. The characters and limits are set to values SetCommState accepts whatever
+// the driver held. Hardware flow control stays as the device had it.
 DCB MakeLine115200(const DCB& current) {
     DCB dcb = current;
     dcb.BaudRate = CBR_115200;
@@ -66,7 +76,42 @@ DCB MakeLine115200(const DCB& current) {
     dcb.fParity = FALSE;
     dcb.StopBits = ONESTOPBIT;
     dcb.fBinary = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fNull = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fAbortOnError = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    dcb.XonLim = 2048;
+    dcb.XoffLim = 512;
     return dcb;
+}
+
+// Everything an overlapped operation writes into until it has ended: the driver owns it meanwhile.
+// When an operation does not end after its cancellation, the block is left behind on purpose
+// (see CPortDevice::Impl::CloseDevice), never freed under a driver that may still write to it.
+struct IoBlock {
+    CEventHandle waitEvent;   // reader only
+    CEventHandle readEvent;   // reader only
+    CEventHandle writeEvent;  // window thread only
+    OVERLAPPED waitOverlapped{};
+    OVERLAPPED readOverlapped{};
+    OVERLAPPED writeOverlapped{};
+    DWORD nWaitMask = 0;
+    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);
+};
+
+// Cancels the operation and waits at most CANCEL_LIMIT_MS for it to end: false when it is still
+// running then.
+bool CancelAndEnd(HANDLE hDevice, OVERLAPPED* pOverlapped, DWORD* pTransferred) {
+    ::CancelIoEx(hDevice, pOverlapped);
+    if (::GetOverlappedResultEx(hDevice, pOverlapped, pTransferred, CANCEL_LIMIT_MS, FALSE)) {
+        return true;
+    }
+    return ::GetLastError() != WAIT_TIMEOUT;
 }
 
 }  // namespace
@@ -118,17 +163,11 @@ struct CPortDevice::Impl {
     HANDLE hDevice = INVALID_HANDLE_VALUE;
     std::optional<DCB> savedDcb;
     CEventHandle stopEvent;
-    CEventHandle waitEvent;   // reader only
-    CEventHandle readEvent;   // reader only
-    CEventHandle writeEvent;  // window thread only
+    std::unique_ptr<IoBlock> pIo;
+    // An operation did not end after its cancellation: its IoBlock must outlive the device.
+    std::atomic<bool> bIoStuck{false};
     std::thread reader;
     std::atomic<bool> bStop{false};
-
-    std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
-    // Reader only; kept here rather than on the stack, where a wait that completes late would
-    // write into a frame that is gone.
-    OVERLAPPED waitOverlapped{};
-    DWORD nWaitMask = 0;
 };
 
 bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
@@ -164,7 +203,9 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
 }
 
 bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
-    if (!stopEvent.Create() || !waitEvent.Create() || !readEvent.Create() || !writeEvent.Create()) {
+    pIo = std::make_unique<IoBlock>();
+    if (!stopEvent.Create() || !pIo->waitEvent.Create() || !pIo->readEvent.Create() ||
+        !pIo->writeEvent.Create()) {
         return false;
     }
     bStop.store(false);
@@ -183,6 +224,8 @@ bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
 void CPortDevice::Impl::CloseDevice() {
     if (reader.joinable()) {
         bStop.store(true);
+        // Ends a pending WaitCommEvent at once, as documented, even where cancelling would not.
+        ::SetCommMask(hDevice, 0);
         ::SetEvent(stopEvent.Get());
         reader.join();
     }
@@ -197,9 +240,12 @@ void CPortDevice::Impl::CloseDevice() {
     }
     savedDcb.reset();
     stopEvent.Destroy();
-    waitEvent.Destroy();
-    readEvent.Destroy();
-    writeEvent.Destroy();
+    if (bIoStuck.exchange(false)) {
+        // A driver that ignored the cancellation may still complete into the block: it is left
+        // to the process, a few kilobytes per such driver failure.
+        static_cast<void>(pIo.release());
+    }
+    pIo.reset();
 }
 
 DWORD CPortDevice::Impl::WaitLimit() const {
@@ -221,10 +267,11 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
         strWaitFailure = "WaitForMultipleObjects: " + SystemMessage(::GetLastError());
     }
     if (nWait != WAIT_OBJECT_0 + 1) {
-        // Stop, or a failed wait: the operation must end before its OVERLAPPED goes out of
-        // scope.
-        ::CancelIoEx(hDevice, pOverlapped);
-        ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE);
+        // Stop, or a failed wait: the operation must end before its block is used again or
+        // freed; one that does not end in time keeps its block (CloseDevice).
+        if (!CancelAndEnd(hDevice, pOverlapped, pTransferred)) {
+            bIoStuck.store(true);  // the reader starts nothing more on the block
+        }
         return false;
     }
     // Waiting lets a driver that signals the event before it writes the result finish that.
@@ -232,11 +279,12 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
 }
 
 bool CPortDevice::Impl::WaitReceive(bool* pAtOnce) {
+    OVERLAPPED& waitOverlapped = pIo->waitOverlapped;
     waitOverlapped = OVERLAPPED{};
-    waitOverlapped.hEvent = waitEvent.Get();
+    waitOverlapped.hEvent = pIo->waitEvent.Get();
     ::ResetEvent(waitOverlapped.hEvent);
     *pAtOnce = false;
-    if (::WaitCommEvent(hDevice, &nWaitMask, &waitOverlapped)) {
+    if (::WaitCommEvent(hDevice, &pIo->nWaitMask, &waitOverlapped)) {
         return true;
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
@@ -248,18 +296,20 @@ bool CPortDevice::Impl::WaitReceive(bool* pAtOnce) {
 }
 
 bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = readEvent.Get();
+    OVERLAPPED& overlapped = pIo->readOverlapped;
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = pIo->readEvent.Get();
     ::ResetEvent(overlapped.hEvent);
     *pRead = 0;
-    if (!::ReadFile(hDevice, readBuffer.data(), nWant, pRead, &overlapped)) {
+    std::uint8_t* pBuffer = pIo->readBuffer.data();
+    if (!::ReadFile(hDevice, pBuffer, nWant, pRead, &overlapped)) {
         if (::GetLastError() != ERROR_IO_PENDING || !FinishReaderIo(&overlapped, pRead)) {
             return false;
         }
     }
     if (*pRead > 0) {
-        queue.Append(readBuffer.data(), *pRead);
-        notify.Received(nReaderPort, readBuffer.data(), *pRead);
+        queue.Append(pBuffer, *pRead);
+        notify.Received(nReaderPort, pBuffer, *pRead);
     }
     return true;
 }
@@ -335,7 +385,8 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
             bAlive = ReadWaiting(&bGotBytes);
         }
         bFirstWait = false;
-        if (!bAlive && (bStop.load() || !strWaitFailure.empty() || !RideOut(::GetLastError()))) {
+        if (!bAlive && (bStop.load() || bIoStuck.load() || !strWaitFailure.empty() ||
+                        !RideOut(::GetLastError()))) {
             break;
         }
     }
@@ -409,15 +460,23 @@ bool CPortDevice::IsOpen() const {
     return m_pImpl->hDevice != INVALID_HANDLE_VALUE;
 }
 
+// A write whose cancellation does not end it in time keeps its block (CloseDevice); the device
+// takes no more writes until it is closed, as its driver has stopped answering.
 int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
-    const HANDLE hDevice = m_pImpl->hDevice;
+    Impl& impl = *m_pImpl;
+    const HANDLE hDevice = impl.hDevice;
+    if (impl.bIoStuck.load() || !impl.pIo) {
+        ::SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+        return 0;
+    }
     DWORD nErrors = 0;
     COMSTAT status{};
     if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
         ::PurgeComm(hDevice, PURGE_TXABORT);
     }
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = m_pImpl->writeEvent.Get();
+    OVERLAPPED& overlapped = impl.pIo->writeOverlapped;
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = impl.pIo->writeEvent.Get();
     ::ResetEvent(overlapped.hEvent);
     DWORD nWritten = 0;
     if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
@@ -426,10 +485,15 @@ int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     if (::GetLastError() != ERROR_IO_PENDING) {
         return 0;  // GetLastError tells the cause
     }
-    if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) != WAIT_OBJECT_0) {
-        ::CancelIoEx(hDevice, &overlapped);
+    if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) == WAIT_OBJECT_0) {
+        ::GetOverlappedResult(hDevice, &overlapped, &nWritten, FALSE);
+        return static_cast<int>(nWritten);
     }
-    // Waits for the completion or the cancellation; either way the count is what has left.
-    ::GetOverlappedResult(hDevice, &overlapped, &nWritten, TRUE);
+    // Either way the count is what has left.
+    if (!CancelAndEnd(hDevice, &overlapped, &nWritten)) {
+        impl.bIoStuck.store(true);
+        ::SetLastError(ERROR_SEM_TIMEOUT);
+        return 0;
+    }
     return static_cast<int>(nWritten);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -79,6 +80,55 @@ TEST_F(CnCommLinkTest, AllByteValuesPassBothWays) {
 
     EXPECT_EQ(m_port.Write(data.data(), static_cast<int>(data.size())), 256);
     EXPECT_EQ(m_peer.Read(data.size(), 5s), data);
+}
+
+// A terminal program that had the port last left software flow control, null stripping and the
+// like on, which Windows drivers keep: the viewer's bytes pass all the same, and the settings are
+// put back when it closes.
+TEST_F(CnCommLinkTest, SettingsTheLastProgramLeftDoNotTouchTheBytes) {
+    const std::wstring strPath = L"\\\\.\\COM" + std::to_wstring(m_nPort);
+    // Opens the port as another program would, changes its settings, and gives them back.
+    const auto Settings = [&](const std::function<void(DCB&)>& change) {
+        DCB dcb{};
+        dcb.DCBlength = sizeof(dcb);
+        const HANDLE hPort = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(hPort, INVALID_HANDLE_VALUE) << "error " << ::GetLastError();
+        EXPECT_TRUE(::GetCommState(hPort, &dcb));
+        change(dcb);
+        EXPECT_TRUE(::SetCommState(hPort, &dcb));
+        EXPECT_TRUE(::GetCommState(hPort, &dcb));
+        ::CloseHandle(hPort);
+        return dcb;
+    };
+    const DCB left = Settings([](DCB& dcb) {
+        dcb.fOutX = TRUE;
+        dcb.fInX = TRUE;
+        dcb.fNull = TRUE;
+        dcb.fAbortOnError = TRUE;
+        dcb.fDsrSensitivity = TRUE;
+    });
+    ASSERT_TRUE(left.fOutX) << "the driver keeps no flow control: the test shows nothing";
+
+    ASSERT_TRUE(m_port.Open(m_nPort)) << "error " << ::GetLastError();
+    const std::vector<std::uint8_t> data = {0x11, 0x13, 0x00, 0xFF, 0xD8, 0x13, 0x13, 0x11,
+                                            0x00, 0x11, 0x11, 0x13, 0xFF, 0xD9, 0x00, 0x13};
+    ASSERT_TRUE(m_peer.WriteAll(data));
+    EXPECT_EQ(DrainPort(m_port, data.size(), 5s), data);
+    EXPECT_EQ(m_port.Write(data.data(), static_cast<int>(data.size())),
+              static_cast<int>(data.size()));
+    EXPECT_EQ(m_peer.Read(data.size(), 5s), data);
+    m_port.Close();
+
+    const DCB after = Settings([](DCB&) {});
+    EXPECT_TRUE(after.fOutX && after.fInX) << "the settings were not put back";
+    Settings([](DCB& dcb) {  // the next test finds the line as it was
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fAbortOnError = FALSE;
+        dcb.fDsrSensitivity = FALSE;
+    });
 }
 
 // Opening off the window thread: its end is announced, FinishOpen starts the reader; an opening
