@@ -121,15 +121,17 @@ TEST_F(ReconnectFaultTest, VideoCarriesOnOverALinkThatDropsThreeTimes) {
     for (int nDrop = 0; nDrop < 3; ++nDrop) {
         {
             const CCameraPlayer camera(*pLine, nSent);
-            if (nDrop == 0) {
+            if (nDrop == 0) {  // the fixture opened the port; video starts here
                 Click(EDialogMessage::ClickedVideo);
             }
             const int nShown = m_host.GetShownCount();
             const auto returned = Clock::now();
             ASSERT_TRUE(PumpUntil([&] { return m_host.GetShownCount() > nShown; }, 15s));
             const auto resumed = Clock::now() - returned;
-            std::printf("drop %d: first image %.0f ms after the camera was back\n", nDrop,
-                        std::chrono::duration<double, std::milli>(resumed).count());
+            if (nDrop > 0) {
+                std::printf("return %d: first image %.0f ms after the camera was back\n", nDrop,
+                            std::chrono::duration<double, std::milli>(resumed).count());
+            }
             // One pause (the longest, 1.2 s) and the image itself; the rest is a busy machine.
             EXPECT_LT(resumed, 5s) << "video did not resume by itself";
             ASSERT_TRUE(PumpUntil([&] { return m_host.GetShownCount() >= nShown + 3; }));
