@@ -58,6 +58,10 @@ void CPreviewControl::Paint() {
     if (hdc != nullptr) {
         RECT rect;
         GetClientRect(m_hwnd, &rect);
+        // A picture shrunk in the default mode drops whole rows and columns and looks jagged;
+        // HALFTONE averages them (and needs the brush origin set after it).
+        SetStretchBltMode(hdc, HALFTONE);
+        SetBrushOrgEx(hdc, 0, 0, nullptr);
         m_picture.Render(hdc, rect);
     }
     EndPaint(m_hwnd, &paint);

@@ -18,6 +18,12 @@ CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
     if (m_hIcon == nullptr) {
         throw LastError("LoadIconW");
     }
+    m_hSmallIcon = static_cast<HICON>(LoadImageW(hInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (m_hSmallIcon == nullptr) {
+        throw LastError("LoadImageW");
+    }
 }
 
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
@@ -313,7 +319,7 @@ void CWin32DialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string&
 void CWin32DialogHost::SetWindowIcons() {
     const HWND hwnd = m_hwnd.load();
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
 }
 
 void CWin32DialogHost::AddPortEntry(const std::string& strText) {

@@ -12,13 +12,15 @@
 #include "serial/WakeRule.h"
 #include "ui/IDialogHost.h"
 
+// The window's private messages, in the range Windows leaves to applications (WM_USER's belongs
+// to the window class, here the system's dialog class).
 // Posted by PostPortReceive: wParam the port number, lParam 0; handled with the result 1.
-inline constexpr UINT UM_PORT_RECEIVE = WM_USER + 618;
+inline constexpr UINT UM_PORT_RECEIVE = WM_APP + 618;
 // Posted to itself by the window: the bar takes the recorded position over once the running
 // drain is done, still inside the same wake-up.
-inline constexpr UINT UM_PROGRESS_TAKE_OVER = WM_USER + 619;
+inline constexpr UINT UM_PROGRESS_TAKE_OVER = WM_APP + 619;
 // Posted by PostPortOpened: wParam the port number, lParam 0.
-inline constexpr UINT UM_PORT_OPENED = WM_USER + 620;
+inline constexpr UINT UM_PORT_OPENED = WM_APP + 620;
 // The window's timers: the stall timer, the drain that waits behind input and painting, and the
 // progress bar's catch-up.
 inline constexpr UINT_PTR STALL_TIMER_ID = 1;
@@ -99,6 +101,8 @@ private:
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
+    // The icon's own small image for the title bar, rather than the big one shrunk.
+    HICON m_hSmallIcon = nullptr;
     std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread
     bool m_bDrainDeferred = false;      // a drain waits on DRAIN_TIMER_ID for m_nDeferredPort
     std::int32_t m_nDeferredPort = 0;

@@ -99,6 +99,23 @@ TEST_F(VersionBlockTest, FixedPartIsVersion1001OfAnApplicationFor32BitWindows) {
     EXPECT_EQ(pFixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
 }
 
+// Without a declared awareness Windows stretches the window as a bitmap on every display scaled
+// above 100 %: the program says it scales itself, per monitor.
+TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
+    HMODULE hModule = GetModuleHandleW(nullptr);
+    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(hResource, nullptr);
+    const auto* pText = static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
+    ASSERT_NE(pText, nullptr);
+    const std::string strManifest(pText, SizeofResource(hModule, hResource));
+    EXPECT_NE(strManifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(strManifest.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(strManifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
+    // The system took it in: the process is aware of each monitor's scale.
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
 TEST(ResourcesTest, ManifestRunsAsInvokerWithCommonControls6) {
     HMODULE hModule = GetModuleHandleW(nullptr);
     HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);

@@ -360,7 +360,16 @@ TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
         const auto hBig = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
         const auto hSmall = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
         EXPECT_NE(hBig, nullptr);
-        EXPECT_EQ(hSmall, hBig);
+        // The title bar gets the icon's small image, not the big one shrunk.
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(hSmall, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bitmap),
+                   &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_NE(hSmall, hBig);
         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0)), hBig);
     });
 }
