@@ -96,9 +96,13 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA "
 # and mkdir would fail on it. The key is machine-wide, so an install for the installing user
 # alone writes none. The uninstaller removes the key, so no user runs the command after that, but
 # never the folders, so pictures stay.
+# Before that, in the shortcuts' own context: CPack's installer adds an "Uninstall" shortcut to
+# the Start menu after ours, and current Windows guidelines leave uninstalling to Settings, Apps
+# (where the installer's entry is), so it goes.
 string(REPLACE "." "," moravik_active_setup_version "${PROJECT_VERSION}")
 set(moravik_active_setup [=[Software\Microsoft\Active Setup\Installed Components\Moravik_BT]=])
 string(CONFIGURE [=[
+  Delete "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk"
   SetShellVarContext current
   CreateDirectory "$PROFILE\Pictures\Moravik_BT"
   StrCmp $SV_ALLUSERS "AllUsers" 0 moravik_active_setup_done

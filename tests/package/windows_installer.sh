@@ -126,6 +126,7 @@ if shortcut=$($files lnk "$link"); then
 else
     fail "no readable shortcut at $link"
 fi
+[ ! -e "$menu/Uninstall.lnk" ] || fail "the Start menu holds an Uninstall shortcut"
 
 # The "Apps & features" entry.
 declare -A want=(

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -71,6 +72,41 @@ protected:
     CWin32DialogHost m_host;
     CHostRun m_run{m_host};
 };
+
+// Every control shows its whole text at the display's scale (dpi-scale.sh runs this at 96 and at
+// 144 DPI and compares the sizes it prints).
+TEST_F(Win32DialogHostTest, NothingIsCutAtTheDisplaysScale) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.SetControlText(IDC_OPEN, STR_CLOSE);  // the wider of the button's two texts
+        HDC hdc = GetDC(hwnd);
+        struct Control {
+            int nId;
+            int nMargin;  // what the control draws besides its text
+        };
+        const Control controls[] = {
+            {IDC_OPEN, 2 * GetSystemMetrics(SM_CXEDGE)},
+            {IDC_SNAPSHOT, 2 * GetSystemMetrics(SM_CXEDGE)},
+            {IDC_VIDEO, GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE)},
+        };
+        for (const Control& control : controls) {
+            const HWND hControl = GetDlgItem(hwnd, control.nId);
+            const std::wstring strText = WindowText(hControl);
+            const auto hFont = reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0));
+            const HGDIOBJ hOld = SelectObject(hdc, hFont);
+            SIZE extent{};
+            GetTextExtentPoint32W(hdc, strText.c_str(), static_cast<int>(strText.size()), &extent);
+            SelectObject(hdc, hOld);
+            const RECT rect = ControlRect(hwnd, control.nId);
+            EXPECT_LE(extent.cx + control.nMargin, rect.right - rect.left) << control.nId;
+            EXPECT_LE(extent.cy, rect.bottom - rect.top) << control.nId;
+        }
+        ReleaseDC(hwnd, hdc);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        std::printf("client %ld x %ld at %u dpi\n", client.right, client.bottom,
+                    GetDpiForWindow(hwnd));
+    });
+}
 
 TEST_F(Win32DialogHostTest, ControlsSitWhereTheTemplatePutsThem) {
     m_run.Run([](HWND hwnd) {
