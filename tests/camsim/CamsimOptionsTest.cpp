@@ -84,6 +84,15 @@ TEST(CamsimOptionsTest, SmallerForms) {
         {{"--thumbnail"}, [](const CamsimSettings& s) { return s.bThumbnail && !s.bFlood; }},
         {{"--flood"}, [](const CamsimSettings& s) { return s.bFlood && !s.bThumbnail; }},
         {{"--no-answer"}, [](const CamsimSettings& s) { return s.bNoAnswer && !s.bFlood; }},
+        {{"--latency", "150"},
+         [](const CamsimSettings& s) {
+             return s.latency == std::chrono::milliseconds(150) && s.jitter.count() == 0;
+         }},
+        {{"--latency=200:800"},
+         [](const CamsimSettings& s) {
+             return s.latency == std::chrono::milliseconds(200) &&
+                    s.jitter == std::chrono::milliseconds(800);
+         }},
         {{"--hang-up-after", "5"},
          [](const CamsimSettings& s) {
              return s.drops.size() == 1 && s.drops[0].hangUpAfter == std::chrono::seconds(5) &&
@@ -161,6 +170,10 @@ TEST(CamsimOptionsTest, MistakesAreRefusedWithTheirCause) {
         {{"--hang-up-after", "1", "--hang-up-after", "2"}, "gone for good"},
         {{"--no-link", "--hang-up-after", "1", "--return-after", "1"}, "needs a link"},
         {{"--no-answer=1"}, "--no-answer=1"},
+        {{"--latency", "-5"}, "'-5' for --latency"},
+        {{"--latency", "100:"}, "'100:' for --latency"},
+        {{"--latency", "60001"}, "'60001' for --latency"},
+        {{"--latency", "1:2:3"}, "'1:2:3' for --latency"},
         {{"--thumbnail=1"}, "--thumbnail=1"},
     };
     for (const Case& c : cases) {

@@ -138,6 +138,16 @@ bool ApplyValue(std::string_view strName, const std::string& strValue, CamsimSet
         const auto dRate = ParseRate(strValue);
         bGood = dRate.has_value();
         settings.dDropRate = dRate.value_or(0.0);
+    } else if (strName == "--latency") {
+        // MS or MS:JITTER, each in milliseconds up to a minute.
+        const std::size_t nColon = strValue.find(':');
+        const auto nLatency = ParseCount(strValue.substr(0, nColon), 0, 60000);
+        const auto nJitter = nColon == std::string::npos
+                                 ? std::optional<std::int64_t>(0)
+                                 : ParseCount(strValue.substr(nColon + 1), 0, 60000);
+        bGood = nLatency.has_value() && nJitter.has_value();
+        settings.latency = std::chrono::milliseconds(nLatency.value_or(0));
+        settings.jitter = std::chrono::milliseconds(nJitter.value_or(0));
     } else if (strName == "--seed") {
         const auto nSeed = ParseCount(strValue, 0, UINT32_MAX);
         bGood = nSeed.has_value();
@@ -154,7 +164,7 @@ bool TakesValue(std::string_view strName) {
            strName == "--rate" || strName == "--chunk" || strName == "--noise" ||
            strName == "--count" || strName == "--lose-eoi" || strName == "--lose-request" ||
            strName == "--drop-rate" || strName == "--seed" || strName == "--hang-up-after" ||
-           strName == "--return-after";
+           strName == "--return-after" || strName == "--latency";
 }
 
 bool ApplyFlag(std::string_view strName, CamsimSettings& settings) {
@@ -276,6 +286,12 @@ A camera that goes away, as over a Bluetooth link:
                  the link once more, in order.
   --no-answer    read requests and never answer them, as a camera that is off behind a port
                  that opens
+
+A camera that takes time to capture:
+  --latency MS[:JITTER]
+                 start each answer MS milliseconds after its request (or after the image
+                 before it, when requests wait), plus a random part of up to JITTER
+                 milliseconds, each up to 60000 (default 0)
 
 Linking: when camsim may write to /dev (as root), it links the terminal as the first free
 /dev/ttyUSB<k>, so that the viewer's port list shows it as "COM<n> (ttyUSB<k>)". The first

@@ -27,15 +27,17 @@ struct CamsimSettings {
     bool bLink = true;            // link the terminal into /dev under a serial port name
     std::string strLink;          // the link path; empty: the first free /dev/ttyUSB<k>
     bool bHelp = false;
-    bool bListPorts = false;             // print the viewer's port list entries and stop
-    std::int64_t nLoseEoi = 0;           // every Nth image goes without its FF D9; 0 never
-    std::int64_t nLoseRequest = 0;       // every Nth request byte is ignored; 0 never
-    double dDropRate = 0.0;              // chance of losing each byte sent
-    std::optional<std::uint32_t> nSeed;  // for the lost bytes and the noise
-    bool bThumbnail = false;             // pictures carry an EXIF thumbnail
-    bool bFlood = false;                 // images back to back, requests ignored
-    bool bNoAnswer = false;              // requests are read and never answered
-    std::vector<LinkDrop> drops;         // in order; empty: the link never drops
+    bool bListPorts = false;               // print the viewer's port list entries and stop
+    std::int64_t nLoseEoi = 0;             // every Nth image goes without its FF D9; 0 never
+    std::int64_t nLoseRequest = 0;         // every Nth request byte is ignored; 0 never
+    double dDropRate = 0.0;                // chance of losing each byte sent
+    std::optional<std::uint32_t> nSeed;    // for the lost bytes and the noise
+    bool bThumbnail = false;               // pictures carry an EXIF thumbnail
+    bool bFlood = false;                   // images back to back, requests ignored
+    bool bNoAnswer = false;                // requests are read and never answered
+    std::chrono::milliseconds latency{0};  // from a request to its answer's first byte
+    std::chrono::milliseconds jitter{0};   // a random part added to each latency, up to this
+    std::vector<LinkDrop> drops;           // in order; empty: the link never drops
 };
 
 // Pure: no I/O, callable from any thread.

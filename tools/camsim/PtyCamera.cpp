@@ -74,7 +74,7 @@ EServeEnd CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaul
         }
         // A flood waits only for someone to send to, never for a request.
         const bool bWanted = settings.bFlood ? m_bViewerPresent : m_nPending > 0;
-        if (!m_transmission && bWanted) {
+        if (!m_transmission && bWanted && (settings.bFlood || AnswerDue(settings))) {
             StartImage(source, noise, faults, settings.nNoise);
         }
         const short nEvents = WaitForPort(pacer);
@@ -101,6 +101,23 @@ EServeEnd CPtyCamera::Serve(CImageSource& source, CNoiseSource& noise, CLineFaul
         WaitUntilTaken();
     }
     return Done() ? EServeEnd::Done : EServeEnd::Stopped;
+}
+
+bool CPtyCamera::AnswerDue(const ServeSettings& settings) {
+    const auto now = Clock::now();
+    if (!m_answerAt) {
+        std::chrono::milliseconds delay = settings.latency;
+        if (settings.jitter.count() > 0) {
+            std::uniform_int_distribution<std::int64_t> spread(0, settings.jitter.count());
+            delay += std::chrono::milliseconds(spread(m_jitter));
+        }
+        m_answerAt = now + delay;
+    }
+    if (now < *m_answerAt) {
+        return false;
+    }
+    m_answerAt.reset();
+    return true;
 }
 
 void CPtyCamera::StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
@@ -134,6 +151,9 @@ short CPtyCamera::WaitForPort(const CLinePacer& pacer) {
         pTimeout = &timeout;  // only look: the hang-up, if any, shows at once
     } else if (m_transmission && BytesDue(pacer) > m_transmission->nSent) {
         port.events |= POLLOUT;
+    } else if (!m_transmission && m_answerAt) {
+        timeout = ToTimespec(*m_answerAt - Clock::now());  // the answer's capture is done then
+        pTimeout = &timeout;
     } else if (m_transmission) {
         const std::int64_t nNext = std::min<std::int64_t>(
             static_cast<std::int64_t>(m_transmission->bytes.size()),
@@ -240,6 +260,7 @@ void CPtyCamera::OnViewerGone(std::ostream* pLog) {
         *pLog << "; waiting for the next open" << std::endl;
     }
     m_transmission.reset();
+    m_answerAt.reset();
     m_nPending = 0;
     m_bViewerPresent = false;
 }

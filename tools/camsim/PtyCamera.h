@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct ServeSettings {
     // Serve returns this long after the first request this camera was sent, for the caller to
     // hang up; nothing: never.
     std::optional<std::chrono::milliseconds> hangUpAfter;
+    // Each answer starts this long after its request (or after the image before it, when
+    // requests wait), plus a random part up to jitter: a camera that takes time to capture.
+    std::chrono::milliseconds latency{0};
+    std::chrono::milliseconds jitter{0};
 };
 
 // Why Serve returned.
@@ -63,6 +68,8 @@ private:
 
     void StartImage(CImageSource& source, CNoiseSource& noise, CLineFaults& faults,
                     std::int32_t nNoise);
+    // Whether a waiting request's answer may start now, counting its latency from now on.
+    bool AnswerDue(const ServeSettings& settings);
     short WaitForPort(const CLinePacer& pacer);
     void ReadRequests(const CLineFaults& faults, bool bCount, bool bNoAnswer, std::ostream* pLog);
     void SendDue(const CLinePacer& pacer, std::ostream* pLog);
@@ -79,4 +86,7 @@ private:
     bool m_bViewerPresent = false;
     std::optional<std::chrono::steady_clock::time_point> m_firstRequest;
     std::optional<std::chrono::steady_clock::time_point> m_hangUpAt;  // while Serve runs
+    // When the next answer starts, once a request waits (with --latency).
+    std::optional<std::chrono::steady_clock::time_point> m_answerAt;
+    std::minstd_rand m_jitter{1};
 };

@@ -124,7 +124,8 @@ int Run(const CamsimSettings& settings) {
         faultSettings.nSeed = *settings.nSeed;
     }
     CLineFaults faults(faultSettings);
-    ServeSettings serve{settings.nCount, settings.nNoise, settings.bFlood, settings.bNoAnswer, {}};
+    ServeSettings serve{settings.nCount, settings.nNoise,  settings.bFlood, settings.bNoAnswer,
+                        std::nullopt,    settings.latency, settings.jitter};
     const CLinePacer pacer(settings.nRate, settings.nChunk);
     std::ostream* pLog = settings.bQuiet ? nullptr : &std::cout;
     // Each drop of the link ends one terminal's life; the images go on counting across them.
