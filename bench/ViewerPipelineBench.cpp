@@ -149,6 +149,9 @@ int RunVideo(const Options& options) {
     const std::int64_t nBaud = NeedNumber(options, "rate");
     const auto limit = std::chrono::seconds(NeedNumber(options, "seconds"));
     CViewerRun run;
+    if (options.count("fixed-stall") > 0) {
+        run.SetFixedStall(static_cast<std::int32_t>(NeedNumber(options, "fixed-stall")));
+    }
     CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"),
                          FaultArguments(options));
     std::vector<double> cpu;
@@ -181,6 +184,24 @@ int RunVideo(const Options& options) {
     if (nBaud > 0) {
         Print("efficiency",
               static_cast<double>(nBytes) / (static_cast<double>(nBaud) / 10.0) / dElapsed);
+    }
+    if (bLossy) {
+        // A loss shows as a longer wait between two images drawn: the silence before video
+        // asked again, on top of one image's time. Waits over 1.5 times the usual one count.
+        std::vector<double> waits;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            waits.push_back(Seconds(shown[i].tDrawn - shown[i - 1].tDrawn) * 1e3);
+        }
+        const double dUsual = Percentile(waits, 0.5);
+        std::vector<double> longWaits;
+        std::copy_if(waits.begin(), waits.end(), std::back_inserter(longWaits),
+                     [&](double dWait) { return dWait > 1.5 * dUsual; });
+        Print("usual_wait_ms", dUsual);
+        Print("losses", static_cast<double>(longWaits.size()));
+        if (!longWaits.empty()) {
+            Print("loss_wait_median_ms", Percentile(longWaits, 0.5));
+            Print("loss_wait_max_ms", Percentile(longWaits, 1.0));
+        }
     }
     return 0;
 }

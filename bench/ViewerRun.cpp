@@ -83,6 +83,9 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
                                         std::chrono::milliseconds limit) {
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
     CCaptureController controller(std::make_unique<CnComm>(*m_pList));
+    if (m_nFixedStallMs > 0) {
+        controller.SetStallInterval(m_nFixedStallMs);
+    }
     CTimingDialogHost host(onShown);
     CMoravik_BTDlg dialog(host, controller, *m_pList);
     std::string strError;

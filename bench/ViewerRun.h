@@ -30,6 +30,9 @@ public:
     // Run calls beforeOpen just before it clicks Open and afterOpen just after, on the window
     // thread: what appears in between is what the open port started (its reader thread).
     void WatchOpen(std::function<void()> beforeOpen, std::function<void()> afterOpen);
+    // Video waits this long before it asks again, in place of the interval it learns: how the
+    // program behaved before it learned the camera's pace (2000).
+    void SetFixedStall(std::int32_t nMs) { m_nFixedStallMs = nMs; }
 
     // Builds the window (real host, behaviour, CnComm and store), picks the port, clicks Open,
     // ticks Video, and runs modally until onShown asks to stop or limit has passed; then the
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<CSerialPortList> m_pList;
     std::function<void()> m_beforeOpen;
     std::function<void()> m_afterOpen;
+    std::int32_t m_nFixedStallMs = 0;
 };

@@ -1,5 +1,6 @@
 #include "capture/CaptureController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -79,6 +80,7 @@ EOpenStep CCaptureController::OnPortOpened() {
 
 void CCaptureController::Opened() {
     m_state = ELinkState::Open;
+    m_stallRule.Reset();
     m_nUnansweredRequests = 0;
     m_meter.Start(std::chrono::steady_clock::now());
 }
@@ -144,10 +146,10 @@ void CCaptureController::OnPortReceive() {
         ReportReaderFailure();
         return;
     }
-    WatchForStall();
     m_reconnectPlan.Reset();
     m_nUnansweredRequests = 0;
     const auto start = std::chrono::steady_clock::now();
+    m_stallRule.Received(start);
     const auto deadline = start + CWakeRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
     std::uint8_t b = 0;
@@ -165,6 +167,7 @@ void CCaptureController::OnPortReceive() {
             break;
         }
     }
+    WatchForStall();  // after the bytes: whether an image is under way decides how long
     if (m_pPort->GetQueuedCount() > 0) {
         m_pPort->NotifyAgain();
         return;
@@ -172,12 +175,19 @@ void CCaptureController::OnPortReceive() {
     ReportReaderFailure();
 }
 
+// Bytes that wait for their drain are no silence: a window thread held up elsewhere must not
+// ask again while the answer is there.
 void CCaptureController::OnStallTimer() {
-    if (m_bVideo && !m_bVideoHalted && IsOpen()) {
-        ++m_nUnansweredRequests;
-        SendCapture();
-        WatchForStall();
+    if (!m_bVideo || m_bVideoHalted || !IsOpen()) {
+        return;
     }
+    if (m_pPort->GetQueuedCount() > 0) {
+        WatchForStall();
+        return;
+    }
+    ++m_nUnansweredRequests;
+    SendCapture();
+    WatchForStall();
 }
 
 void CCaptureController::OnReconnectTimer() {
@@ -214,12 +224,28 @@ void CCaptureController::CompleteFrame() {
 // The write's result is not looked at: a request that does not reach the camera brings no
 // image, which in video mode the stall timer makes up for, and otherwise the user asks again.
 void CCaptureController::SendCapture() {
+    m_stallRule.Requested(std::chrono::steady_clock::now());
     m_pPort->Write(&CMD_CAPTURE, 1);
+}
+
+// After a request, the learned limit. Inside an image the full interval, as before: a silence
+// there may be a link that pauses mid-image, and the image must not be given up too soon.
+std::int32_t CCaptureController::StallInterval() const {
+    if (m_nFixedStallMs > 0) {
+        return m_nFixedStallMs;
+    }
+    const std::chrono::milliseconds limit =
+        m_assembler.IsReceiving() ? CStallRule::CEILING : m_stallRule.AnswerLimit();
+    // Each request in a row that went unanswered doubles the wait: a camera that has just
+    // become slower than the limit is asked again a few times at the most, not every limit.
+    const int nDoublings = std::min(m_nUnansweredRequests, 3);
+    const auto longer = std::min(limit * (1 << nDoublings), CStallRule::CEILING);
+    return static_cast<std::int32_t>(longer.count());
 }
 
 void CCaptureController::WatchForStall() {
     if (m_pWindow != nullptr && m_bVideo && !m_bVideoHalted && IsOpen()) {
-        m_pWindow->StartStallTimer(m_nStallIntervalMs);
+        m_pWindow->StartStallTimer(StallInterval());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "capture/LinkMeter.h"
 #include "capture/LinkStatus.h"
 #include "capture/ReconnectPlan.h"
+#include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
 
 class ICaptureWindow;
@@ -20,7 +21,8 @@ class ICaptureWindow;
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
 // A file error of the store leaves the drain at once: the rest of the bytes stay queued and no
 // request goes out. In video mode a request that brings nothing for the stall interval is sent
-// again, so a lost request or a lost end of image does not stop the video.
+// again, so a lost request or a lost end of image does not stop the video; after a request the
+// interval follows the camera's pace (CStallRule).
 //
 // A link that goes away (the camera switched off or out of range, the adapter pulled) is opened
 // again by itself: the partial frame is dropped, the port closed, and the same port number is
@@ -67,12 +69,14 @@ public:
     // The reconnect timer's tick: the next attempt to open the lost port begins.
     void OnReconnectTimer();
 
-    // How long video mode waits for a byte before it asks again.
-    void SetStallInterval(std::int32_t nMs) { m_nStallIntervalMs = nMs; }
+    // A fixed stall interval in place of the learned one (CStallRule), for tests.
+    void SetStallInterval(std::int32_t nMs) { m_nFixedStallMs = nMs; }
 
-    // At 115200 baud a camera sends about 11 kB a second, and one that is slow to start a
-    // picture takes a few hundred milliseconds; two seconds of silence is well past both.
-    static constexpr std::int32_t STALL_INTERVAL_MS = 2000;
+    // The stall interval before the camera's pace is known: at 115200 baud a camera sends about
+    // 11 kB a second, and one that is slow to start a picture takes a few hundred milliseconds;
+    // two seconds of silence is well past both.
+    static constexpr std::int32_t STALL_INTERVAL_MS =
+        static_cast<std::int32_t>(CStallRule::CEILING.count());
     // One request lost on a poor line is common; two in a row mean the camera is not answering.
     static constexpr int SILENT_AFTER_REQUESTS = 2;
 
@@ -83,6 +87,7 @@ private:
     void SendCapture();
     // Starts the stall timer afresh while video mode waits on an open port.
     void WatchForStall();
+    std::int32_t StallInterval() const;
     void ReportReaderFailure();
     // The reader stopped: the link is gone until the next attempt brings it back.
     void LoseLink();
@@ -96,7 +101,8 @@ private:
     bool m_bVideo = false;
     // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
     bool m_bVideoHalted = false;
-    std::int32_t m_nStallIntervalMs = STALL_INTERVAL_MS;
+    std::int32_t m_nFixedStallMs = 0;  // 0: the learned interval
+    CStallRule m_stallRule;
 
     ELinkState m_state = ELinkState::Closed;
     std::int32_t m_nPort = 0;  // the port the user opened

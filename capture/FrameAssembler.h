@@ -38,6 +38,8 @@ public:
     // The stream broke off (the link was lost): an open frame is dropped without a completion,
     // and what comes next starts afresh. The progress value carries on.
     void DropFrame();
+    // An image is under way: its FF D8 came, its end not yet.
+    bool IsReceiving() const { return m_bReceiving; }
 
     // The frame buffer. After a completion it holds the completed frame, which stays valid
     // until the next PushByte.

@@ -16,6 +16,7 @@
 #include "capture/FrameAssembler.h"
 #include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
+#include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
 #include "support/FakeSerialPort.h"
 #include "support/RemovedDirectory.h"
@@ -308,6 +309,40 @@ TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfter
     m_pPort->Receive({0x08, 0xFF, 0xD9});  // the dropped frame's end completes nothing
     m_pController->OnPortReceive();
     EXPECT_EQ(m_window.m_shown.size(), 1u);
+}
+
+// Inside an image video waits the full interval, and bytes that only wait for their drain are
+// no silence: nothing is asked again while an answer is there.
+TEST_F(CaptureControllerTest, BytesWaitingForTheirDrainAreNoSilence) {
+    m_pController->SetVideo(true);
+    for (std::size_t i = 0; i < CStallRule::LEARNED_AFTER; ++i) {
+        m_pPort->Receive(FRAME_A);
+        m_pController->OnPortReceive();
+    }
+    m_pPort->Receive({0xFF, 0xD8, 0x01});
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS) << "inside an image";
+
+    m_pPort->Receive({0x02});  // waits for its drain
+    m_pPort->m_written.clear();
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(m_pPort->m_written.empty());
+    m_pPort->Receive({0xFF, 0xD9});
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_shown.back(), (Bytes{0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9}));
+}
+
+// A camera that answers at once teaches the controller a short interval, down to the floor.
+TEST_F(CaptureControllerTest, TheStallIntervalFollowsTheCamerasAnswers) {
+    m_pController->SetVideo(true);
+    for (std::size_t i = 0; i < CStallRule::LEARNED_AFTER; ++i) {
+        EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+        m_pPort->Receive(FRAME_A);
+        m_pController->OnPortReceive();
+    }
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count());
+    ASSERT_TRUE(m_pController->Open(3));
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS) << "a new port, unknown";
 }
 
 class ReconnectTest : public CaptureControllerTest {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,12 +31,15 @@ constexpr std::int32_t STALL_MS = 250;
 // as the line lets it.
 class CCamera {
 public:
+    // latency(n): how long the camera takes to capture its n-th image (from 1) before sending.
     CCamera(CPtyLine& line, const Bytes& photo, std::int32_t nLoseEndEvery,
-            std::int32_t nLoseRequestEvery)
+            std::int32_t nLoseRequestEvery,
+            std::function<Clock::duration(std::int32_t)> latency = nullptr)
         : m_line(line),
           m_photo(photo),
           m_nLoseEndEvery(nLoseEndEvery),
           m_nLoseRequestEvery(nLoseRequestEvery),
+          m_latency(std::move(latency)),
           m_thread([this] { Run(); }) {}
     ~CCamera() { Stop(); }
 
@@ -48,19 +52,27 @@ public:
     // After Stop: the images sent whole, in order, and when each image (whole or cut) went out.
     const std::vector<Bytes>& WholeImages() const { return m_whole; }
     const std::vector<Clock::time_point>& SendTimes() const { return m_sendTimes; }
+    // After Stop: when each request arrived, lost ones included.
+    const std::vector<Clock::time_point>& RequestTimes() const { return m_requestTimes; }
 
 private:
     void Run() {
         std::int32_t nRequests = 0;
         std::int32_t nImages = 0;
         while (!m_bStop.load()) {
-            if (m_line.Read(1, 20ms).empty()) {
+            const Bytes request = m_line.Read(1, 20ms);
+            if (request.empty()) {
                 continue;
             }
+            m_requestTimes.push_back(Clock::now());
             if (++nRequests % m_nLoseRequestEvery == 0) {
                 continue;
             }
             Bytes image = WithNumber(m_photo, static_cast<std::uint32_t>(++nImages));
+            if (m_latency) {
+                std::this_thread::sleep_for(m_latency(nImages));
+                ReadRequestsMeanwhile();
+            }
             if (nImages % m_nLoseEndEvery == 0) {
                 image.resize(image.size() - 2);
             } else {
@@ -73,11 +85,20 @@ private:
         }
     }
 
+    // Requests that came while the camera was capturing count as received then.
+    void ReadRequestsMeanwhile() {
+        for (Bytes request = m_line.Read(1, 5ms); !request.empty(); request = m_line.Read(1, 0ms)) {
+            m_requestTimes.push_back(Clock::now());
+        }
+    }
+
     CPtyLine& m_line;
     const Bytes m_photo;
     const std::int32_t m_nLoseEndEvery;
     const std::int32_t m_nLoseRequestEvery;
+    const std::function<Clock::duration(std::int32_t)> m_latency;
     std::atomic<bool> m_bStop{false};
+    std::vector<Clock::time_point> m_requestTimes;
     std::vector<Bytes> m_whole;
     std::vector<Clock::time_point> m_sendTimes;
     std::thread m_thread;  // last: it runs on everything above
@@ -195,4 +216,69 @@ TEST_F(FaultTest, UserEventsAreServedPromptlyDuringAFlood) {
         std::printf("event %d waited %.1f ms\n", static_cast<int>(event.message), waited);
         EXPECT_LE(waited, 500.0) << "event " << static_cast<int>(event.message);
     }
+}
+
+// With the interval the controller learns, a camera that takes 150 ms per capture on a line that
+// loses 1 in 10 requests: each loss costs a short silence, not the 2 s video waited before it
+// knew the camera's pace; and still every image is saved whole.
+TEST_F(FaultTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
+    constexpr std::int32_t IMAGES = 40;
+    CCamera camera(*m_pLine, Photo(), 1000, 10, [](std::int32_t) { return 150ms; });
+    m_host.SetVideoTick(true);
+    Click(EDialogMessage::ClickedVideo);
+    const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= IMAGES; }, 120s);
+    m_host.SetVideoTick(false);
+    Click(EDialogMessage::ClickedVideo);
+    camera.Stop();
+    PumpFor(300ms);
+    ASSERT_TRUE(bRanOn) << "video stopped after " << m_host.GetShownCount() << " images";
+
+    // Every 10th request was lost: from it to the next image the camera started, less the
+    // camera's own 150 ms, the line was quiet for nothing.
+    const std::vector<Clock::time_point>& requests = camera.RequestTimes();
+    const std::vector<Clock::time_point>& sent = camera.SendTimes();
+    std::vector<double> quiet;
+    for (std::size_t n = 9; n < requests.size(); n += 10) {
+        const auto next = std::upper_bound(sent.begin(), sent.end(), requests[n]);
+        if (next != sent.end()) {
+            quiet.push_back(
+                std::chrono::duration<double, std::milli>(*next - requests[n] - 150ms).count());
+        }
+    }
+    ASSERT_FALSE(quiet.empty());
+    std::sort(quiet.begin(), quiet.end());
+    std::printf("quiet after a lost request: median %.0f ms, longest %.0f ms (%zu losses)\n",
+                quiet[quiet.size() / 2], quiet.back(), quiet.size());
+    // The learned limit is three answers' time, at least 0.3 s; before, it was 2 s. Half of
+    // that leaves a busy machine room.
+    EXPECT_LT(quiet[quiet.size() / 2], 1000.0);
+
+    const std::vector<Bytes>& whole = camera.WholeImages();
+    ASSERT_EQ(SavedNames().size(), whole.size());
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
+    }
+}
+
+// A camera that is slow to capture (its pace changing from 50 ms to a second) is asked again
+// only at the change: for two images, twice each at the most (the wait doubles each time, and
+// the second image's answer teaches the new pace); after that, never while it prepares one.
+TEST_F(FaultTest, ASlowCameraIsNotAskedTwiceWhileItCaptures) {
+    constexpr std::int32_t IMAGES = 12;
+    CCamera camera(*m_pLine, Photo(), 1000, 1000,
+                   [](std::int32_t n) { return n <= 5 ? Clock::duration(50ms) : 1000ms; });
+    m_host.SetVideoTick(true);
+    Click(EDialogMessage::ClickedVideo);
+    const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= IMAGES; }, 120s);
+    m_host.SetVideoTick(false);
+    Click(EDialogMessage::ClickedVideo);
+    camera.Stop();
+    ASSERT_TRUE(bRanOn) << "video stopped after " << m_host.GetShownCount() << " images";
+
+    // One request per image sent, and at most four more: the stalls at the change of pace.
+    const std::size_t nSent = camera.SendTimes().size();
+    const std::size_t nAsked = camera.RequestTimes().size();
+    std::printf("%zu images sent, %zu requests\n", nSent, nAsked);
+    EXPECT_LE(nAsked, nSent + 4) << "asked again while the camera captured";
+    EXPECT_TRUE(m_host.GetBoxes().empty());
 }
