@@ -4,3 +4,11 @@
 bool CPortDevice::Open(const std::string& strDevice, std::int32_t nPort) {
     return OpenLine(strDevice) && StartReader(nPort);
 }
+
+bool CPortDevice::StartReader(std::int32_t nPort) {
+    if (StartReaderThread(nPort)) {
+        return true;
+    }
+    Fail();
+    return false;
+}

@@ -42,6 +42,8 @@ public:
 private:
     // Closes what a failed open left, keeping the system's cause, and words it for the user.
     void Fail();
+    // The platform's reader thread, started on the open line; false with the system's cause.
+    bool StartReaderThread(std::int32_t nPort);
 
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;

@@ -283,12 +283,8 @@ bool CPortDevice::OpenLine(const std::string& strDevice) {
     return false;
 }
 
-bool CPortDevice::StartReader(std::int32_t nPort) {
-    if (m_pImpl->StartReader(nPort)) {
-        return true;
-    }
-    Fail();
-    return false;
+bool CPortDevice::StartReaderThread(std::int32_t nPort) {
+    return m_pImpl->StartReader(nPort);
 }
 
 void CPortDevice::Fail() {

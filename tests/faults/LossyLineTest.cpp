@@ -110,23 +110,37 @@ Bytes Photo() {
     return photo;
 }
 
+// Video over a camera of this file.
+class LossyLineTest : public FaultTest {
+protected:
+    // Video until nImages are shown (two minutes at the most), then unticked and the camera
+    // stopped; what is still queued gets its chance to make a file.
+    ::testing::AssertionResult RunVideo(CCamera& camera, std::int32_t nImages) {
+        m_host.SetVideoTick(true);
+        Click(EDialogMessage::ClickedVideo);
+        const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= nImages; }, 120s);
+        m_host.SetVideoTick(false);
+        Click(EDialogMessage::ClickedVideo);
+        camera.Stop();
+        PumpFor(300ms);
+        if (bRanOn) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "video stopped after " << m_host.GetShownCount() << " images";
+    }
+};
+
 }  // namespace
 
 // The end marker of every fifth image and every seventh request are lost. The stall timer
 // asks again each time; a lost end and a lost request in a row make the longest wait, two
 // stall intervals.
-TEST_F(FaultTest, VideoRunsOnOverALineThatLosesEndsAndRequests) {
+TEST_F(LossyLineTest, VideoRunsOnOverALineThatLosesEndsAndRequests) {
     constexpr std::int32_t IMAGES = 100;
     m_pDlg->GetController().SetStallInterval(STALL_MS);
     CCamera camera(*m_pLine, Photo(), 5, 7);
-    m_host.SetVideoTick(true);
-    Click(EDialogMessage::ClickedVideo);
-    const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= IMAGES; }, 120s);
-    m_host.SetVideoTick(false);
-    Click(EDialogMessage::ClickedVideo);
-    camera.Stop();
-    PumpFor(300ms);  // what is still queued gets its chance to make a file
-    ASSERT_TRUE(bRanOn) << "video stopped after " << m_host.GetShownCount() << " images";
+    ASSERT_TRUE(RunVideo(camera, IMAGES));
 
     const std::vector<Clock::time_point>& sent = camera.SendTimes();
     Clock::duration longest{};
@@ -221,17 +235,10 @@ TEST_F(FaultTest, UserEventsAreServedPromptlyDuringAFlood) {
 // With the interval the controller learns, a camera that takes 150 ms per capture on a line that
 // loses 1 in 10 requests: each loss costs a short silence, not the 2 s video waited before it
 // knew the camera's pace; and still every image is saved whole.
-TEST_F(FaultTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
+TEST_F(LossyLineTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
     constexpr std::int32_t IMAGES = 40;
     CCamera camera(*m_pLine, Photo(), 1000, 10, [](std::int32_t) { return 150ms; });
-    m_host.SetVideoTick(true);
-    Click(EDialogMessage::ClickedVideo);
-    const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= IMAGES; }, 120s);
-    m_host.SetVideoTick(false);
-    Click(EDialogMessage::ClickedVideo);
-    camera.Stop();
-    PumpFor(300ms);
-    ASSERT_TRUE(bRanOn) << "video stopped after " << m_host.GetShownCount() << " images";
+    ASSERT_TRUE(RunVideo(camera, IMAGES));
 
     // Every 10th request was lost: from it to the next image the camera started, less the
     // camera's own 150 ms, the line was quiet for nothing.
@@ -263,17 +270,11 @@ TEST_F(FaultTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
 // A camera that is slow to capture (its pace changing from 50 ms to a second) is asked again
 // only at the change: for two images, twice each at the most (the wait doubles each time, and
 // the second image's answer teaches the new pace); after that, never while it prepares one.
-TEST_F(FaultTest, ASlowCameraIsNotAskedTwiceWhileItCaptures) {
+TEST_F(LossyLineTest, ASlowCameraIsNotAskedTwiceWhileItCaptures) {
     constexpr std::int32_t IMAGES = 12;
     CCamera camera(*m_pLine, Photo(), 1000, 1000,
                    [](std::int32_t n) { return n <= 5 ? Clock::duration(50ms) : 1000ms; });
-    m_host.SetVideoTick(true);
-    Click(EDialogMessage::ClickedVideo);
-    const bool bRanOn = PumpUntil([&] { return m_host.GetShownCount() >= IMAGES; }, 120s);
-    m_host.SetVideoTick(false);
-    Click(EDialogMessage::ClickedVideo);
-    camera.Stop();
-    ASSERT_TRUE(bRanOn) << "video stopped after " << m_host.GetShownCount() << " images";
+    ASSERT_TRUE(RunVideo(camera, IMAGES));
 
     // One request per image sent, and at most four more: the stalls at the change of pace.
     const std::size_t nSent = camera.SendTimes().size();

@@ -19,6 +19,18 @@ std::wstring LoadResourceString(UINT nId) {
     return nLength > 0 ? std::wstring(pText, static_cast<std::size_t>(nLength)) : std::wstring();
 }
 
+// The program's manifest as text; empty when it has none.
+std::string Manifest() {
+    HMODULE hModule = GetModuleHandleW(nullptr);
+    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    const auto* pText =
+        hResource == nullptr
+            ? nullptr
+            : static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
+    return pText == nullptr ? std::string()
+                            : std::string(pText, SizeofResource(hModule, hResource));
+}
+
 TEST(ResourcesTest, StringTableHoldsTheAboutItemText) {
     EXPECT_EQ(LoadResourceString(IDS_ABOUT_MENU), ToUtf16(STR_ABOUT_MENU));
 }
@@ -102,12 +114,8 @@ TEST_F(VersionBlockTest, FixedPartIsVersion1001OfAnApplicationFor32BitWindows) {
 // Without a declared awareness Windows stretches the window as a bitmap on every display scaled
 // above 100 %: the program says it scales itself, per monitor.
 TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
-    HMODULE hModule = GetModuleHandleW(nullptr);
-    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
-    ASSERT_NE(hResource, nullptr);
-    const auto* pText = static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
-    ASSERT_NE(pText, nullptr);
-    const std::string strManifest(pText, SizeofResource(hModule, hResource));
+    const std::string strManifest = Manifest();
+    ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     EXPECT_NE(strManifest.find(">true/pm</dpiAware>"), std::string::npos);
     EXPECT_NE(strManifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
@@ -117,12 +125,8 @@ TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
 }
 
 TEST(ResourcesTest, ManifestRunsAsInvokerWithCommonControls6) {
-    HMODULE hModule = GetModuleHandleW(nullptr);
-    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
-    ASSERT_NE(hResource, nullptr);
-    const auto* pText = static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
-    ASSERT_NE(pText, nullptr);
-    const std::string strManifest(pText, SizeofResource(hModule, hResource));
+    const std::string strManifest = Manifest();
+    ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
     EXPECT_NE(strManifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
