@@ -38,6 +38,9 @@ public:
     CCaptureController& operator=(const CCaptureController&) = delete;
 
     void SetNotifyWindow(ICaptureWindow* pWindow);
+    // The rate in baud the next Open or BeginOpen sets; the attempts that bring a lost link back
+    // keep the rate the user opened it at.
+    void SetLineRate(std::uint32_t nRate) { m_pPort->SetLineRate(nRate); }
     bool Open(std::int32_t nPort);
     // Opens off the window thread (ISerialPort::BeginOpen); the window hands the port's
     // PostPortOpened to OnPortOpened, which tells how it ended.

@@ -64,7 +64,7 @@ bool CnComm::Open(std::int32_t nPort) {
         return false;
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
-    if (!pDevice->Open(strDevice, nPort)) {
+    if (!pDevice->Open(strDevice, nPort, m_nRate)) {
         m_strOpenFailure = pDevice->GetOpenFailure();
         return false;
     }
@@ -97,21 +97,21 @@ void CnComm::BeginOpen(std::int32_t nPort) {
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
     std::thread opener;
     try {
-        opener = std::thread(
-            [pOpening, pDevice = std::move(pDevice), strDevice, nPort, pNotify]() mutable {
-                const bool bOpened = pDevice->OpenLine(strDevice);
-                const std::lock_guard<std::mutex> lock(pOpening->mutex);
-                if (pOpening->bGivenUp) {
-                    pDevice->Close();
-                    return;
-                }
-                pOpening->strFailure = bOpened ? std::string() : pDevice->GetOpenFailure();
-                pOpening->pDevice = bOpened ? std::move(pDevice) : nullptr;
-                pOpening->bDone = true;
-                if (pNotify != nullptr) {
-                    pNotify->PostPortOpened(nPort);
-                }
-            });
+        opener = std::thread([pOpening, pDevice = std::move(pDevice), strDevice, nPort,
+                              nRate = m_nRate, pNotify]() mutable {
+            const bool bOpened = pDevice->OpenLine(strDevice, nRate);
+            const std::lock_guard<std::mutex> lock(pOpening->mutex);
+            if (pOpening->bGivenUp) {
+                pDevice->Close();
+                return;
+            }
+            pOpening->strFailure = bOpened ? std::string() : pDevice->GetOpenFailure();
+            pOpening->pDevice = bOpened ? std::move(pDevice) : nullptr;
+            pOpening->bDone = true;
+            if (pNotify != nullptr) {
+                pNotify->PostPortOpened(nPort);
+            }
+        });
     } catch (const std::system_error& e) {
         FailAtOnce("COM" + std::to_string(nPort) + ": " + e.what());
         return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "serial/ISerialPort.h"
+#include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/PortDevice.h"
 #include "serial/ReceiveQueue.h"
@@ -28,6 +29,7 @@ public:
     CnComm& operator=(const CnComm&) = delete;
 
     void SetNotify(IPortNotify* pNotify) override;
+    void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
     bool Open(std::int32_t nPort) override;
     void BeginOpen(std::int32_t nPort) override;
     EOpenStep FinishOpen() override;
@@ -53,6 +55,7 @@ private:
     CNotifyTarget m_notify;
     IPortNotify* m_pNotify = nullptr;  // where an opening's result is announced
     std::int32_t m_nPort = 0;          // the number the last opening was given
+    std::uint32_t m_nRate = LineRate::DEFAULT;
     std::string m_strOpenFailure;
     std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread
     // Last: its reader uses the queue and the target until it is closed.

@@ -23,9 +23,13 @@ public:
     // Receive notifications go to pNotify from now on (nullptr: none are posted).
     virtual void SetNotify(IPortNotify* pNotify) = 0;
 
-    // Opens port nPort (1 to 1024; anything else gives false at once) at 115200 8N1 for this
-    // process alone and starts the reader. A port that is open is closed first. On false the
-    // port is closed.
+    // The rate in baud that the next Open or BeginOpen sets (LineRate::DEFAULT until this is
+    // called); a port that is open keeps its rate until it is opened again.
+    virtual void SetLineRate(std::uint32_t nRate) = 0;
+
+    // Opens port nPort (1 to 1024; anything else gives false at once) at the line rate, 8N1, for
+    // this process alone and starts the reader. A rate the device does not take is a failure. A
+    // port that is open is closed first. On false the port is closed.
     virtual bool Open(std::int32_t nPort) = 0;
 
     // Opens as Open does, but off the window thread: opening a Bluetooth port sets up the radio

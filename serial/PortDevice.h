@@ -19,15 +19,16 @@ public:
     CPortDevice(const CPortDevice&) = delete;
     CPortDevice& operator=(const CPortDevice&) = delete;
 
-    // Opens strDevice for this process alone at 115200 8N1, discards what waits in the device
+    // Opens strDevice for this process alone at nRate baud, 8N1, discards what waits in the device
     // and starts the reader, which posts nPort with every notification. On false the device is
     // closed again and the system's last error (errno on Linux, GetLastError on Windows) tells
-    // the first cause. OpenLine and StartReader are its two halves.
-    bool Open(const std::string& strDevice, std::int32_t nPort);
+    // the first cause; a rate the device does not take is such a failure. OpenLine and
+    // StartReader are its two halves.
+    bool Open(const std::string& strDevice, std::int32_t nPort, std::uint32_t nRate);
     // The half that can take seconds (a Bluetooth link being set up), without the reader; it
     // touches neither the queue nor the notification target, so it may run on a thread of its
     // own. On false as Open.
-    bool OpenLine(const std::string& strDevice);
+    bool OpenLine(const std::string& strDevice, std::uint32_t nRate);
     // After OpenLine, on the window thread: starts the reader. On false as Open.
     bool StartReader(std::int32_t nPort);
     // After a failed Open: the device and the cause in plain words, for the user.

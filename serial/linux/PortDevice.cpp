@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,11 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
 #include "serial/linux/LineSettings.h"
 #include "serial/linux/OpenFailure.h"
 #include "serial/linux/PortHolder.h"
+#include "serial/linux/TerminalRate.h"
 #include "serial/linux/UucpLock.h"
 #include "serial/linux/WakeEvent.h"
 
@@ -60,7 +63,10 @@ struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     // The line, set up and emptied, without the reader.
-    bool OpenDevice(const std::string& strDevice);
+    bool OpenDevice(const std::string& strDevice, std::uint32_t nRate);
+    // Sets the line's settings at nRate and checks that the device runs at it; false with
+    // errno, and with strRateFailure when it is the rate the device did not take.
+    bool SetLine(const termios& current, std::uint32_t nRate);
     bool StartReader(std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
@@ -79,6 +85,7 @@ struct CPortDevice::Impl {
     bool bLocked = false;     // flock held
     bool bExclusive = false;  // TIOCEXCL set
     std::optional<termios> savedSettings;
+    std::string strRateFailure;  // the last opening's, when the device did not take the rate
     CWakeEvent wake;
     std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
     std::thread reader;
@@ -87,7 +94,8 @@ struct CPortDevice::Impl {
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+    strRateFailure.clear();
     nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0) {
         return false;
@@ -107,11 +115,34 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
         return false;
     }
     savedSettings = current;
-    const termios wanted = LineSettings::MakeRaw115200(current);
+    return SetLine(current, nRate) && ::tcflush(nFd, TCIOFLUSH) == 0;
+}
+
+// tcsetattr succeeds when any of the settings was taken, and a driver may run a rate it cannot
+// make at another: only reading the rate back tells whether the line really runs at it.
+bool CPortDevice::Impl::SetLine(const termios& current, std::uint32_t nRate) {
+    const termios wanted = LineSettings::MakeRaw(current, nRate);
     if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
+        if (errno == EINVAL) {
+            strRateFailure = LineRate::Refused(nRate, std::strerror(errno));
+        }
         return false;
     }
-    return ::tcflush(nFd, TCIOFLUSH) == 0;
+    if (!LineSettings::SpeedConstant(nRate) && !TerminalRate::SetArbitrary(nFd, nRate)) {
+        strRateFailure = LineRate::Refused(nRate, std::strerror(errno));
+        return false;
+    }
+    const std::optional<std::uint32_t> nActual = TerminalRate::Read(nFd);
+    if (!nActual) {
+        return false;
+    }
+    if (!LineRate::IsNear(nRate, *nActual)) {
+        strRateFailure =
+            LineRate::Refused(nRate, "it runs at " + std::to_string(*nActual) + " baud instead");
+        errno = EINVAL;
+        return false;
+    }
+    return true;
 }
 
 bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
@@ -260,7 +291,7 @@ CPortDevice::~CPortDevice() {
 
 // Another program that has the port, by the lock file or by its descriptors, is named; the
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
-bool CPortDevice::OpenLine(const std::string& strDevice) {
+bool CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strOpenFailure.clear();
     m_strDevice = strDevice;
     m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
@@ -275,7 +306,7 @@ bool CPortDevice::OpenLine(const std::string& strDevice) {
         errno = EBUSY;
         return false;
     }
-    if (m_pImpl->OpenDevice(strDevice)) {
+    if (m_pImpl->OpenDevice(strDevice, nRate)) {
         m_pImpl->pLock->Acquire();
         return true;
     }
@@ -289,7 +320,10 @@ bool CPortDevice::StartReaderThread(std::int32_t nPort) {
 
 void CPortDevice::Fail() {
     const CErrnoGuard keepCause;
-    m_strOpenFailure = OpenFailure::FromErrno(m_strDevice, errno);
+    m_strOpenFailure = m_pImpl->strRateFailure.empty()
+                           ? OpenFailure::FromErrno(m_strDevice, errno)
+                           : m_strDevice + ": " + m_pImpl->strRateFailure;
+    m_pImpl->strRateFailure.clear();
     m_pImpl->CloseDevice();
 }
 

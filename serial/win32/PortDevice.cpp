@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
 #include "serial/win32/OpenFailure.h"
@@ -61,16 +62,16 @@ private:
     HANDLE m_hEvent = nullptr;
 };
 
-// 115200 8N1 in binary mode. Windows drivers keep the line settings from one program's use of
+// nRate baud, 8N1, in binary mode. Windows drivers keep the line settings from one program's use of
 // a port to the next, so whatever a terminal program left must not touch the bytes: JPEG data
 // carries 0x11 and 0x13, which software flow control would eat (and stop the output on), 0x00,
 // which fNull would drop, and parity errors, which fErrorChar would replace and fAbortOnError
 // would turn into failed reads; fDsrSensitivity would drop everything while DSR is low, as on a
 // three-wire adapter. The characters and limits are set to values SetCommState accepts whatever
 // the driver held. Hardware flow control stays as the device had it.
-DCB MakeLine115200(const DCB& current) {
+DCB MakeLine(const DCB& current, std::uint32_t nRate) {
     DCB dcb = current;
-    dcb.BaudRate = CBR_115200;
+    dcb.BaudRate = nRate;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.fParity = FALSE;
@@ -120,7 +121,10 @@ struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     // The line, set up and emptied, without the reader.
-    bool OpenDevice(const std::string& strDevice);
+    bool OpenDevice(const std::string& strDevice, std::uint32_t nRate);
+    // Sets the line's settings at nRate and checks that the device runs at it; false with
+    // GetLastError, and with strRateFailure when it is the rate the device did not take.
+    bool SetLine(const DCB& current, std::uint32_t nRate);
     bool StartReader(std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
@@ -162,6 +166,7 @@ struct CPortDevice::Impl {
     // successful Open and the join in Close.
     HANDLE hDevice = INVALID_HANDLE_VALUE;
     std::optional<DCB> savedDcb;
+    std::string strRateFailure;  // the last opening's, when the device did not take the rate
     CEventHandle stopEvent;
     std::unique_ptr<IoBlock> pIo;
     // An operation did not end after its cancellation: its IoBlock must outlive the device.
@@ -170,7 +175,8 @@ struct CPortDevice::Impl {
     std::atomic<bool> bStop{false};
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
+bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+    strRateFailure.clear();
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -183,8 +189,7 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
         return false;
     }
     savedDcb = current;
-    DCB wanted = MakeLine115200(current);
-    if (!::SetCommState(hDevice, &wanted)) {
+    if (!SetLine(current, nRate)) {
         return false;
     }
     // A read returns at once with what is there: the reader reads only what ClearCommError
@@ -200,6 +205,32 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice) {
         return false;
     }
     return ::SetCommMask(hDevice, EV_RXCHAR) != FALSE;
+}
+
+// A driver refuses a rate it cannot make (ERROR_INVALID_PARAMETER), or may run it at another:
+// only reading the state back tells whether the line really runs at it.
+bool CPortDevice::Impl::SetLine(const DCB& current, std::uint32_t nRate) {
+    DCB wanted = MakeLine(current, nRate);
+    if (!::SetCommState(hDevice, &wanted)) {
+        const DWORD nError = ::GetLastError();
+        if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
+            strRateFailure = LineRate::Refused(nRate, SystemMessage(nError));
+        }
+        ::SetLastError(nError);
+        return false;
+    }
+    DCB actual{};
+    actual.DCBlength = sizeof(actual);
+    if (!::GetCommState(hDevice, &actual)) {
+        return false;
+    }
+    if (!LineRate::IsNear(nRate, actual.BaudRate)) {
+        strRateFailure = LineRate::Refused(
+            nRate, "it runs at " + std::to_string(actual.BaudRate) + " baud instead");
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
 }
 
 bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
@@ -420,10 +451,10 @@ CPortDevice::~CPortDevice() {
     Close();
 }
 
-bool CPortDevice::OpenLine(const std::string& strDevice) {
+bool CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strOpenFailure.clear();
     m_strDevice = strDevice;
-    if (m_pImpl->OpenDevice(strDevice)) {
+    if (m_pImpl->OpenDevice(strDevice, nRate)) {
         return true;
     }
     Fail();
@@ -442,7 +473,9 @@ void CPortDevice::Fail() {
     const std::string strPrefix = "\\\\.\\";
     const std::string strName =
         m_strDevice.rfind(strPrefix, 0) == 0 ? m_strDevice.substr(strPrefix.size()) : m_strDevice;
-    m_strOpenFailure = OpenFailure::FromError(strName, nCause);
+    m_strOpenFailure = m_pImpl->strRateFailure.empty() ? OpenFailure::FromError(strName, nCause)
+                                                       : strName + ": " + m_pImpl->strRateFailure;
+    m_pImpl->strRateFailure.clear();
     ::SetLastError(nCause);
 }
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 
 bool CFakeSerialPort::Open(std::int32_t nPort) {
+    return OpenAt(nPort, m_nRate);
+}
+
+bool CFakeSerialPort::OpenAt(std::int32_t nPort, std::uint32_t nRate) {
     m_opened.push_back(nPort);
+    m_openedRates.push_back(nRate);
     m_bOpen = IsValidPortNumber(nPort) &&
               std::find(m_missing.begin(), m_missing.end(), nPort) == m_missing.end();
     return m_bOpen;
@@ -13,6 +18,7 @@ void CFakeSerialPort::BeginOpen(std::int32_t nPort) {
     Close();
     m_bOpening = true;
     m_nOpening = nPort;
+    m_nOpeningRate = m_nRate;
 }
 
 EOpenStep CFakeSerialPort::FinishOpen() {
@@ -20,7 +26,7 @@ EOpenStep CFakeSerialPort::FinishOpen() {
         return EOpenStep::Waiting;
     }
     m_bOpening = false;
-    return Open(m_nOpening) ? EOpenStep::Opened : EOpenStep::Failed;
+    return OpenAt(m_nOpening, m_nOpeningRate) ? EOpenStep::Opened : EOpenStep::Failed;
 }
 
 void CFakeSerialPort::Close() {

@@ -19,6 +19,7 @@
 class CFakeSerialPort : public ISerialPort {
 public:
     void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
+    void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
     bool Open(std::int32_t nPort) override;
     // The opening waits until the test delivers the window's PortOpened; FinishOpen then opens
     // as Open would.
@@ -44,8 +45,10 @@ public:
         m_queue.insert(m_queue.end(), bytes.begin(), bytes.end());
     }
 
-    std::vector<std::int32_t> m_missing;  // numbers that do not open
-    std::vector<std::int32_t> m_opened;   // every number Open was given
+    std::vector<std::int32_t> m_missing;       // numbers that do not open
+    std::vector<std::int32_t> m_opened;        // every number Open was given
+    std::vector<std::uint32_t> m_openedRates;  // the line rate of each of them
+    std::uint32_t m_nRate = 115200;
     std::string m_strOpenFailure;
     std::string m_strFailure;  // the reader's failure, once the queue is empty
     std::vector<std::uint8_t> m_written;
@@ -59,7 +62,10 @@ public:
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
 
 private:
+    bool OpenAt(std::int32_t nPort, std::uint32_t nRate);
+
     bool m_bOpen = false;
     bool m_bOpening = false;
     std::int32_t m_nOpening = 0;
+    std::uint32_t m_nOpeningRate = 0;
 };
