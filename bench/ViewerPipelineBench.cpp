@@ -152,6 +152,8 @@ int RunVideo(const Options& options) {
     if (options.count("fixed-stall") > 0) {
         run.SetFixedStall(static_cast<std::int32_t>(NeedNumber(options, "fixed-stall")));
     }
+    // The line runs at camsim's pace, picked in the window as the camera's user would.
+    run.SetLineRate(static_cast<std::uint32_t>(nBaud));
     CLinkedCamsim camsim(run, Need(options, "size"), Need(options, "rate"),
                          FaultArguments(options));
     std::vector<double> cpu;

@@ -4,16 +4,19 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
 #include <utility>
 
+#include "app/qt/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "res/Strings.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PortRates.h"
 
 namespace {
 
@@ -28,9 +31,27 @@ T* Control(CTimingDialogHost& host, const char* pszName) {
 
 constexpr qint64 OPEN_LIMIT_MS = 10000;
 
-// What a user does: pick the camera's entry, press Open, tick Video.
-void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen,
-                const std::function<void()>& afterOpen) {
+// The item of the window menu's rates, as a user picks it.
+void PickRate(CTimingDialogHost& host, std::uint32_t nRate) {
+    const QString text = QString::number(nRate) + QString::fromUtf8(STR_BAUD);
+    for (QAction* pItem : Control<QMenu>(host, "SystemMenu")->actions()) {
+        for (QAction* pRate :
+             pItem->menu() != nullptr ? pItem->menu()->actions() : QList<QAction*>()) {
+            if (pRate->text() == text) {
+                pRate->trigger();
+                if (!pRate->isChecked()) {
+                    throw std::runtime_error("the window did not take the rate");
+                }
+                return;
+            }
+        }
+    }
+    throw std::runtime_error("the window menu offers no " + text.toStdString());
+}
+
+// What a user does: pick the camera's entry and its rate, press Open, tick Video.
+void StartVideo(CTimingDialogHost& host, std::uint32_t nRate,
+                const std::function<void()>& beforeOpen, const std::function<void()>& afterOpen) {
     const int nEntries = Control<QComboBox>(host, "IDC_PORT_LIST")->count();
     bool bFound = false;
     for (int i = 0; !bFound && i < nEntries; ++i) {
@@ -41,6 +62,9 @@ void StartVideo(CTimingDialogHost& host, const std::function<void()>& beforeOpen
     }
     if (!bFound) {
         throw std::runtime_error("the camera's port is not in the port list");
+    }
+    if (nRate > 0) {
+        PickRate(host, nRate);
     }
     if (beforeOpen) {
         beforeOpen();
@@ -87,11 +111,14 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
         controller.SetStallInterval(m_nFixedStallMs);
     }
     CTimingDialogHost host(onShown);
-    CMoravik_BTDlg dialog(host, controller, *m_pList);
+    // Rates picked here are kept in the run's root, never in the user's settings.
+    CQtSettings settings(QString::fromStdString(m_root.Path() + "/Moravik_BT.conf"));
+    CPortRates rates(settings, std::nullopt);
+    CMoravik_BTDlg dialog(host, controller, *m_pList, rates);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {
-            StartVideo(host, m_beforeOpen, m_afterOpen);
+            StartVideo(host, m_nLineRate, m_beforeOpen, m_afterOpen);
         } catch (const std::exception& e) {
             strError = e.what();
             host.close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // Video waits this long before it asks again, in place of the interval it learns: how the
     // program behaved before it learned the camera's pace (2000).
     void SetFixedStall(std::int32_t nMs) { m_nFixedStallMs = nMs; }
+    // Run picks this rate for the port in the window menu before it opens it (0: it picks none,
+    // and the port opens at the default).
+    void SetLineRate(std::uint32_t nRate) { m_nLineRate = nRate; }
 
     // Builds the window (real host, behaviour, CnComm and store), picks the port, clicks Open,
     // ticks Video, and runs modally until onShown asks to stop or limit has passed; then the
@@ -47,4 +51,5 @@ private:
     std::function<void()> m_beforeOpen;
     std::function<void()> m_afterOpen;
     std::int32_t m_nFixedStallMs = 0;
+    std::uint32_t m_nLineRate = 0;
 };

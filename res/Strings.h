@@ -6,6 +6,10 @@ inline constexpr const char* STR_ABOUT_CAPTION = "关于 Moravik_BT";
 inline constexpr const char* STR_ABOUT_TEXT = "Moravik_BT，1.0 版";  // full-width comma
 inline constexpr const char* STR_ABOUT_OK = "确定";
 inline constexpr const char* STR_ABOUT_MENU = "关于 Moravik_BT(&A)...";  // IDS_ABOUT_MENU
+// The window menu's choice of line rate for the selected port, and what follows a rate in it.
+inline constexpr const char* STR_LINE_RATE_MENU = "Baud rate(&B)";
+inline constexpr const char* STR_BAUD = " baud";
+inline constexpr const char* STR_RATE_NOT_REMEMBERED = "The baud rate could not be remembered: ";
 
 inline constexpr const char* STR_OPEN = "Open";
 inline constexpr const char* STR_CLOSE = "Close";

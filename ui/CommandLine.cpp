@@ -1,15 +1,50 @@
 #include "ui/CommandLine.h"
 
+#include "serial/LineRate.h"
+
+namespace {
+
+constexpr const char* RATE_OPTION = "--rate";
+
+// The rate after --rate, or false with the line that says what is wrong.
+bool ParseRate(const std::string* pText, std::optional<std::uint32_t>* pRate, std::string* pError) {
+    if (pText == nullptr) {
+        *pError = "--rate needs a rate in baud, such as --rate 921600";
+        return false;
+    }
+    *pRate = LineRate::Parse(*pText);
+    if (!*pRate) {
+        *pError = "--rate: \"" + *pText + "\" is not a rate in baud (a whole number from 1 to " +
+                  std::to_string(LineRate::MAXIMUM) + ", such as 921600)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // Other arguments are passed over, as the program always did: a shortcut that hands it a file
 // name still starts it.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pCommandLine,
-                      std::string* /*pError*/) {
+                      std::string* pError) {
     CommandLine result;
-    for (const std::string& strArg : args) {
+    const std::string strRateEquals = std::string(RATE_OPTION) + "=";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& strArg = args[i];
         if (strArg == "--no-reconnect") {
             result.bReconnect = false;
         } else if (strArg == "--help" || strArg == "-h") {
             result.bHelp = true;
+        } else if (strArg == RATE_OPTION) {
+            const std::string* pValue = i + 1 < args.size() ? &args[++i] : nullptr;
+            if (!ParseRate(pValue, &result.nRate, pError)) {
+                return false;
+            }
+        } else if (strArg.rfind(strRateEquals, 0) == 0) {
+            const std::string strValue = strArg.substr(strRateEquals.size());
+            if (!ParseRate(&strValue, &result.nRate, pError)) {
+                return false;
+            }
         }
     }
     *pCommandLine = result;
@@ -17,9 +52,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pComman
 }
 
 std::string CommandLineHelp() {
-    return "Usage: Moravik_BT [--no-reconnect]\n"
+    return "Usage: Moravik_BT [--rate N] [--no-reconnect]\n"
            "Shows and saves the JPEG images of a camera module on a serial port.\n"
            "\n"
+           "  --rate N        open every port at N baud (such as 921600) this run, in place of\n"
+           "                  the rate picked for it in the window menu; 115200 by default\n"
            "  --no-reconnect  when the link to the camera is lost, close the port and say so,\n"
            "                  instead of opening it again by itself\n"
            "  --help          show this text\n";

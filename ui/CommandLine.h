@@ -1,6 +1,8 @@
 // The program's command line, the same on every platform.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@ struct CommandLine {
     // --no-reconnect: a lost link closes the port and says why, as a failed read always did.
     bool bReconnect = true;
     bool bHelp = false;  // --help
+    // --rate N, --rate=N: every port opens at N baud this run, in place of the remembered rate.
+    std::optional<std::uint32_t> nRate;
 };
 
 // Parses the arguments after the program's name; others are passed over. False, with *pError a

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "capture/ICaptureWindow.h"
 
@@ -18,6 +19,8 @@ enum class EDialogMessage {
     ClickedOpen,     // IDC_OPEN
     ClickedSnapshot,  // IDC_SNAPSHOT
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)
+    PortSelected,     // the user picked another entry of IDC_PORT_LIST (not sent for
+                      // SelectPortEntry)
 };
 
 enum class EMessageIcon { None, Exclamation, Stop };
@@ -46,6 +49,17 @@ public:
     virtual bool HasSystemMenu() = 0;
     virtual void AppendMenuSeparator() = 0;
     virtual void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) = 0;
+    struct MenuItem {
+        std::uint32_t nCommand = 0;
+        std::string strText;
+    };
+    // A submenu of the window menu whose items show which one of them holds (CheckMenuRadio);
+    // picking one delivers SysCommand with its command.
+    virtual void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) = 0;
+    // Of the submenu items with commands nFirst to nLast, nChecked alone shows as chosen (none
+    // when nChecked is not among them).
+    virtual void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
+                                std::uint32_t nChecked) = 0;
 
     // Sets IDI_APP as the window's big and small icon.
     virtual void SetWindowIcons() = 0;

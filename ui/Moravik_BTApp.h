@@ -2,14 +2,15 @@
 #pragma once
 
 class CCaptureController;
+class CPortRates;
 class IDialogHost;
 class IPortList;
 
 // The window's collaborators are built by the program's entry and handed in; they outlive it.
 class CMoravik_BTApp {
 public:
-    CMoravik_BTApp(CCaptureController& controller, IPortList& portList)
-        : m_controller(controller), m_portList(portList) {}
+    CMoravik_BTApp(CCaptureController& controller, IPortList& portList, CPortRates& rates)
+        : m_controller(controller), m_portList(portList), m_rates(rates) {}
 
     // Runs the main window modally on host and destroys it, which closes the port if it is
     // still open. Returns false: there is no message loop of the application's own.
@@ -18,4 +19,5 @@ public:
 private:
     CCaptureController& m_controller;
     IPortList& m_portList;
+    CPortRates& m_rates;
 };

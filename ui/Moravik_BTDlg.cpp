@@ -1,7 +1,9 @@
 #include "ui/Moravik_BTDlg.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "capture/CaptureController.h"
@@ -9,19 +11,25 @@
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
+#include "serial/LineRate.h"
 #include "serial/PortNumber.h"
 #include "ui/AboutDlg.h"
 #include "ui/LinkStatusText.h"
+#include "ui/PortRates.h"
 
 namespace {
 // The entry shown fourth in the sorted list is selected at start.
 constexpr int INITIAL_PORT_INDEX = 3;
 constexpr std::uint32_t SYSCOMMAND_MASK = 0xFFF0;
+
+std::uint32_t RateCommand(std::size_t nIndex) {
+    return IDM_LINE_RATE_FIRST + static_cast<std::uint32_t>(nIndex) * IDM_LINE_RATE_STEP;
+}
 }  // namespace
 
 CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
-                               IPortList& portList)
-    : m_host(host), m_controller(controller), m_portList(portList) {}
+                               IPortList& portList, CPortRates& rates)
+    : m_host(host), m_controller(controller), m_portList(portList), m_rates(rates) {}
 
 CMoravik_BTDlg::~CMoravik_BTDlg() {
     if (m_controller.IsOpen() || m_controller.IsOpening()) {
@@ -78,20 +86,24 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
             return OnBnClickedSnapshot();
         case EDialogMessage::ClickedVideo:
             return OnBnClickedVideo();
+        case EDialogMessage::PortSelected:
+            return ShowSelectedRate();
     }
 }
 
 void CMoravik_BTDlg::OnInitDialog() {
     if (m_host.HasSystemMenu()) {
+        m_host.AppendMenuSeparator();
+        AppendRateMenu();
         const std::string strAbout = STR_ABOUT_MENU;
         if (!strAbout.empty()) {
-            m_host.AppendMenuSeparator();
             m_host.AppendMenuItem(IDM_ABOUT, strAbout);
         }
     }
     m_host.SetWindowIcons();
     FillPortList();
     m_host.SelectPortEntry(INITIAL_PORT_INDEX);
+    ShowSelectedRate();
     m_controller.SetNotifyWindow(&m_host);
     m_host.SetProgressRange(0, 100);
     m_strTitle = STR_MAIN_CAPTION;  // the template's
@@ -111,6 +123,55 @@ void CMoravik_BTDlg::FillPortList() {
     for (const SerialPortEntry& port : ports) {
         m_host.AddPortEntry(port.strText);
     }
+    m_ports = std::move(ports);
+}
+
+// Beside About, where the window's other choices are: the template's controls stay as they are.
+void CMoravik_BTDlg::AppendRateMenu() {
+    m_offeredRates = m_rates.Offered();
+    std::vector<IDialogHost::MenuItem> items;
+    for (std::size_t i = 0; i < m_offeredRates.size(); ++i) {
+        items.push_back({RateCommand(i), std::to_string(m_offeredRates[i]) + STR_BAUD});
+    }
+    m_host.AppendSubMenu(STR_LINE_RATE_MENU, items);
+}
+
+void CMoravik_BTDlg::ShowSelectedRate() {
+    if (m_offeredRates.empty()) {
+        return;
+    }
+    const SerialPortEntry* pPort = SelectedPort();
+    const std::uint32_t nRate = pPort != nullptr ? m_rates.RateFor(pPort->strName) : 0;
+    const auto it = std::find(m_offeredRates.begin(), m_offeredRates.end(), nRate);
+    const std::size_t nIndex = static_cast<std::size_t>(it - m_offeredRates.begin());
+    m_host.CheckMenuRadio(RateCommand(0), RateCommand(m_offeredRates.size() - 1),
+                          RateCommand(nIndex));
+}
+
+// A rate belongs to a port: with none selected there is nothing to give it to.
+void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
+    const SerialPortEntry* pPort = SelectedPort();
+    if (pPort == nullptr) {
+        throw std::invalid_argument(STR_NO_PORT_SELECTED);
+    }
+    std::string strWhy;
+    const bool bRemembered = m_rates.Choose(pPort->strName, m_offeredRates.at(nIndex), &strWhy);
+    ShowSelectedRate();
+    if (!bRemembered) {
+        m_host.ShowMessageBox(STR_RATE_NOT_REMEMBERED + strWhy, EMessageIcon::Exclamation);
+    }
+}
+
+const SerialPortEntry* CMoravik_BTDlg::SelectedPort() {
+    const int nIndex = m_host.GetPortSelection();
+    if (nIndex < 0) {
+        return nullptr;
+    }
+    const std::string strText = m_host.GetPortEntryText(nIndex);
+    const auto it = std::find_if(m_ports.begin(), m_ports.end(), [&](const SerialPortEntry& port) {
+        return port.strText == strText;
+    });
+    return it != m_ports.end() ? &*it : nullptr;
 }
 
 // A port that stopped receiving and is not reconnected has been closed: the button offers to
@@ -140,6 +201,9 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
         return;
     }
+    const SerialPortEntry* pPort = SelectedPort();
+    m_controller.SetLineRate(pPort != nullptr ? m_rates.RateFor(pPort->strName)
+                                              : LineRate::DEFAULT);
     m_controller.BeginOpen(nPort);
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);
 }
@@ -183,9 +247,14 @@ void CMoravik_BTDlg::OnBnClickedVideo() {
 }
 
 void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
-    if ((nCommand & SYSCOMMAND_MASK) == IDM_ABOUT) {
+    const std::uint32_t nItem = nCommand & SYSCOMMAND_MASK;
+    if (nItem == IDM_ABOUT) {
         CAboutDlg about(m_host);
         about.DoModal();
+        return;
+    }
+    if (nItem >= RateCommand(0) && nItem < RateCommand(m_offeredRates.size())) {
+        OnRateChosen((nItem - RateCommand(0)) / IDM_LINE_RATE_STEP);
         return;
     }
     m_host.DefaultSysCommand(nCommand);

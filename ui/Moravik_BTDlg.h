@@ -3,19 +3,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "serial/SerialPortEntry.h"
 #include "ui/IDialogHost.h"
 
 class CCaptureController;
+class CPortRates;
 class IPortList;
 
 // Runs on the window thread. Every event enters through OnMessage, which ends a handler that
 // raises an error and reports the error in a stop-icon box, so no exception reaches the
-// toolkit. The window lists the ports of portList and works the port through controller; both
-// outlive it. Destroying the window closes the port if it is still open.
+// toolkit. The window lists the ports of portList and works the port through controller, at
+// the rate rates gives for the selected port, which the user picks in the window menu; all
+// three outlive it. Destroying the window closes the port if it is still open.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
-    CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList);
+    CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList,
+                   CPortRates& rates);
     ~CMoravik_BTDlg() override;
 
     CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
@@ -39,6 +44,12 @@ private:
     void OnBnClickedSnapshot();
     void OnBnClickedVideo();
     void OnSysCommand(std::uint32_t nCommand);
+    void AppendRateMenu();
+    // The rate menu shows the selected port's rate.
+    void ShowSelectedRate();
+    void OnRateChosen(std::size_t nIndex);
+    // The selected entry's port as the port list gave it; nullptr when none is selected.
+    const SerialPortEntry* SelectedPort();
     void OnClose();
     // The title says where the link stands.
     void ShowLinkStatus();
@@ -46,6 +57,9 @@ private:
     IDialogHost& m_host;
     CCaptureController& m_controller;
     IPortList& m_portList;
-    bool m_bInitialised = false;  // the title is the window's from InitDialog on
-    std::string m_strTitle;       // the title shown
+    CPortRates& m_rates;
+    std::vector<SerialPortEntry> m_ports;       // as listed
+    std::vector<std::uint32_t> m_offeredRates;  // the rate menu's, in its order
+    bool m_bInitialised = false;                // the title is the window's from InitDialog on
+    std::string m_strTitle;                     // the title shown
 };

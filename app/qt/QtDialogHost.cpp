@@ -1,6 +1,7 @@
 #include "app/qt/QtDialogHost.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -104,6 +105,9 @@ void CQtDialogHost::ConnectControls() {
     // clicked comes after the box has toggled its tick.
     connect(m_pVideo, &QCheckBox::clicked, this,
             [this] { Dispatch(EDialogMessage::ClickedVideo, 0); });
+    // activated comes for the user's pick alone, not for SelectPortEntry.
+    connect(m_pPortList, &QComboBox::activated, this,
+            [this] { Dispatch(EDialogMessage::PortSelected, 0); });
     connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
     connect(m_pStallTimer, &QTimer::timeout, this,
             [this] { Dispatch(EDialogMessage::StallTimer, 0); });
@@ -236,6 +240,29 @@ void CQtDialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& st
     QAction* pAction = m_pSystemMenu->addAction(QString::fromStdString(strText));
     connect(pAction, &QAction::triggered, this,
             [this, nCommand] { Dispatch(EDialogMessage::SysCommand, nCommand); });
+}
+
+// A group of exclusive items, which the styles draw as radio items.
+void CQtDialogHost::AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) {
+    QMenu* pSubMenu = m_pSystemMenu->addMenu(QString::fromStdString(strText));
+    auto* pGroup = new QActionGroup(pSubMenu);
+    for (const MenuItem& item : items) {
+        QAction* pAction = pSubMenu->addAction(QString::fromStdString(item.strText));
+        pAction->setCheckable(true);
+        pGroup->addAction(pAction);
+        m_radioItems[item.nCommand] = pAction;
+        const std::uint32_t nCommand = item.nCommand;
+        connect(pAction, &QAction::triggered, this,
+                [this, nCommand] { Dispatch(EDialogMessage::SysCommand, nCommand); });
+    }
+}
+
+void CQtDialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
+                                   std::uint32_t nChecked) {
+    for (auto it = m_radioItems.lower_bound(nFirst); it != m_radioItems.end() && it->first <= nLast;
+         ++it) {
+        it->second->setChecked(it->first == nChecked);
+    }
 }
 
 void CQtDialogHost::ShowSystemMenu(const QPoint& pos) {

@@ -3,12 +3,15 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ui/IDialogHost.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QAction;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -50,6 +53,8 @@ public:
     bool HasSystemMenu() override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
+    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
+    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
     void SetWindowIcons() override;
     void AddPortEntry(const std::string& strText) override;
     void SelectPortEntry(int nIndex) override;
@@ -88,6 +93,7 @@ private:
     QPushButton* m_pSnapshot = nullptr;
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
+    std::map<std::uint32_t, QAction*> m_radioItems;  // the submenus' items, by command
     QTimer* m_pStallTimer = nullptr;
     QTimer* m_pReconnectTimer = nullptr;
 };

@@ -16,6 +16,9 @@ CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
     // port number is, and let the dropped list be as wide as its longest entry.
     connect(this, &QComboBox::currentIndexChanged, this,
             [this] { lineEdit()->setCursorPosition(0); });
+    // The field keeps the template's size; the whole entry shows when the pointer rests on it.
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { setToolTip(text); });
 }
 
 void CQtPortList::AddEntry(const std::string& strText) {
@@ -27,6 +30,7 @@ void CQtPortList::AddEntry(const std::string& strText) {
     const bool bNoneSelected = currentIndex() < 0;
     const QString editText = currentText();
     insertItem(nPos, text);
+    setItemData(nPos, text, Qt::ToolTipRole);
     view()->setMinimumWidth(std::max(
         view()->minimumWidth(), fontMetrics().horizontalAdvance(text) + 2 * iconSize().width()));
     if (bNoneSelected) {  // the combo box selects the first entry of an empty list

@@ -4,21 +4,21 @@
 #include <QByteArray>
 #include <QMessageLogContext>
 #include <QString>
-#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
+#include "app/qt/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
+#include "ui/PortRates.h"
 
 namespace {
 
@@ -74,42 +74,28 @@ void ReleaseStartupMessages() {
     g_heldMessages.clear();
 }
 
-// Help needs no display, so it is answered before Qt looks for one.
-bool AsksForHelp(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The arguments Qt left: its own (-platform, -display, ...) it has taken.
-std::vector<std::string> ProgramArguments() {
-    std::vector<std::string> args;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        args.push_back(arguments[i].toStdString());
-    }
-    return args;
+// Qt's own arguments (-platform, -display, ...) are among them and passed over by the parser.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+    return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 }  // namespace
 
+// Help and a malformed argument need no display, so they are answered before Qt looks for one.
 int main(int argc, char* argv[]) {
-    if (AsksForHelp(argc, argv)) {
+    CommandLine commandLine;
+    std::string strError;
+    if (!ParseCommandLine(ProgramArguments(argc, argv), &commandLine, &strError)) {
+        std::fprintf(stderr, "Moravik_BT: %s\n", strError.c_str());
+        return 2;
+    }
+    if (commandLine.bHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
     g_pPreviousHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication application(argc, argv);
     ReleaseStartupMessages();
-    CommandLine commandLine;
-    std::string strError;
-    if (!ParseCommandLine(ProgramArguments(), &commandLine, &strError)) {
-        std::fprintf(stderr, "Moravik_BT: %s\n", strError.c_str());
-        return 2;
-    }
     // The name is left unset: Qt then takes the executable's file name, the caption of every
     // message box.
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
@@ -117,8 +103,10 @@ int main(int argc, char* argv[]) {
     CSerialPortList portList;
     CCaptureController controller(std::make_unique<CnComm>(portList));
     controller.SetReconnect(commandLine.bReconnect);
+    CQtSettings settings(CQtSettings::DefaultFile());
+    CPortRates rates(settings, commandLine.nRate);
     CQtDialogHost host;
-    CMoravik_BTApp app(controller, portList);
+    CMoravik_BTApp app(controller, portList, rates);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;
 }

@@ -37,7 +37,7 @@ void FaultTest::SetUp() {
     std::string strError;
     ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
     m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
-    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList);
+    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList, m_rates);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_host.SelectPortEntry(0);

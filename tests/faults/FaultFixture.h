@@ -16,11 +16,13 @@
 #include "FaultHost.h"
 #include "capture/CaptureController.h"
 #include "serial/SerialPortList.h"
+#include "support/MemorySettings.h"
 #include "support/TempWorkDir.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PortRates.h"
 
 class FaultTest : public ::testing::Test {
 protected:
@@ -51,6 +53,8 @@ protected:
     std::string WorkDir() const { return m_pWork->Path().string(); }
 
     CFaultHost m_host;
+    CMemorySettings m_settings;
+    CPortRates m_rates{m_settings, std::nullopt};
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;

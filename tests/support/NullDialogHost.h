@@ -30,6 +30,10 @@ public:
     bool HasSystemMenu() override { return false; }
     void AppendMenuSeparator() override {}
     void AppendMenuItem(std::uint32_t /*nCommand*/, const std::string& /*strText*/) override {}
+    void AppendSubMenu(const std::string& /*strText*/,
+                       const std::vector<MenuItem>& /*items*/) override {}
+    void CheckMenuRadio(std::uint32_t /*nFirst*/, std::uint32_t /*nLast*/,
+                        std::uint32_t /*nChecked*/) override {}
     void SetWindowIcons() override {}
     void AddPortEntry(const std::string& /*strText*/) override {}
     void SelectPortEntry(int /*nIndex*/) override {}

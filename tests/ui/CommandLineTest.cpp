@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,18 @@ TEST(CommandLineTest, KnownArgumentsAreTakenOthersPassedOver) {
         std::vector<std::string> args;
         bool bReconnect;
         bool bHelp;
+        std::optional<std::uint32_t> nRate;
     } cases[] = {
-        {{}, true, false},
-        {{"--no-reconnect"}, false, false},
-        {{"--help"}, true, true},
-        {{"-some-argument", "C:\\pictures\\x.jpg", "--no-reconnect", ""}, false, false},
+        {{}, true, false, std::nullopt},
+        {{"--no-reconnect"}, false, false, std::nullopt},
+        {{"--help"}, true, true, std::nullopt},
+        {{"-some-argument", "C:\\pictures\\x.jpg", "--no-reconnect", ""},
+         false,
+         false,
+         std::nullopt},
+        {{"--rate", "921600"}, true, false, 921600u},
+        {{"--rate=250000", "--no-reconnect"}, false, false, 250000u},
+        {{"--rate", "9600", "--rate", "3000000"}, true, false, 3000000u},  // the last counts
     };
     for (const auto& c : cases) {
         CommandLine line;
@@ -24,8 +33,30 @@ TEST(CommandLineTest, KnownArgumentsAreTakenOthersPassedOver) {
         ASSERT_TRUE(ParseCommandLine(c.args, &line, &strError)) << strError;
         EXPECT_EQ(line.bReconnect, c.bReconnect);
         EXPECT_EQ(line.bHelp, c.bHelp);
+        EXPECT_EQ(line.nRate, c.nRate);
     }
     EXPECT_NE(CommandLineHelp().find("--no-reconnect"), std::string::npos);
+    EXPECT_NE(CommandLineHelp().find("--rate N"), std::string::npos);
+}
+
+// One line that names the option and what it was given; the value after --rate is never taken
+// for an option of its own.
+TEST(CommandLineTest, ARateThatIsNotAPositiveNumberIsRefusedInOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--rate"},  {"--rate", "0"},       {"--rate", "-9600"},       {"--rate", "fast"},
+        {"--rate="}, {"--rate=115200baud"}, {"--rate", "99999999999"}, {"--rate", "--no-reconnect"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        CommandLine line;
+        std::string strError;
+        EXPECT_FALSE(ParseCommandLine(args, &line, &strError));
+        EXPECT_EQ(strError.rfind("--rate", 0), 0u) << strError;
+        EXPECT_EQ(strError.find('\n'), std::string::npos);
+        if (args.size() > 1) {
+            EXPECT_NE(strError.find(args.back()), std::string::npos) << strError;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "serial/IPortList.h"
 #include "serial/ISerialPort.h"
 #include "support/FakeSerialPort.h"
+#include "support/MemorySettings.h"
 #include "support/NullDialogHost.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PortRates.h"
 
 namespace {
 
@@ -37,6 +40,16 @@ public:
     void AppendMenuSeparator() override { m_menu.push_back("-"); }
     void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override {
         m_menu.push_back(std::to_string(nCommand) + " " + strText);
+    }
+    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override {
+        m_menu.push_back(strText + " >");
+        for (const MenuItem& item : items) {
+            m_menu.push_back("  " + std::to_string(item.nCommand) + " " + item.strText);
+        }
+    }
+    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
+                        std::uint32_t nChecked) override {
+        m_checked = nChecked >= nFirst && nChecked <= nLast ? nChecked : 0;
     }
     void SetWindowIcons() override { m_bIcons = true; }
     void SetWindowTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
@@ -67,6 +80,7 @@ public:
     std::vector<std::string> m_list;
     int m_nSelection = -1;
     std::vector<std::string> m_menu;
+    std::uint32_t m_checked = 0;  // the submenu's checked command, 0 for none
     std::vector<std::uint32_t> m_defaults;
     std::vector<Box> m_boxes;
     std::vector<int> m_range;
@@ -96,13 +110,14 @@ public:
 
 class DlgTest : public testing::Test {
 protected:
-    void Start() {
+    void Start(std::optional<std::uint32_t> nCommandLineRate = std::nullopt) {
         m_pDlg.reset();  // the window goes before the controller it works through
+        m_pRates = std::make_unique<CPortRates>(m_settings, nCommandLineRate);
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_missing = {99};
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort));
-        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports);
+        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -116,6 +131,8 @@ protected:
 
     CFakeHost m_host;
     CFakePortList m_ports;
+    CMemorySettings m_settings;
+    std::unique_ptr<CPortRates> m_pRates;
     CFakeSerialPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
@@ -125,7 +142,15 @@ TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     Start();
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
     EXPECT_EQ(m_host.GetPortEntryText(m_host.m_nSelection), "COM3");
-    EXPECT_EQ(m_host.m_menu, (std::vector<std::string>{"-", "16 关于 Moravik_BT(&A)..."}));
+    // The rates beside About, 115200 shown for the selected port, whose rate nobody picked.
+    ASSERT_EQ(m_host.m_menu.size(), 15u);
+    EXPECT_EQ(m_host.m_menu[0], "-");
+    EXPECT_EQ(m_host.m_menu[1], "Baud rate(&B) >");
+    EXPECT_EQ(m_host.m_menu[2], "  256 9600 baud");
+    EXPECT_EQ(m_host.m_menu[6], "  320 115200 baud");
+    EXPECT_EQ(m_host.m_menu[13], "  432 3000000 baud");
+    EXPECT_EQ(m_host.m_menu[14], "16 关于 Moravik_BT(&A)...");
+    EXPECT_EQ(m_host.m_checked, 320u);
     EXPECT_EQ(m_host.m_range, (std::vector<int>{0, 100}));
     EXPECT_TRUE(m_host.m_bIcons);
     EXPECT_TRUE(m_host.m_boxes.empty());
@@ -317,6 +342,71 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     EXPECT_FALSE(m_pController->IsOpen());
 }
 
+// Commands of the rate menu, lowest rate first.
+constexpr std::uint32_t RATE_9600 = IDM_LINE_RATE_FIRST;
+constexpr std::uint32_t RATE_115200 = IDM_LINE_RATE_FIRST + 4 * IDM_LINE_RATE_STEP;
+constexpr std::uint32_t RATE_921600 = IDM_LINE_RATE_FIRST + 7 * IDM_LINE_RATE_STEP;
+
+// Each port has its own rate: picked for the selected one, remembered, shown when the user
+// selects a port, and used when it opens. A rate picked while the port is open counts from its
+// next opening; the attempts that bring a lost link back keep the rate it was opened at.
+TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
+    m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM4"}] = "9600";
+    Start();
+    Send(EDialogMessage::SysCommand, RATE_921600);
+    EXPECT_EQ(m_host.m_checked, RATE_921600);
+    EXPECT_EQ((m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}]), "921600");
+    ClickOpen();
+    ASSERT_TRUE(m_pController->IsOpen());
+    EXPECT_EQ(m_pPort->m_openedRates.back(), 921600u);
+
+    Send(EDialogMessage::SysCommand, RATE_115200 | 0x2);  // the low bits are the system's
+    EXPECT_EQ(m_host.m_checked, RATE_115200);
+    EXPECT_EQ(m_pPort->m_openedRates.size(), 1u) << "the open port is left as it is";
+    m_pPort->m_strFailure = "the device hung up";
+    Send(EDialogMessage::PortReceive, 3);
+    Send(EDialogMessage::ReconnectTimer);
+    Send(EDialogMessage::PortOpened, 3);
+    ASSERT_TRUE(m_pController->IsOpen());
+    EXPECT_EQ(m_pPort->m_openedRates.back(), 921600u);
+    ClickOpen();  // closes
+    ClickOpen();
+    EXPECT_EQ(m_pPort->m_openedRates.back(), 115200u);
+
+    m_host.SelectPortEntry(4);  // COM4
+    Send(EDialogMessage::PortSelected);
+    EXPECT_EQ(m_host.m_checked, RATE_9600);
+    ClickOpen();  // closes COM3
+    ClickOpen();
+    EXPECT_EQ(m_pPort->m_opened.back(), 4);
+    EXPECT_EQ(m_pPort->m_openedRates.back(), 9600u);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
+TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
+    m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}] = "9600";
+    Start(250000u);
+    ASSERT_EQ(m_host.m_menu.size(), 16u);
+    EXPECT_EQ(m_host.m_menu[8], "  352 250000 baud");
+    EXPECT_EQ(m_host.m_checked, 352u);
+    ClickOpen();
+    EXPECT_EQ(m_pPort->m_openedRates.back(), 250000u);
+}
+
+TEST_F(DlgTest, ARateNeedsASelectedPortAndSaysWhenItIsNotRemembered) {
+    Start();
+    m_settings.m_strWriteFailure = "/home/u/.config/Moravik_BT/Moravik_BT.conf: access denied";
+    Send(EDialogMessage::SysCommand, RATE_921600);
+    EXPECT_EQ(m_host.m_checked, RATE_921600) << "it counts this run all the same";
+    m_host.SelectPortEntry(-1);
+    Send(EDialogMessage::SysCommand, RATE_9600);
+    EXPECT_EQ(
+        m_host.m_boxes,
+        (std::vector<Box>{{std::string(STR_RATE_NOT_REMEMBERED) + m_settings.m_strWriteFailure,
+                           EMessageIcon::Exclamation},
+                          {STR_NO_PORT_SELECTED, EMessageIcon::Stop}}));
+}
+
 TEST_F(DlgTest, AboutCommandsAndDefaults) {
     Start();
     for (std::uint32_t nCommand = 0x0010; nCommand <= 0x001F; ++nCommand) {
@@ -325,7 +415,8 @@ TEST_F(DlgTest, AboutCommandsAndDefaults) {
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
     Send(EDialogMessage::SysCommand, 0xF060);  // close from the window menu
     Send(EDialogMessage::SysCommand, 0x0020);
-    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0020}));
+    Send(EDialogMessage::SysCommand, 0x01C0);  // past the last rate
+    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0020, 0x01C0}));
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
 }
 

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "capture/FrameAssembler.h"
+#include "serial/linux/TerminalRate.h"
 #include "tools/camsim/StopSignal.h"
 
 namespace {
@@ -200,6 +203,13 @@ void CPtyCamera::ReadRequests(const CLineFaults& faults, bool bCount, bool bNoAn
         if (!m_firstRequest) {
             m_firstRequest = Clock::now();
         }
+        // The viewer has set its line up before it asks: what the terminal runs at is its rate.
+        if (!m_bRateLogged && pLog) {
+            const std::optional<std::uint32_t> nRate = TerminalRate::Read(m_pty.Master());
+            *pLog << "viewer asks at " << (nRate ? std::to_string(*nRate) : "an unknown rate")
+                  << " baud" << std::endl;
+            m_bRateLogged = true;
+        }
         if (bNoAnswer) {
             if (pLog) {
                 *pLog << "request " << m_nRequests << " not answered (--no-answer)" << std::endl;
@@ -251,6 +261,7 @@ void CPtyCamera::FinishImage(std::ostream* pLog) {
 
 // The requests belonged to the viewer that left; the next one starts with a quiet line.
 void CPtyCamera::OnViewerGone(std::ostream* pLog) {
+    m_bRateLogged = false;
     if (pLog && m_bViewerPresent) {
         *pLog << "viewer closed the port";
         if (m_transmission) {

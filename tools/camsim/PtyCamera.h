@@ -84,6 +84,7 @@ private:
     std::int64_t m_nRequests = 0;  // request bytes received, ignored ones included
     std::int64_t m_nImagesSent = 0;
     bool m_bViewerPresent = false;
+    bool m_bRateLogged = false;  // since the viewer opened the port
     std::optional<std::chrono::steady_clock::time_point> m_firstRequest;
     std::optional<std::chrono::steady_clock::time_point> m_hangUpAt;  // while Serve runs
     // When the next answer starts, once a request waits (with --latency).
