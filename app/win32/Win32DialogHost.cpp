@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -117,6 +118,11 @@ INT_PTR CWin32DialogHost::OnInitDialog() {
 INT_PTR CWin32DialogHost::OnCommand(WORD nId, WORD nCode) {
     if (nId == IDOK || nId == IDCANCEL) {
         EndDialog(nId);
+        return TRUE;
+    }
+    // CBN_SELCHANGE comes for the user's pick alone, not for CB_SETCURSEL.
+    if (nId == IDC_PORT_LIST && nCode == CBN_SELCHANGE) {
+        Dispatch(EDialogMessage::PortSelected, 0);
         return TRUE;
     }
     if (nCode != BN_CLICKED) {
@@ -316,6 +322,47 @@ void CWin32DialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string&
     }
 }
 
+// The items send WM_SYSCOMMAND as the window menu's own do; the menu destroys the submenu with
+// itself.
+void CWin32DialogHost::AppendSubMenu(const std::string& strText,
+                                     const std::vector<MenuItem>& items) {
+    const HMENU hSubMenu = CreatePopupMenu();
+    if (hSubMenu == nullptr) {
+        throw LastError("CreatePopupMenu");
+    }
+    for (const MenuItem& item : items) {
+        if (!AppendMenuW(hSubMenu, MF_STRING, item.nCommand, ToUtf16(item.strText).c_str())) {
+            const std::runtime_error error = LastError("AppendMenuW");
+            DestroyMenu(hSubMenu);
+            throw error;
+        }
+    }
+    if (!AppendMenuW(SystemMenu(), MF_POPUP, reinterpret_cast<UINT_PTR>(hSubMenu),
+                     ToUtf16(strText).c_str())) {
+        const std::runtime_error error = LastError("AppendMenuW");
+        DestroyMenu(hSubMenu);
+        throw error;
+    }
+    m_subMenus.push_back(hSubMenu);
+}
+
+// CheckMenuRadioItem refuses a command outside the range, so that case unchecks one by one.
+void CWin32DialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
+                                      std::uint32_t nChecked) {
+    for (const HMENU hSubMenu : m_subMenus) {
+        if (nChecked >= nFirst && nChecked <= nLast) {
+            CheckMenuRadioItem(hSubMenu, nFirst, nLast, nChecked, MF_BYCOMMAND);
+            continue;
+        }
+        for (int i = 0; i < GetMenuItemCount(hSubMenu); ++i) {
+            const UINT nId = GetMenuItemID(hSubMenu, i);
+            if (nId >= nFirst && nId <= nLast) {
+                CheckMenuItem(hSubMenu, nId, MF_BYCOMMAND | MF_UNCHECKED);
+            }
+        }
+    }
+}
+
 void CWin32DialogHost::SetWindowIcons() {
     const HWND hwnd = m_hwnd.load();
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -328,6 +375,31 @@ void CWin32DialogHost::AddPortEntry(const std::string& strText) {
     if (nIndex == CB_ERR || nIndex == CB_ERRSPACE) {
         throw std::runtime_error("CB_ADDSTRING: the port list cannot take \"" + strText + "\".");
     }
+    FitDroppedWidth(Control(IDC_PORT_LIST));
+}
+
+void CWin32DialogHost::FitDroppedWidth(HWND hwndList) {
+    const HDC hdc = GetDC(hwndList);
+    if (hdc == nullptr) {
+        return;  // the list keeps the width it has: every entry is still in it
+    }
+    const HGDIOBJ hOldFont =
+        SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
+    int nWidest = 0;
+    const LRESULT nCount = SendMessageW(hwndList, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < nCount; ++i) {
+        const std::wstring strText = ToUtf16(GetPortEntryText(i));
+        SIZE size{};
+        if (GetTextExtentPoint32W(hdc, strText.c_str(), static_cast<int>(strText.size()), &size)) {
+            nWidest = std::max(nWidest, static_cast<int>(size.cx));
+        }
+    }
+    SelectObject(hdc, hOldFont);
+    ReleaseDC(hwndList, hdc);
+    // Room for the list's border and the scroll bar beside the text.
+    const int nWidth = nWidest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) +
+                       2 * GetSystemMetrics(SM_CXFIXEDFRAME);
+    SendMessageW(hwndList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(nWidth), 0);
 }
 
 // An index past the end selects nothing and empties the edit field. Windows does that for any

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/win32/PreviewControl.h"
 #include "serial/WakeRule.h"
@@ -65,6 +66,8 @@ public:
     void EndDialog(int nResult) override;
     void DefaultSysCommand(std::uint32_t nCommand) override;
     bool HasSystemMenu() override;
+    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
+    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
     void SetWindowIcons() override;
@@ -92,6 +95,8 @@ private:
     // The control with that identifier; throws std::invalid_argument when there is none.
     HWND Control(int nControlId) const;
     HMENU SystemMenu() const;
+    // The dropped list is as wide as its longest entry, whatever the box's width.
+    void FitDroppedWidth(HWND hwndList);
     INT_PTR OnTimer(UINT_PTR nTimerId);
     // Delivers one receive notification; when more bytes wait and the window has other work,
     // the next drain waits for that.
@@ -101,6 +106,7 @@ private:
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
+    std::vector<HMENU> m_subMenus;  // the window menu's, owned by it
     // The icon's own small image for the title bar, rather than the big one shrunk.
     HICON m_hSmallIcon = nullptr;
     std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/win32/MessageBoxes.h"
+#include "app/win32/RegistrySettings.h"
 #include "app/win32/Win32DialogHost.h"
 #include "capture/CaptureController.h"
 #include "serial/CnComm.h"
@@ -21,6 +22,7 @@
 #include "serial/win32/Utf16.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
+#include "ui/PortRates.h"
 
 namespace {
 
@@ -75,8 +77,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         CSerialPortList portList;
         CCaptureController controller(std::make_unique<CnComm>(portList));
         controller.SetReconnect(commandLine.bReconnect);
+        CRegistrySettings settings;
+        CPortRates rates(settings, commandLine.nRate);
         CWin32DialogHost host(hInstance);
-        CMoravik_BTApp app(controller, portList);
+        CMoravik_BTApp app(controller, portList, rates);
         app.InitInstance(host);  // false: the program has no message loop beyond its window
     } catch (const std::exception& e) {
         ShowErrorBox(nullptr, e.what());

@@ -207,6 +207,42 @@ TEST_F(Win32DialogHostTest, AppendsTheAboutItemAfterASeparatorAtTheEndOfTheSyste
     });
 }
 
+// The rates' submenu: its items send their window commands, and one of them at a time shows as
+// chosen (none when the chosen command is not among them).
+TEST_F(Win32DialogHostTest, ASubMenuOfTheSystemMenuShowsWhichItemIsChosen) {
+    m_run.Run([this](HWND hwnd) {
+        const HMENU hMenu = GetSystemMenu(hwnd, FALSE);
+        const int nBefore = GetMenuItemCount(hMenu);
+        m_host.AppendSubMenu(
+            "Baud rate(&B)",
+            {{0x100, "9600 baud"}, {0x110, "115200 baud"}, {0x120, "3000000 baud"}});
+        ASSERT_EQ(GetMenuItemCount(hMenu), nBefore + 1);
+        const HMENU hSubMenu = GetSubMenu(hMenu, nBefore);
+        ASSERT_NE(hSubMenu, nullptr);
+        wchar_t szText[128] = L"";
+        GetMenuStringW(hMenu, static_cast<UINT>(nBefore), szText, 128, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(szText), L"Baud rate(&B)");
+        ASSERT_EQ(GetMenuItemCount(hSubMenu), 3);
+        EXPECT_EQ(GetMenuItemID(hSubMenu, 2), 0x120u);
+        GetMenuStringW(hSubMenu, 2, szText, 128, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(szText), L"3000000 baud");
+
+        const auto Checked = [&] {
+            std::vector<bool> checked;
+            for (UINT nId : {0x100u, 0x110u, 0x120u}) {
+                checked.push_back((GetMenuState(hSubMenu, nId, MF_BYCOMMAND) & MF_CHECKED) != 0);
+            }
+            return checked;
+        };
+        m_host.CheckMenuRadio(0x100, 0x120, 0x110);
+        EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false}));
+        m_host.CheckMenuRadio(0x100, 0x120, 0x120);
+        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
+        m_host.CheckMenuRadio(0x100, 0x120, 0x130);
+        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+    });
+}
+
 TEST_F(Win32DialogHostTest, EveryWindowCommandReachesTheBehaviourWithItsIdentifier) {
     m_run.Run([](HWND hwnd) {
         for (WPARAM nCommand = 0x10; nCommand <= 0x1F; ++nCommand) {
@@ -293,8 +329,11 @@ TEST_F(Win32DialogHostTest, ClicksReachTheBehaviourAndTheCheckBoxHasToggledFirst
         SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
         SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
         SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
-        // The port list's own notifications are not clicks.
+        // The port list's notifications are no clicks: a pick is announced as such, the rest
+        // not at all.
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_DROPDOWN),
                      reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
     });
     std::vector<EDialogMessage> messages;
@@ -303,7 +342,8 @@ TEST_F(Win32DialogHostTest, ClicksReachTheBehaviourAndTheCheckBoxHasToggledFirst
     }
     EXPECT_EQ(messages, (std::vector<EDialogMessage>{
                             EDialogMessage::ClickedOpen, EDialogMessage::ClickedSnapshot,
-                            EDialogMessage::ClickedVideo, EDialogMessage::ClickedVideo}));
+                            EDialogMessage::ClickedVideo, EDialogMessage::ClickedVideo,
+                            EDialogMessage::PortSelected}));
     EXPECT_EQ(ticks, (std::vector<bool>{true, false}));
 }
 
@@ -329,6 +369,45 @@ TEST_F(Win32DialogHostTest, PortListSortsAsTextAndSelectsByIndex) {
 
         m_host.AddPortEntry("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
         EXPECT_EQ(m_host.GetPortEntryText(5), "COM5 (蓝牙)");
+    });
+}
+
+// The box keeps the template's width; the dropped list grows to its longest entry.
+TEST_F(Win32DialogHostTest, TheDroppedListIsAsWideAsItsLongestEntry) {
+    m_run.Run([this](HWND hwnd) {
+        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        RECT box{};
+        GetWindowRect(hwndList, &box);
+        m_host.AddPortEntry("COM1");
+        EXPECT_LE(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), box.right - box.left);
+        const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
+        m_host.AddPortEntry(strLong);
+        const HDC hdc = GetDC(hwndList);
+        SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        const std::wstring strWide = ToUtf16(strLong);
+        GetTextExtentPoint32W(hdc, strWide.c_str(), static_cast<int>(strWide.size()), &size);
+        ReleaseDC(hwndList, hdc);
+        EXPECT_GT(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), size.cx);
+        RECT after{};
+        GetWindowRect(hwndList, &after);
+        EXPECT_EQ(after.right - after.left, box.right - box.left);
+    });
+}
+
+// The user's pick is announced; the behaviour's own selection is not.
+TEST_F(Win32DialogHostTest, APortPickedByTheUserIsAnnounced) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.AddPortEntry("COM1");
+        m_host.AddPortEntry("COM2");
+        m_host.SelectPortEntry(0);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortSelected), 0);
+        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        SetFocus(hwndList);
+        SendMessageW(hwndList, WM_KEYDOWN, VK_DOWN, 0);
+        PumpMessages();
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortSelected), 1);
+        EXPECT_EQ(m_host.GetPortSelection(), 1);
     });
 }
 

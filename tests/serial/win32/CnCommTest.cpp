@@ -131,6 +131,52 @@ TEST_F(CnCommLinkTest, SettingsTheLastProgramLeftDoNotTouchTheBytes) {
     });
 }
 
+// The rate the terminal runs at, read through a second handle (which Wine lets through) from the
+// terminal's own settings.
+DWORD TerminalRate(std::int32_t nPort) {
+    const std::wstring strPath = L"\\\\.\\COM" + std::to_wstring(nPort);
+    const HANDLE hPort = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(hPort, INVALID_HANDLE_VALUE) << "error " << ::GetLastError();
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    EXPECT_TRUE(::GetCommState(hPort, &dcb)) << "error " << ::GetLastError();
+    ::CloseHandle(hPort);
+    return dcb.BaudRate;
+}
+
+TEST_F(CnCommLinkTest, TheTerminalRunsAtTheChosenRate) {
+    ASSERT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+    EXPECT_EQ(TerminalRate(m_nPort), 115200u) << "the default";
+    m_port.Close();
+    for (const std::uint32_t nRate : {9600u, 57600u, 230400u, 921600u, 1000000u, 3000000u}) {
+        SCOPED_TRACE(nRate);
+        m_port.SetLineRate(nRate);
+        ASSERT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+        EXPECT_EQ(TerminalRate(m_nPort), nRate);
+        const std::vector<std::uint8_t> data = {0xFF, 0xD8, 0x11, 0x13, 0x00, 0xFF, 0xD9};
+        ASSERT_TRUE(m_peer.WriteAll(data));
+        EXPECT_EQ(DrainPort(m_port, data.size(), 5s), data);
+        m_port.Close();
+    }
+}
+
+// Wine's driver takes only the rates that have a termios constant, so 250000 is refused as a
+// real driver refuses a rate it cannot make.
+TEST_F(CnCommLinkTest, ARateTheDeviceRefusesLeavesThePortClosedAndSaysWhy) {
+    const DWORD nBefore = TerminalRate(m_nPort);
+    m_port.SetLineRate(250000);
+    EXPECT_FALSE(m_port.Open(m_nPort));
+    EXPECT_FALSE(m_port.IsOpen());
+    const std::string strWhy = m_port.GetOpenFailure();
+    EXPECT_EQ(
+        strWhy.rfind("COM" + std::to_string(m_nPort) + ": the device refused 250000 baud: ", 0), 0u)
+        << strWhy;
+    EXPECT_EQ(TerminalRate(m_nPort), nBefore) << "the line is left as it was";
+    m_port.SetLineRate(115200);
+    EXPECT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+}
+
 // Opening off the window thread: its end is announced, FinishOpen starts the reader; an opening
 // given up at once leaves the port free for the next.
 TEST_F(CnCommLinkTest, BeginOpenAnnouncesItsEndAndAGivenUpOneLeavesThePortFree) {
