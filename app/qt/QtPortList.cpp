@@ -14,11 +14,38 @@ CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
     connect(this, &QComboBox::activated, this, [this] { m_bTyped = false; });
     // Entries such as "COM3 (rfcomm0)" are wider than the field: show their start, where the
     // port number is, and let the dropped list be as wide as its longest entry.
-    connect(this, &QComboBox::currentIndexChanged, this,
-            [this] { lineEdit()->setCursorPosition(0); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { ShowStart(); });
     // The field keeps the template's size; the whole entry shows when the pointer rests on it.
-    connect(this, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { setToolTip(text); });
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        setToolTip(text);
+        lineEdit()->setToolTip(text);
+    });
+}
+
+// A field that gets the focus selects its text with the cursor at the end, which scrolls the start
+// out of sight: the selection is kept, the cursor put at the start.
+void CQtPortList::ShowStart() {
+    QLineEdit* pEdit = lineEdit();
+    if (pEdit->hasSelectedText() && pEdit->selectedText() == pEdit->text()) {
+        pEdit->setSelection(static_cast<int>(pEdit->text().size()),
+                            -static_cast<int>(pEdit->text().size()));
+    } else {
+        pEdit->setCursorPosition(0);
+    }
+}
+
+void CQtPortList::focusInEvent(QFocusEvent* pEvent) {
+    QComboBox::focusInEvent(pEvent);
+    if (!m_bTyped) {
+        ShowStart();
+    }
+}
+
+void CQtPortList::focusOutEvent(QFocusEvent* pEvent) {
+    QComboBox::focusOutEvent(pEvent);
+    if (!m_bTyped) {
+        ShowStart();
+    }
 }
 
 void CQtPortList::AddEntry(const std::string& strText) {

@@ -22,6 +22,13 @@ public:
     // Throws std::out_of_range for an index outside the list.
     std::string GetEntryText(int nIndex) const;
 
+protected:
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+
 private:
+    // The field shows the entry's start, where the port number is.
+    void ShowStart();
+
     bool m_bTyped = false;  // the edit field was typed into since the last selection
 };

@@ -331,6 +331,55 @@ TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     EXPECT_EQ(handler.GetMessages().back().nParam, static_cast<std::uint32_t>(IDM_ABOUT));
 }
 
+// The rates' submenu: one item at a time shows as chosen, and picking one sends its command.
+TEST_F(QtDialogHostTest, ASubMenuOfTheContextMenuShowsWhichItemIsChosen) {
+    m_host.AppendSubMenu("Baud rate(&B)",
+                         {{0x100, "9600 baud"}, {0x110, "115200 baud"}, {0x120, "3000000 baud"}});
+    const QList<QAction*> items = Control<QMenu>("SystemMenu")->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.front()->text(), "Baud rate(&B)");
+    QMenu* pSubMenu = items.front()->menu();
+    ASSERT_NE(pSubMenu, nullptr);
+    const QList<QAction*> rates = pSubMenu->actions();
+    ASSERT_EQ(rates.size(), 3);
+    EXPECT_EQ(rates[2]->text(), "3000000 baud");
+    const auto Checked = [&] {
+        std::vector<bool> checked;
+        for (QAction* pRate : rates) {
+            checked.push_back(pRate->isChecked());
+        }
+        return checked;
+    };
+    m_host.CheckMenuRadio(0x100, 0x120, 0x110);
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false}));
+    m_host.CheckMenuRadio(0x100, 0x120, 0x120);
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
+    m_host.CheckMenuRadio(0x100, 0x120, 0x130);
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+
+    CRecordingHandler handler;
+    RunWith(handler, [&] {
+        rates[0]->trigger();
+        m_host.EndDialog(IDOK);
+    });
+    ASSERT_EQ(handler.Count(EDialogMessage::SysCommand), 1);
+    EXPECT_EQ(handler.GetMessages().back().nParam, 0x100u);
+}
+
+// The user's pick is announced; the behaviour's own selection is not.
+TEST_F(QtDialogHostTest, APortPickedByTheUserIsAnnounced) {
+    CRecordingHandler handler;
+    RunWith(handler, [&] {
+        m_host.AddPortEntry("COM1");
+        m_host.AddPortEntry("COM2");
+        m_host.SelectPortEntry(0);
+        QTest::keyClick(Control<QComboBox>("IDC_PORT_LIST"), Qt::Key_Down);
+        m_host.EndDialog(IDOK);
+    });
+    EXPECT_EQ(handler.Count(EDialogMessage::PortSelected), 1);
+    EXPECT_EQ(m_host.GetPortSelection(), 1);
+}
+
 struct BoxCase {
     EMessageIcon icon;
     QMessageBox::Icon expected;

@@ -1,7 +1,10 @@
 // The port list as the window behaviour sees it through the host.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <stdexcept>
@@ -63,6 +66,32 @@ TEST_F(QtPortListTest, TypedTextLeavesNoEntrySelectedUntilOneIsPickedAgain) {
 
     m_host.SelectPortEntry(2);
     EXPECT_EQ(m_host.GetPortSelection(), 2);
+}
+
+// The box keeps the template's width: the field shows an entry's start, where the port number
+// is, whether it has the focus or not, the whole entry when the pointer rests on it, and the
+// dropped list is as wide as the longest entry.
+TEST_F(QtPortListTest, AnEntryWiderThanTheBoxShowsItsStartAndWhollyElsewhere) {
+    const QString strLong = QStringLiteral("COM12 (ttyUSB0) on a long way to the camera");
+    Add({"COM1 (ttyS0)", strLong.toStdString()});
+    m_host.SelectPortEntry(1);
+    QLineEdit* pEdit = PortList()->lineEdit();
+    EXPECT_EQ(pEdit->cursorPosition(), 0);
+    EXPECT_EQ(PortList()->toolTip(), strLong);
+    EXPECT_EQ(pEdit->toolTip(), strLong);
+
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);  // the field selects its text
+    QCoreApplication::sendEvent(PortList(), &focusIn);
+    EXPECT_EQ(pEdit->selectedText(), strLong);
+    EXPECT_EQ(pEdit->cursorPosition(), 0);
+    pEdit->end(false);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(PortList(), &focusOut);
+    EXPECT_EQ(pEdit->cursorPosition(), 0);
+
+    EXPECT_GE(PortList()->view()->minimumWidth(),
+              PortList()->fontMetrics().horizontalAdvance(strLong));
+    EXPECT_LT(PortList()->width(), PortList()->fontMetrics().horizontalAdvance(strLong));
 }
 
 TEST_F(QtPortListTest, AnEntryOutsideTheListIsAnError) {
