@@ -60,12 +60,17 @@ INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hwnd, UINT nMessage, WPARAM w
     return TRUE;  // an event whose handling failed counts as handled
 }
 
-INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = m_hwnd.load();
     switch (nMessage) {
         case WM_INITDIALOG:
             return OnInitDialog();
         case WM_COMMAND:
+            // Wine sends a submenu's item of the window menu as a menu command, Windows as a
+            // window command: both reach the behaviour as the window command.
+            if (lParam == 0 && HIWORD(wParam) == 0 && m_subMenuCommands.count(LOWORD(wParam)) > 0) {
+                return OnSysCommand(LOWORD(wParam));
+            }
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
         case WM_SYSCOMMAND:
             return OnSysCommand(static_cast<std::uint32_t>(wParam));
@@ -331,6 +336,7 @@ void CWin32DialogHost::AppendSubMenu(const std::string& strText,
         throw LastError("CreatePopupMenu");
     }
     for (const MenuItem& item : items) {
+        m_subMenuCommands.insert(item.nCommand);
         if (!AppendMenuW(hSubMenu, MF_STRING, item.nCommand, ToUtf16(item.strText).c_str())) {
             const std::runtime_error error = LastError("AppendMenuW");
             DestroyMenu(hSubMenu);

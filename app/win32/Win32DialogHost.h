@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,8 @@ private:
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
-    std::vector<HMENU> m_subMenus;  // the window menu's, owned by it
+    std::vector<HMENU> m_subMenus;              // the window menu's, owned by it
+    std::set<std::uint32_t> m_subMenuCommands;  // their items' commands
     // The icon's own small image for the title bar, rather than the big one shrunk.
     HICON m_hSmallIcon = nullptr;
     std::atomic<HWND> m_hwnd{nullptr};  // read by the port's reader thread

@@ -27,18 +27,47 @@ start_camsim_and_open() {
     for i in "${!listed[@]}"; do [ "${listed[$i]}" = "$entry" ] && index=$i; done
     [ "$index" -ge 0 ] || fail "camsim's entry $entry is not among: ${listed[*]}"
 
-    mkdir -p "$work/out"
-    (cd "$work/out" && exec "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
+    # The rate the test picks is kept in the test's folder, not in the user's settings.
+    mkdir -p "$work/out" "$work/config"
+    (cd "$work/out" && XDG_CONFIG_HOME="$work/config" exec "$viewer" -some-argument \
+        >"$work/viewer.log" 2>&1) &
     viewer_pid=$!
     pids+=($viewer_pid)
     focus_viewer_window 20
     sleep 0.5
 
-    # Focus starts in the port list: pick the camera's entry with the arrow keys, then Open.
+    # Focus starts in the port list: pick the camera's entry with the arrow keys, its rate, then
+    # Open.
     key Home
     for ((i = 0; i <= index; i++)); do key Down; done
+    pick_rate 921600
     key Tab space
     sleep 0.5
+}
+
+# Picks a rate for the selected port as a user does: the window menu (open_window_menu, which
+# the caller defines for its platform), its "Baud rate" item by the access key, then the rate
+# with the arrow keys, the lowest rate first. The focus goes back where it was.
+pick_rate() {
+    local rates=(9600 19200 38400 57600 115200 230400 460800 921600 1000000 1500000 2000000 3000000)
+    local i n=-1
+    for i in "${!rates[@]}"; do [ "${rates[$i]}" = "$1" ] && n=$i; done
+    [ "$n" -ge 0 ] || fail "the window menu offers no rate $1"
+    open_window_menu
+    sleep 0.5
+    key b
+    sleep 0.3
+    for ((i = 0; i < n; i++)); do key Down; done
+    [ -n "${MORAVIK_E2E_RATE_SHOT:-}" ] && import -window root "$MORAVIK_E2E_RATE_SHOT"
+    key Return
+    sleep 0.3
+}
+
+# Every time the viewer asked, camsim's terminal ran at $1 baud, the reconnected port's included.
+check_line_rate() {
+    grep -q "^viewer asks at $1 baud" "$work/camsim.log" || fail "camsim never saw the viewer ask"
+    ! grep '^viewer asks at' "$work/camsim.log" | grep -qv "at $1 baud" ||
+        fail "the viewer asked at another rate than $1: $(grep '^viewer asks at' "$work/camsim.log")"
 }
 count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
 

@@ -27,18 +27,26 @@ fail() {
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
 
+# The window menu opens from the window's background with the right mouse button.
+open_window_menu() { xdotool mousemove --window "$window" 340 150 click 3; }
+
 # An X server on the first free display, and a window manager on it.
 start_x_session || fail "no X session"
 
-# The camera, at a fast line rate so the test is quick. It drops the link once during video and
-# comes back a second later; every fourth request is lost on the way: video goes on all the same.
+# The camera, at a fast line rate so the test is quick, which the test picks in the window. It
+# drops the link once during video and comes back a second later; every fourth request is lost on
+# the way: video goes on all the same.
 start_camsim_and_open --images "$images" --rate 921600 --lose-request 4 \
     --hang-up-after 3 --return-after 1
 snapshot_then_video
 check_saved_in_order
+check_line_rate 921600
+grep -qx 'ttyUSB0=921600' "$work/config/Moravik_BT/Moravik_BT.conf" ||
+    fail "the rate was not remembered for the port"
 
 # The preview shows the last image: sample its middle and compare with the image's colour.
-last=${sources[$(((settled - 1) % ${#sources[@]}))]}
+# The last image saved, which check_saved_in_order found byte for byte as camsim sent it.
+last="$work/out/Moravik_$((settled - 1)).jpg"
 import -window "$window" "$work/shot.png"
 read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
 shot=$(pixel "$work/shot.png" $((width / 2)) $((height * 4 / 10)))

@@ -68,15 +68,21 @@ pids+=($viewer_pid)
 focus_viewer_window 30
 sleep 1
 
-# Focus starts in the port list, on COM5: Tab to Open and press it.
+# Focus starts in the port list, on COM5: pick the camera's rate, Tab to Open and press it.
+open_window_menu() { key alt+space; }
+pick_rate 921600
 key Tab space
 sleep 1
 snapshot_then_video
 check_saved_in_order
+check_line_rate 921600
+wine reg query 'HKCU\Software\Moravik_BT\LineRate' /v COM5 2>/dev/null | grep -q '921600' ||
+    fail "the rate was not remembered for COM5"
 
 # The preview shows the last image stretched and upright: compare a point near the top and one
 # near the bottom of the preview frame with the same relative points of the image.
-last=${sources[$(((settled - 1) % ${#sources[@]}))]}
+# The last image saved, which check_saved_in_order found byte for byte as camsim sent it.
+last="$work/out/Moravik_$((settled - 1)).jpg"
 import -window "$window" "$work/shot.png"
 read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
 read -r iw ih < <(identify -format '%w %h\n' "$last")

@@ -31,6 +31,9 @@ struct DeliveredUserEvent {
 // thread may call.
 class CFaultHost : public CNullDialogHost {
 public:
+    // The window menu's items themselves are not looked at; the rates' commands reach the
+    // behaviour as the menu would send them.
+    bool HasSystemMenu() override { return true; }
     // Delivers the queued events in order, and the stall timer's tick when it is due, to the
     // running handler until bDone gives true or the time is up; returns bDone's last answer.
     // Waits without spinning while nothing is due.

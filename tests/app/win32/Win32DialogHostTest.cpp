@@ -240,7 +240,19 @@ TEST_F(Win32DialogHostTest, ASubMenuOfTheSystemMenuShowsWhichItemIsChosen) {
         EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
         m_host.CheckMenuRadio(0x100, 0x120, 0x130);
         EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+
+        // Picked, an item comes as a window command from Windows and as a menu command from
+        // Wine; a menu command of another number is no window command.
+        SendMessageW(hwnd, WM_SYSCOMMAND, 0x110, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x120, 0), 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x130, 0), 0);
     });
+    std::vector<std::uint32_t> commands;
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        EXPECT_EQ(event.message, EDialogMessage::SysCommand);
+        commands.push_back(event.nParam);
+    }
+    EXPECT_EQ(commands, (std::vector<std::uint32_t>{0x110, 0x120}));
 }
 
 TEST_F(Win32DialogHostTest, EveryWindowCommandReachesTheBehaviourWithItsIdentifier) {
