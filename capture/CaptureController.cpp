@@ -149,7 +149,7 @@ void CCaptureController::OnPortReceive() {
     m_reconnectPlan.Reset();
     m_nUnansweredRequests = 0;
     const auto start = std::chrono::steady_clock::now();
-    m_stallRule.Received(start);
+    m_stallRule.Received(start, m_assembler.IsReceiving());
     const auto deadline = start + CWakeRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
     std::uint8_t b = 0;
@@ -158,7 +158,11 @@ void CCaptureController::OnPortReceive() {
         if (result.bProgress && m_pWindow != nullptr) {
             m_pWindow->SetProgressPos(result.nProgressPos);
         }
+        if (result.bFrameStarted) {
+            m_stallRule.ImageStarted();
+        }
         if (result.bFrameComplete) {
+            m_stallRule.ImageEnded();
             CompleteFrame();
         }
         // The clock is read rarely enough to cost nothing per byte.
@@ -228,14 +232,15 @@ void CCaptureController::SendCapture() {
     m_pPort->Write(&CMD_CAPTURE, 1);
 }
 
-// After a request, the learned limit. Inside an image the full interval, as before: a silence
-// there may be a link that pauses mid-image, and the image must not be given up too soon.
+// The learned limit, after a request or inside an image. Asking again inside an image gives
+// nothing up: the open image still completes if its bytes come, and the answer's FF D8 starts
+// the next in its place if its end was lost.
 std::int32_t CCaptureController::StallInterval() const {
     if (m_nFixedStallMs > 0) {
         return m_nFixedStallMs;
     }
     const std::chrono::milliseconds limit =
-        m_assembler.IsReceiving() ? CStallRule::CEILING : m_stallRule.AnswerLimit();
+        m_assembler.IsReceiving() ? m_stallRule.ImageGapLimit() : m_stallRule.AnswerLimit();
     // Each request in a row that went unanswered doubles the wait: a camera that has just
     // become slower than the limit is asked again a few times at the most, not every limit.
     const int nDoublings = std::min(m_nUnansweredRequests, 3);

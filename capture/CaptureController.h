@@ -21,8 +21,8 @@ class ICaptureWindow;
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
 // A file error of the store leaves the drain at once: the rest of the bytes stay queued and no
 // request goes out. In video mode a request that brings nothing for the stall interval is sent
-// again, so a lost request or a lost end of image does not stop the video; after a request the
-// interval follows the camera's pace (CStallRule).
+// again, so a lost request or a lost end of image does not stop the video; the interval follows
+// the camera's pace after a request and the link's inside an image (CStallRule).
 //
 // A link that goes away (the camera switched off or out of range, the adapter pulled) is opened
 // again by itself: the partial frame is dropped, the port closed, and the same port number is

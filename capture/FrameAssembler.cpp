@@ -68,6 +68,7 @@ PushResult CFrameAssembler::PushOther(std::uint8_t b) {
     // Also right after a frame was abandoned on this byte, as before frames followed the image.
     if (!m_bReceiving && m_nPrevious == JPEG_MARKER && b == JPEG_SOI) {
         StartFrame();
+        result.bFrameStarted = true;
     }
     m_nPrevious = b;
     return result;
@@ -89,6 +90,7 @@ void CFrameAssembler::ReceiveByte(std::uint8_t b, PushResult& result) {
     const EJpegStep step = m_structure.Next(b);
     if (step == EJpegStep::Restart) {
         StartFrame();
+        result.bFrameStarted = true;
     } else if (CopyByte(b, result) && step == EJpegStep::End) {
         m_bReceiving = false;
         result.bFrameComplete = true;

@@ -17,6 +17,7 @@ struct PushResult {
     std::int32_t nProgressPos = 0;  // 0 to 99; valid when bProgress
     bool bProgress = false;         // the byte was copied into the frame
     bool bFrameComplete = false;    // the byte closed a frame; GetFrameData/GetFrameLength give it
+    bool bFrameStarted = false;     // the byte opened a frame, in place of an open one included
 };
 
 // Turns the received byte stream into frames. FF D8 opens a frame, and every later byte is

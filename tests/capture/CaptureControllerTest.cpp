@@ -321,7 +321,7 @@ TEST_F(CaptureControllerTest, BytesWaitingForTheirDrainAreNoSilence) {
     }
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pController->OnPortReceive();
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS) << "inside an image";
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count()) << "inside an image, the link's pace";
 
     m_pPort->Receive({0x02});  // waits for its drain
     m_pPort->m_written.clear();

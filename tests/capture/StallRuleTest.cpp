@@ -18,7 +18,7 @@ milliseconds AfterAnswers(CStallRule& rule, Clock::time_point& now,
     for (const milliseconds answer : answers) {
         rule.Requested(now);
         now += answer;
-        rule.Received(now);
+        rule.Received(now, false);
         now += 50ms;
     }
     return rule.AnswerLimit();
@@ -56,7 +56,7 @@ TEST(StallRuleTest, AnswersToRequestsAskedAgainAreTimedByWhatIsLikelier) {
     const auto AskTwiceAnsweredAfter = [&](milliseconds answer) {
         rule.Requested(now);
         rule.Requested(now + 300ms);  // the stall timer asked again
-        rule.Received(now + answer);
+        rule.Received(now + answer, false);
         now += answer + 50ms;
     };
     AskTwiceAnsweredAfter(450ms);  // the first was lost: 150 ms from the second
@@ -77,12 +77,78 @@ TEST(StallRuleTest, OnlyTheLastAnswersCount) {
     CStallRule rule;
     Clock::time_point now = Clock::now();
     ASSERT_EQ(AfterAnswers(rule, now, {600ms, 20ms, 20ms}), 1800ms);
-    rule.Received(now += 1500ms);  // more of an image: no request was waiting
+    rule.Received(now += 1500ms, true);  // more of an image: no request was waiting
     EXPECT_EQ(rule.AnswerLimit(), 1800ms);
     std::vector<milliseconds> fast(CStallRule::REMEMBERED, 20ms);
     EXPECT_EQ(AfterAnswers(rule, now, fast), CStallRule::FLOOR) << "the slow one is forgotten";
     rule.Reset();
     EXPECT_EQ(rule.AnswerLimit(), CStallRule::CEILING);
+}
+
+// Images whose drains come after the given silences, each image whole; gives the limit inside
+// an image.
+milliseconds AfterImages(CStallRule& rule, Clock::time_point& now,
+                         const std::vector<std::vector<milliseconds>>& images) {
+    for (const std::vector<milliseconds>& gaps : images) {
+        rule.Received(now, false);  // the drain that brings the FF D8
+        rule.ImageStarted();
+        for (const milliseconds gap : gaps) {
+            rule.Received(now += gap, true);
+        }
+        rule.ImageEnded();
+        now += 300ms;
+    }
+    return rule.ImageGapLimit();
+}
+
+TEST(StallRuleTest, TheLimitInsideAnImageFollowsTheLinksPauses) {
+    const std::vector<milliseconds> ticks(8, 100ms);  // a steady line, drained once a tick
+    std::vector<milliseconds> paused = ticks;
+    paused[3] = 450ms;  // a radio link that stopped for a moment
+    const struct {
+        const char* pszLink;
+        std::vector<std::vector<milliseconds>> images;
+        milliseconds limit;
+    } cases[] = {
+        {"nothing seen yet", {}, CStallRule::CEILING},
+        {"two images are not enough", {ticks, ticks}, CStallRule::CEILING},
+        {"steady: the floor", {ticks, ticks, ticks}, CStallRule::FLOOR},
+        {"one image in one drain: the floor", {{}, {}, {}}, CStallRule::FLOOR},
+        {"a link that pauses mid-image", {ticks, paused, ticks}, 1350ms},
+        {"pausing longer than the ceiling allows", {ticks, {800ms}, ticks}, CStallRule::CEILING},
+    };
+    for (const auto& c : cases) {
+        CStallRule rule;
+        Clock::time_point now = Clock::now();
+        EXPECT_EQ(AfterImages(rule, now, c.images), c.limit) << c.pszLink;
+    }
+}
+
+// The silence after a lost end, up to the next image's FF D8, is no pause of a link: it teaches
+// nothing, and neither does an image that never completed. Only the last images count.
+TEST(StallRuleTest, OnlyTheSilencesOfTheLastImagesArrivedWholeCount) {
+    CStallRule rule;
+    Clock::time_point now = Clock::now();
+    const std::vector<milliseconds> ticks(8, 100ms);
+    ASSERT_EQ(AfterImages(rule, now, {ticks, ticks, ticks}), CStallRule::FLOOR);
+    rule.Received(now, false);
+    rule.ImageStarted();
+    rule.Received(now += 100ms, true);   // its end is lost, the line goes quiet
+    rule.Received(now += 1900ms, true);  // the next answer: its FF D8 starts an image afresh
+    rule.ImageStarted();
+    rule.Received(now += 100ms, true);
+    rule.ImageEnded();
+    EXPECT_EQ(rule.ImageGapLimit(), CStallRule::FLOOR);
+
+    rule.Received(now, false);
+    rule.ImageStarted();
+    rule.Received(now += 600ms, true);
+    rule.ImageEnded();
+    EXPECT_EQ(rule.ImageGapLimit(), 1800ms);
+    const std::vector<std::vector<milliseconds>> steady(CStallRule::REMEMBERED, ticks);
+    EXPECT_EQ(AfterImages(rule, now, steady), CStallRule::FLOOR) << "the pause is forgotten";
+    rule.Reset();
+    EXPECT_EQ(rule.ImageGapLimit(), CStallRule::CEILING);
 }
 
 }  // namespace

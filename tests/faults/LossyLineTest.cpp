@@ -32,14 +32,17 @@ constexpr std::int32_t STALL_MS = 250;
 class CCamera {
 public:
     // latency(n): how long the camera takes to capture its n-th image (from 1) before sending.
+    // midImagePause: how long the link stops halfway through every image.
     CCamera(CPtyLine& line, const Bytes& photo, std::int32_t nLoseEndEvery,
             std::int32_t nLoseRequestEvery,
-            std::function<Clock::duration(std::int32_t)> latency = nullptr)
+            std::function<Clock::duration(std::int32_t)> latency = nullptr,
+            Clock::duration midImagePause = {})
         : m_line(line),
           m_photo(photo),
           m_nLoseEndEvery(nLoseEndEvery),
           m_nLoseRequestEvery(nLoseRequestEvery),
           m_latency(std::move(latency)),
+          m_midImagePause(midImagePause),
           m_thread([this] { Run(); }) {}
     ~CCamera() { Stop(); }
 
@@ -79,10 +82,23 @@ private:
                 m_whole.push_back(image);
             }
             m_sendTimes.push_back(Clock::now());
-            if (!m_line.Write(image)) {
+            if (!Send(image)) {
                 return;
             }
         }
+    }
+
+    bool Send(const Bytes& image) {
+        if (m_midImagePause == Clock::duration{}) {
+            return m_line.Write(image);
+        }
+        const auto half = image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2);
+        if (!m_line.Write(Bytes(image.begin(), half))) {
+            return false;
+        }
+        std::this_thread::sleep_for(m_midImagePause);
+        ReadRequestsMeanwhile();
+        return m_line.Write(Bytes(half, image.end()));
     }
 
     // Requests that came while the camera was capturing count as received then.
@@ -97,6 +113,7 @@ private:
     const std::int32_t m_nLoseEndEvery;
     const std::int32_t m_nLoseRequestEvery;
     const std::function<Clock::duration(std::int32_t)> m_latency;
+    const Clock::duration m_midImagePause;
     std::atomic<bool> m_bStop{false};
     std::vector<Clock::time_point> m_requestTimes;
     std::vector<Bytes> m_whole;
@@ -263,6 +280,56 @@ TEST_F(LossyLineTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
     const std::vector<Bytes>& whole = camera.WholeImages();
     ASSERT_EQ(SavedNames().size(), whole.size());
     for (std::size_t n = 0; n < whole.size(); ++n) {
+        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
+    }
+}
+
+// Every 10th image loses its end: once the line's pace inside images is known, the silence after
+// a lost end costs a fraction of the 2 s it did before, and every image that came whole is saved.
+TEST_F(LossyLineTest, ALostEndCostsAShortSilenceOnceTheLinksPaceIsKnown) {
+    constexpr std::int32_t IMAGES = 40;
+    CCamera camera(*m_pLine, Photo(), 10, 1000);
+    ASSERT_TRUE(RunVideo(camera, IMAGES));
+
+    // The pseudo-terminal carries an image at once: from the cut image going out to the next
+    // request, the line was quiet for nothing.
+    const std::vector<Clock::time_point>& requests = camera.RequestTimes();
+    const std::vector<Clock::time_point>& sent = camera.SendTimes();
+    std::vector<double> quiet;
+    for (std::size_t n = 9; n < sent.size(); n += 10) {
+        const auto next = std::upper_bound(requests.begin(), requests.end(), sent[n]);
+        if (next != requests.end()) {
+            quiet.push_back(std::chrono::duration<double, std::milli>(*next - sent[n]).count());
+        }
+    }
+    ASSERT_FALSE(quiet.empty());
+    std::sort(quiet.begin(), quiet.end());
+    std::printf("quiet after a lost end: median %.0f ms, longest %.0f ms (%zu losses)\n",
+                quiet[quiet.size() / 2], quiet.back(), quiet.size());
+    // The learned limit is at least 0.3 s; before, it was 2 s. Half of that leaves a busy machine
+    // room.
+    EXPECT_LT(quiet[quiet.size() / 2], 1000.0);
+
+    const std::vector<Bytes>& whole = camera.WholeImages();
+    ASSERT_EQ(SavedNames().size(), whole.size());
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
+    }
+}
+
+// A link that stops for 0.4 s in the middle of every image: that is its pace, learned from the
+// first images (whose limit is the full 2 s), so no image is ever asked again while it comes.
+TEST_F(LossyLineTest, ALinkThatPausesMidImageIsNotAskedAgain) {
+    constexpr std::int32_t IMAGES = 10;
+    CCamera camera(*m_pLine, Photo(), 1000, 1000, nullptr, 400ms);
+    ASSERT_TRUE(RunVideo(camera, IMAGES));
+    const std::size_t nSent = camera.SendTimes().size();
+    const std::size_t nAsked = camera.RequestTimes().size();
+    std::printf("%zu images sent, %zu requests\n", nSent, nAsked);
+    EXPECT_LE(nAsked, nSent + 1) << "asked again while an image came";
+    const std::vector<Bytes>& whole = camera.WholeImages();
+    ASSERT_GE(SavedNames().size(), static_cast<std::size_t>(IMAGES));
+    for (std::size_t n = 0; n < SavedNames().size(); ++n) {
         EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
     }
 }
