@@ -19,7 +19,8 @@ pids=()
 trap end_session EXIT
 fail() { echo "wine-viewer: $*" >&2; exit 1; }
 
-start_x_session || fail "no X session"
+# Alt+Space must reach the program: it picks the rate in the window menu.
+start_x_session_keys_to_program || fail "no X session"
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 
 # Each line of camsim's log with the moment it arrived.
@@ -37,8 +38,22 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | 
 [ -n "$window" ] || fail "the window did not appear"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 sleep 1
-# The port list holds COM1 and COM5; pick COM5, open it, tick Video.
-xdotool key --clearmodifiers --delay 80 Down Down Tab space
+# The port list holds COM1 and COM5; pick COM5 and, unless it is the default, the camera's rate
+# in the window menu (its rates, lowest first, reached with the arrow keys), open it, tick Video.
+xdotool key --clearmodifiers --delay 80 Down Down
+rates=(9600 19200 38400 57600 115200 230400 460800 921600 1000000 1500000 2000000 3000000)
+for i in "${!rates[@]}"; do
+    if [ "${rates[$i]}" = "$rate" ] && [ "$rate" != 115200 ]; then
+        xdotool key --clearmodifiers --delay 80 alt+space
+        sleep 0.5
+        xdotool key --clearmodifiers --delay 80 b
+        sleep 0.3
+        for ((k = 0; k < i; k++)); do xdotool key --clearmodifiers Down; done
+        xdotool key --clearmodifiers Return
+        sleep 0.3
+    fi
+done
+xdotool key --clearmodifiers --delay 80 Tab space
 sleep 1
 xdotool key --clearmodifiers --delay 80 Tab Tab space
 sleep "$seconds"
@@ -64,6 +79,7 @@ for ((k = 0; k < ${#sent[@]}; k++)); do
     count=$((count + 1))
 done
 [ "$count" -ge 3 ] || fail "only $count images arrived"
+grep -q "viewer asks at $rate baud" "$work/camsim.log" || fail "the program did not ask at $rate baud"
 echo "images $count"
 echo "image_bytes $((bytes / (count - 1)))"
 awk -v b="$bytes" -v r="$rate" -v t0="$first_t" -v t1="$last_t" \

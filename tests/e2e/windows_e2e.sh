@@ -36,15 +36,7 @@ mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
 # An X server on the first free display, and a window manager on it that leaves Alt+Space to
 # the program, whose system menu it opens.
-cat >"$work/rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew></focus>
-  <keyboard></keyboard>
-  <mouse></mouse>
-</openbox_config>
-XML
-start_x_session --config-file "$work/rc.xml" || fail "no X session"
+start_x_session_keys_to_program || fail "no X session"
 # A prefix of the test's own, so the ports it registers touch nothing else.
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 

@@ -26,6 +26,20 @@ start_x_session() {
         { echo "openbox did not take the screen" >&2; return 1; }
 }
 
+# Like start_x_session, with a window manager that takes no keys or buttons of its own, so that
+# Alt+Space reaches the program, whose window menu it opens.
+start_x_session_keys_to_program() {
+    cat >"$work/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew></focus>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+XML
+    start_x_session --config-file "$work/rc.xml"
+}
+
 # Makes a 64-bit Wine prefix at $1 with its server persistent, and exports what Wine needs.
 # The server comes first: one that wineboot starts ends when idle.
 start_wine_prefix() {
