@@ -127,6 +127,23 @@ Bytes Photo() {
     return photo;
 }
 
+// Every 10th of the losses: how long after it, less the camera's own time, the first of next
+// came (the line was quiet for nothing meanwhile), in milliseconds, shortest first.
+std::vector<double> QuietAfterEveryTenth(const std::vector<Clock::time_point>& losses,
+                                         const std::vector<Clock::time_point>& next,
+                                         Clock::duration cameraTime = {}) {
+    std::vector<double> quiet;
+    for (std::size_t n = 9; n < losses.size(); n += 10) {
+        const auto after = std::upper_bound(next.begin(), next.end(), losses[n]);
+        if (after != next.end()) {
+            quiet.push_back(
+                std::chrono::duration<double, std::milli>(*after - losses[n] - cameraTime).count());
+        }
+    }
+    std::sort(quiet.begin(), quiet.end());
+    return quiet;
+}
+
 // Video over a camera of this file.
 class LossyLineTest : public FaultTest {
 protected:
@@ -145,6 +162,18 @@ protected:
         }
         return ::testing::AssertionFailure()
                << "video stopped after " << m_host.GetShownCount() << " images";
+    }
+
+    // The files are the images that came whole, in order, byte for byte, and nothing else.
+    void ExpectSavedAsSentWhole(const std::vector<Bytes>& whole) {
+        std::vector<std::string> expectedNames;
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            expectedNames.push_back(CFrameStore::FileName(static_cast<std::int32_t>(n)));
+        }
+        ASSERT_EQ(SavedNames(), expectedNames);
+        for (std::size_t n = 0; n < whole.size(); ++n) {
+            EXPECT_TRUE(FileHolds(expectedNames[n], whole[n]));
+        }
     }
 };
 
@@ -169,16 +198,8 @@ TEST_F(LossyLineTest, VideoRunsOnOverALineThatLosesEndsAndRequests) {
     // a third interval would mean a stall that was not answered when it came.
     EXPECT_LT(longestMs.count(), 3 * STALL_MS) << "the longest wait between images";
 
-    const std::vector<Bytes>& whole = camera.WholeImages();
-    std::vector<std::string> expectedNames;
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-        expectedNames.push_back(CFrameStore::FileName(static_cast<std::int32_t>(n)));
-    }
-    ASSERT_EQ(SavedNames(), expectedNames);
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-        EXPECT_TRUE(FileHolds(expectedNames[n], whole[n]));
-    }
-    EXPECT_EQ(m_host.GetShownCount(), static_cast<std::int32_t>(whole.size()));
+    ExpectSavedAsSentWhole(camera.WholeImages());
+    EXPECT_EQ(m_host.GetShownCount(), static_cast<std::int32_t>(camera.WholeImages().size()));
     EXPECT_TRUE(m_host.GetBoxes().empty());
 }
 
@@ -259,29 +280,16 @@ TEST_F(LossyLineTest, ALostRequestCostsAShortSilenceOnceTheCamerasPaceIsKnown) {
 
     // Every 10th request was lost: from it to the next image the camera started, less the
     // camera's own 150 ms, the line was quiet for nothing.
-    const std::vector<Clock::time_point>& requests = camera.RequestTimes();
-    const std::vector<Clock::time_point>& sent = camera.SendTimes();
-    std::vector<double> quiet;
-    for (std::size_t n = 9; n < requests.size(); n += 10) {
-        const auto next = std::upper_bound(sent.begin(), sent.end(), requests[n]);
-        if (next != sent.end()) {
-            quiet.push_back(
-                std::chrono::duration<double, std::milli>(*next - requests[n] - 150ms).count());
-        }
-    }
+    const std::vector<double> quiet =
+        QuietAfterEveryTenth(camera.RequestTimes(), camera.SendTimes(), 150ms);
     ASSERT_FALSE(quiet.empty());
-    std::sort(quiet.begin(), quiet.end());
     std::printf("quiet after a lost request: median %.0f ms, longest %.0f ms (%zu losses)\n",
                 quiet[quiet.size() / 2], quiet.back(), quiet.size());
     // The learned limit is three answers' time, at least 0.3 s; before, it was 2 s. Half of
     // that leaves a busy machine room.
     EXPECT_LT(quiet[quiet.size() / 2], 1000.0);
 
-    const std::vector<Bytes>& whole = camera.WholeImages();
-    ASSERT_EQ(SavedNames().size(), whole.size());
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
-    }
+    ExpectSavedAsSentWhole(camera.WholeImages());
 }
 
 // Every 10th image loses its end: once the line's pace inside images is known, the silence after
@@ -293,28 +301,16 @@ TEST_F(LossyLineTest, ALostEndCostsAShortSilenceOnceTheLinksPaceIsKnown) {
 
     // The pseudo-terminal carries an image at once: from the cut image going out to the next
     // request, the line was quiet for nothing.
-    const std::vector<Clock::time_point>& requests = camera.RequestTimes();
-    const std::vector<Clock::time_point>& sent = camera.SendTimes();
-    std::vector<double> quiet;
-    for (std::size_t n = 9; n < sent.size(); n += 10) {
-        const auto next = std::upper_bound(requests.begin(), requests.end(), sent[n]);
-        if (next != requests.end()) {
-            quiet.push_back(std::chrono::duration<double, std::milli>(*next - sent[n]).count());
-        }
-    }
+    const std::vector<double> quiet =
+        QuietAfterEveryTenth(camera.SendTimes(), camera.RequestTimes());
     ASSERT_FALSE(quiet.empty());
-    std::sort(quiet.begin(), quiet.end());
     std::printf("quiet after a lost end: median %.0f ms, longest %.0f ms (%zu losses)\n",
                 quiet[quiet.size() / 2], quiet.back(), quiet.size());
     // The learned limit is at least 0.3 s; before, it was 2 s. Half of that leaves a busy machine
     // room.
     EXPECT_LT(quiet[quiet.size() / 2], 1000.0);
 
-    const std::vector<Bytes>& whole = camera.WholeImages();
-    ASSERT_EQ(SavedNames().size(), whole.size());
-    for (std::size_t n = 0; n < whole.size(); ++n) {
-        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
-    }
+    ExpectSavedAsSentWhole(camera.WholeImages());
 }
 
 // A link that stops for 0.4 s in the middle of every image: that is its pace, learned from the
@@ -327,11 +323,7 @@ TEST_F(LossyLineTest, ALinkThatPausesMidImageIsNotAskedAgain) {
     const std::size_t nAsked = camera.RequestTimes().size();
     std::printf("%zu images sent, %zu requests\n", nSent, nAsked);
     EXPECT_LE(nAsked, nSent + 1) << "asked again while an image came";
-    const std::vector<Bytes>& whole = camera.WholeImages();
-    ASSERT_GE(SavedNames().size(), static_cast<std::size_t>(IMAGES));
-    for (std::size_t n = 0; n < SavedNames().size(); ++n) {
-        EXPECT_TRUE(FileHolds(CFrameStore::FileName(static_cast<std::int32_t>(n)), whole[n]));
-    }
+    ExpectSavedAsSentWhole(camera.WholeImages());
 }
 
 // A camera that is slow to capture (its pace changing from 50 ms to a second) is asked again
