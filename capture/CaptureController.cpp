@@ -82,6 +82,8 @@ void CCaptureController::Opened() {
     m_state = ELinkState::Open;
     m_stallRule.Reset();
     m_nUnansweredRequests = 0;
+    m_bSnapshotWaiting = false;
+    m_bSnapshotUnanswered = false;
     m_meter.Start(std::chrono::steady_clock::now());
 }
 
@@ -108,7 +110,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.state = m_state;
     status.nPort = m_nPort;
     status.bVideo = m_bVideo;
-    status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS;
+    status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
     status.rates = m_meter.Rates(std::chrono::steady_clock::now());
     status.nextAttempt = m_nextAttempt;
     return status;
@@ -118,16 +120,26 @@ std::string CCaptureController::GetOpenFailure() const {
     return m_pPort->GetOpenFailure();
 }
 
+// In video mode the request's answer is watched for as video's own.
 void CCaptureController::RequestSnapshot() {
     m_bVideoHalted = false;
     SendCapture();
-    WatchForStall();
+    if (m_bVideo) {
+        WatchForStall();
+        return;
+    }
+    m_bSnapshotWaiting = true;
+    if (m_pWindow != nullptr && IsOpen()) {
+        m_pWindow->StartStallTimer(StallInterval());
+    }
 }
 
 // While the link is lost the choice is kept for its return.
 void CCaptureController::SetVideo(bool bOn) {
     m_bVideo = bOn;
     m_nUnansweredRequests = 0;
+    m_bSnapshotWaiting = false;
+    m_bSnapshotUnanswered = false;
     if (bOn && IsOpen()) {
         m_bVideoHalted = false;
         SendCapture();
@@ -148,6 +160,10 @@ void CCaptureController::OnPortReceive() {
     }
     m_reconnectPlan.Reset();
     m_nUnansweredRequests = 0;
+    m_bSnapshotUnanswered = false;
+    if (std::exchange(m_bSnapshotWaiting, false) && !m_bVideo && m_pWindow != nullptr) {
+        m_pWindow->StopStallTimer();
+    }
     const auto start = std::chrono::steady_clock::now();
     m_stallRule.Received(start, m_assembler.IsReceiving());
     const auto deadline = start + CWakeRule::DRAIN_BUDGET;
@@ -182,6 +198,10 @@ void CCaptureController::OnPortReceive() {
 // Bytes that wait for their drain are no silence: a window thread held up elsewhere must not
 // ask again while the answer is there.
 void CCaptureController::OnStallTimer() {
+    if (!m_bVideo && std::exchange(m_bSnapshotWaiting, false) && IsOpen()) {
+        m_bSnapshotUnanswered = m_pPort->GetQueuedCount() == 0;
+        return;
+    }
     if (!m_bVideo || m_bVideoHalted || !IsOpen()) {
         return;
     }

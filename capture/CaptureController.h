@@ -22,7 +22,8 @@ class ICaptureWindow;
 // A file error of the store leaves the drain at once: the rest of the bytes stay queued and no
 // request goes out. In video mode a request that brings nothing for the stall interval is sent
 // again, so a lost request or a lost end of image does not stop the video; the interval follows
-// the camera's pace after a request and the link's inside an image (CStallRule).
+// the camera's pace after a request and the link's inside an image (CStallRule). A Snapshot is
+// one request: one that brings nothing for the stall interval is reported, not repeated.
 //
 // A link that goes away (the camera switched off or out of range, the adapter pulled) is opened
 // again by itself: the partial frame is dropped, the port closed, and the same port number is
@@ -67,7 +68,8 @@ public:
     // asks the port for one more drain. Raises
     // CPortError, with the port closed, when the port's reader stopped on a failure.
     void OnPortReceive();
-    // The stall timer's tick: in video mode, asks again.
+    // The stall timer's tick: in video mode, asks again; after a Snapshot, only notes that the
+    // camera did not answer.
     void OnStallTimer();
     // The reconnect timer's tick: the next attempt to open the lost port begins.
     void OnReconnectTimer();
@@ -114,5 +116,9 @@ private:
     std::chrono::system_clock::time_point m_nextAttempt;
     // Video's requests in a row that brought nothing for the stall interval.
     int m_nUnansweredRequests = 0;
+    // A Snapshot's request waits for its first byte; one that brought nothing for the stall
+    // interval shows the camera as silent until a byte comes.
+    bool m_bSnapshotWaiting = false;
+    bool m_bSnapshotUnanswered = false;
     CLinkMeter m_meter;
 };

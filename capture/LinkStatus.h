@@ -18,7 +18,8 @@ struct LinkStatus {
     ELinkState state = ELinkState::Closed;
     std::int32_t nPort = 0;
     bool bVideo = false;
-    // Open, but the camera let video's request and the one after it go unanswered.
+    // Open, but the camera let video's request and the one after it go unanswered, or a
+    // Snapshot's request for the stall interval.
     bool bCameraSilent = false;
     LinkRates rates;
     // Lost: when the next attempt begins, by the wall clock the user reads.

@@ -28,5 +28,8 @@ inline constexpr const char* STR_KB_PER_SECOND = " kB/s";
 inline constexpr const char* STR_CAMERA_SILENT = ": camera not answering";
 inline constexpr const char* STR_LINK_LOST_RETRY_AT = " lost, retry at ";
 inline constexpr const char* STR_LINK_LOST_RECONNECTING = " lost, reconnecting";
+// A click that needs a port while the list has none selected (at start with fewer than four).
 inline constexpr const char* STR_NO_PORT_SELECTED =
-    "Invalid argument: no port is selected in the list.";
+    "No port is selected. Pick the camera's port in the list, then press Open.";
+inline constexpr const char* STR_NO_PORT_FOR_RATE =
+    "No port is selected. Pick the camera's port in the list, then its baud rate.";

@@ -24,7 +24,7 @@ bool ParseRate(const std::string* pText, std::optional<std::uint32_t>* pRate, st
 }  // namespace
 
 // Other arguments are passed over, as the program always did: a shortcut that hands it a file
-// name still starts it.
+// name still starts it. They are listed, so that a mistyped option can be named to the user.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pCommandLine,
                       std::string* pError) {
     CommandLine result;
@@ -45,10 +45,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pComman
             if (!ParseRate(&strValue, &result.nRate, pError)) {
                 return false;
             }
+        } else {
+            result.ignored.push_back(strArg);
         }
     }
     *pCommandLine = result;
     return true;
+}
+
+std::string IgnoredOptionLine(const std::string& strArg) {
+    return "Moravik_BT: ignored option \"" + strArg + "\"";
 }
 
 std::string CommandLineHelp() {
@@ -59,5 +65,7 @@ std::string CommandLineHelp() {
            "                  the rate picked for it in the window menu; 115200 by default\n"
            "  --no-reconnect  when the link to the camera is lost, close the port and say so,\n"
            "                  instead of opening it again by itself\n"
-           "  --help          show this text\n";
+           "  --help          show this text\n"
+           "\n"
+           "Any other argument is passed over, and named on standard error as an ignored option.\n";
 }

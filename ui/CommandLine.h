@@ -12,12 +12,17 @@ struct CommandLine {
     bool bHelp = false;  // --help
     // --rate N, --rate=N: every port opens at N baud this run, in place of the remembered rate.
     std::optional<std::uint32_t> nRate;
+    // Arguments it does not know, in order: passed over all the same, but named to the user.
+    std::vector<std::string> ignored;
 };
 
 // Parses the arguments after the program's name; others are passed over. False, with *pError a
 // line for the user, when a known one is malformed.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pCommandLine,
                       std::string* pError);
+
+// The line on standard error that names one ignored argument.
+std::string IgnoredOptionLine(const std::string& strArg);
 
 // What --help shows.
 std::string CommandLineHelp();

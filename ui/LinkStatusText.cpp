@@ -30,10 +30,10 @@ std::string StateText(const LinkStatus& status) {
         case ELinkState::Connecting:
             return STR_CONNECTING_TO + strPort;
         case ELinkState::Open:
-            if (!status.bVideo) {
-                return strPort + STR_LINK_OPEN;
+            if (status.bCameraSilent) {
+                return strPort + STR_CAMERA_SILENT;
             }
-            return strPort + (status.bCameraSilent ? STR_CAMERA_SILENT : RatesText(status.rates));
+            return strPort + (status.bVideo ? RatesText(status.rates) : STR_LINK_OPEN);
         case ELinkState::Lost:
             return strPort + STR_LINK_LOST_RETRY_AT + ClockText(status.nextAttempt);
         case ELinkState::Reconnecting:

@@ -152,7 +152,7 @@ void CMoravik_BTDlg::ShowSelectedRate() {
 void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
     const SerialPortEntry* pPort = SelectedPort();
     if (pPort == nullptr) {
-        throw std::invalid_argument(STR_NO_PORT_SELECTED);
+        throw std::invalid_argument(STR_NO_PORT_FOR_RATE);
     }
     std::string strWhy;
     const bool bRemembered = m_rates.Choose(pPort->strName, m_offeredRates.at(nIndex), &strWhy);

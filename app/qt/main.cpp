@@ -79,6 +79,19 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// Named after Qt has taken its own arguments (-platform, -display, ...) out of argv: those are
+// not ignored.
+void NameIgnoredArguments(int argc, char* argv[]) {
+    CommandLine remaining;
+    std::string strError;
+    if (!ParseCommandLine(ProgramArguments(argc, argv), &remaining, &strError)) {
+        return;  // refused before, when it could not have been
+    }
+    for (const std::string& strArg : remaining.ignored) {
+        std::fprintf(stderr, "%s\n", IgnoredOptionLine(strArg).c_str());
+    }
+}
+
 }  // namespace
 
 // Help and a malformed argument need no display, so they are answered before Qt looks for one.
@@ -91,11 +104,13 @@ int main(int argc, char* argv[]) {
     }
     if (commandLine.bHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
+        NameIgnoredArguments(argc, argv);
         return 0;
     }
     g_pPreviousHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication application(argc, argv);
     ReleaseStartupMessages();
+    NameIgnoredArguments(argc, argv);
     // The name is left unset: Qt then takes the executable's file name, the caption of every
     // message box.
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     if (!ParseCommandLine(ProgramArguments(), &commandLine, &strError)) {
         ShowErrorBox(nullptr, strError.c_str());
         return 2;
+    }
+    // Seen where standard error is kept: a console that redirects it, or Wine's terminal.
+    for (const std::string& strArg : commandLine.ignored) {
+        std::fprintf(stderr, "%s\n", IgnoredOptionLine(strArg).c_str());
     }
     if (commandLine.bHelp) {
         try {

@@ -452,4 +452,25 @@ TEST_F(ReconnectTest, UnansweredRequestsShowAsASilentCamera) {
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
 }
 
+// A Snapshot that brings nothing for the stall interval says the camera is silent, as video
+// does, without asking again: one click, one request. A byte of an answer ends it.
+TEST_F(CaptureControllerTest, UnansweredSnapshotShowsAsASilentCamera) {
+    m_pController->RequestSnapshot();
+    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+    m_pPort->m_written.clear();
+    m_pController->OnStallTimer();
+    EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
+    EXPECT_TRUE(m_pPort->m_written.empty());
+
+    m_pController->RequestSnapshot();  // asked again, still silent until it answers
+    EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
+    m_pPort->Receive(FRAME_A);
+    m_pController->OnPortReceive();
+    EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+    EXPECT_EQ(m_window.m_nTimerMs, 0) << "an answered Snapshot leaves no timer behind";
+    m_pController->OnStallTimer();
+    EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+}
+
 }  // namespace

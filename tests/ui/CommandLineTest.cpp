@@ -39,6 +39,21 @@ TEST(CommandLineTest, KnownArgumentsAreTakenOthersPassedOver) {
     EXPECT_NE(CommandLineHelp().find("--rate N"), std::string::npos);
 }
 
+// Arguments the program does not know are still passed over, but each is named, so a typo
+// such as --no-reconect does not go unseen; --help says so in its closing line.
+TEST(CommandLineTest, UnknownArgumentsAreNamedAsIgnored) {
+    const std::vector<std::string> args = {"--no-reconect",  "--rate",         "921600",
+                                           "-some-argument", "--no-reconnect", "x.jpg"};
+    CommandLine line;
+    std::string strError;
+    ASSERT_TRUE(ParseCommandLine(args, &line, &strError)) << strError;
+    EXPECT_EQ(line.ignored, (std::vector<std::string>{"--no-reconect", "-some-argument", "x.jpg"}));
+    EXPECT_EQ(IgnoredOptionLine("--no-reconect"), "Moravik_BT: ignored option \"--no-reconect\"");
+    const std::string strHelp = CommandLineHelp();
+    const std::string strLast = strHelp.substr(strHelp.find_last_of('\n', strHelp.size() - 2) + 1);
+    EXPECT_NE(strLast.find("ignored option"), std::string::npos) << strLast;
+}
+
 // One line that names the option and what it was given; the value after --rate is never taken
 // for an option of its own.
 TEST(CommandLineTest, ARateThatIsNotAPositiveNumberIsRefusedInOneLine) {

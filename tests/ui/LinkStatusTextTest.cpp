@@ -29,6 +29,7 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
         {Status(ELinkState::Open), "COM7 open"},
         {Status(ELinkState::Open, true), "COM7: 2.9 images/s, 31 kB/s"},
         {Status(ELinkState::Open, true, true), "COM7: camera not answering"},
+        {Status(ELinkState::Open, false, true), "COM7: camera not answering"},  // a Snapshot
         {Status(ELinkState::Reconnecting, true), "COM7 lost, reconnecting"},
     };
     for (const auto& c : cases) {

@@ -167,16 +167,17 @@ TEST_F(DlgTest, UnreadablePortListShowsTheBoxAndRunsOn) {
     EXPECT_TRUE(m_host.m_list.empty());
 }
 
-// With three ports or fewer nothing is selected, and Open reports the invalid argument in a
-// stop box without touching the port.
-TEST_F(DlgTest, NoSelectionRaisesTheInvalidArgumentBox) {
+// With three ports or fewer nothing is selected, and Open says so in a stop box, in plain
+// words that tell the user what to do, without touching the port.
+TEST_F(DlgTest, NoSelectionSaysSoInPlainWords) {
     m_ports.m_ports = {"COM1", "COM2", "COM3"};
     Start();
     EXPECT_EQ(m_host.m_nSelection, -1);
     ClickOpen();
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
-    EXPECT_NE(m_host.m_boxes[0].strText.find("Invalid argument"), std::string::npos);
+    EXPECT_EQ(m_host.m_boxes[0].strText,
+              "No port is selected. Pick the camera's port in the list, then press Open.");
     EXPECT_TRUE(m_pPort->m_opened.empty());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
 }
@@ -404,7 +405,7 @@ TEST_F(DlgTest, ARateNeedsASelectedPortAndSaysWhenItIsNotRemembered) {
         m_host.m_boxes,
         (std::vector<Box>{{std::string(STR_RATE_NOT_REMEMBERED) + m_settings.m_strWriteFailure,
                            EMessageIcon::Exclamation},
-                          {STR_NO_PORT_SELECTED, EMessageIcon::Stop}}));
+                          {STR_NO_PORT_FOR_RATE, EMessageIcon::Stop}}));
 }
 
 TEST_F(DlgTest, AboutCommandsAndDefaults) {
