@@ -2,9 +2,14 @@
 # The built viewer driven by the keyboard under Xvfb with a window manager, against camsim on a
 # pseudo-terminal linked into /dev: open the port, take a snapshot, run video for several images,
 # stop it, check every saved file byte for byte and in order, check the preview shows the last
-# image, and close the window.
+# image, and close the window. It runs with a /dev of its own (tools/private-dev.sh), in which two
+# USB-serial adapters are already plugged in: camsim takes the next name, and the adapters are
+# neither opened nor locked. The machine's own devices are never seen.
 # Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
 set -euo pipefail
+if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
+    exec "$(dirname "$0")/../../tools/private-dev.sh" bash "$0" "$@"
+fi
 source "$(dirname "$0")/../support/x-session.sh"
 source "$(dirname "$0")/drive-viewer.sh"
 
@@ -13,6 +18,7 @@ camsim=$(realpath "$2")
 images=$(realpath "$3")
 work=$(mktemp -d /tmp/moravik_e2e.XXXXXX)
 pids=()
+adapter_pids=()
 
 trap end_session EXIT
 
@@ -33,6 +39,15 @@ open_window_menu() { xdotool mousemove --window "$window" 340 150 click 3; }
 # An X server on the first free display, and a window manager on it.
 start_x_session || fail "no X session"
 
+# Adapters that were there first: a terminal each, whose other end waits for someone to open it.
+for adapter in ttyUSB0 ttyUSB1; do
+    socat -u "PTY,link=/dev/$adapter,rawer,wait-slave" "CREATE:$work/$adapter.bytes" \
+        2>"$work/$adapter.log" &
+    pids+=($!)
+    adapter_pids+=($!)
+done
+wait_for 50 test -L /dev/ttyUSB1 -a -L /dev/ttyUSB0 || fail "the adapters did not appear"
+
 # The camera, at a fast line rate so the test is quick, which the test picks in the window. It
 # drops the link once during video and comes back a second later; every fourth request is lost on
 # the way: video goes on all the same.
@@ -41,8 +56,20 @@ start_camsim_and_open --images "$images" --rate 921600 --lose-request 4 \
 snapshot_then_video
 check_saved_in_order
 check_line_rate 921600
-grep -qx 'ttyUSB0=921600' "$work/config/Moravik_BT/Moravik_BT.conf" ||
-    fail "the rate was not remembered for the port"
+device=$(sed -n 's/^port list entry: COM[0-9]* (\(.*\))$/\1/p' "$work/camsim.log")
+[ "$device" = ttyUSB2 ] || fail "camsim's terminal is $device, not the first free name ttyUSB2"
+grep -qx "$device=921600" "$work/config/Moravik_BT/Moravik_BT.conf" ||
+    fail "the rate was not remembered for $device"
+grep -qx 'Moravik_BT: ignored option "-some-argument"' "$work/viewer.log" ||
+    fail "the unknown argument was not named"
+
+# The adapters: still waiting for their first opening (socat makes its file once the terminal is
+# opened, and ends when it is closed), and never locked.
+for i in 0 1; do
+    kill -0 "${adapter_pids[$i]}" 2>/dev/null && [ ! -e "$work/ttyUSB$i.bytes" ] ||
+        fail "ttyUSB$i was opened"
+    [ ! -e "/run/lock/LCK..ttyUSB$i" ] || fail "ttyUSB$i was locked"
+done
 
 # The preview shows the last image: sample its middle and compare with the image's colour.
 # The last image saved, which check_saved_in_order found byte for byte as camsim sent it.
