@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the viewer needs on Debian 12, from Debian's
-# packages only. Installs nothing that is already there.
+# packages only. Installs nothing that is already there. With --viewer, only what building and
+# running the viewer and camsim needs (the build still looks for the test libraries).
+# Usage: setup-debian.sh [--viewer]
 set -euo pipefail
 
-packages=(
+viewer_packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6svg6 libjpeg62-turbo-dev
     fonts-wqy-microhei
+)
+packages=(
+    "${viewer_packages[@]}"
     xvfb xauth xdotool openbox x11-utils imagemagick
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils file
@@ -20,11 +25,18 @@ packages=(
     python3-fusepy
 )
 
+full=1
+if [ "${1:-}" = "--viewer" ]; then
+    packages=("${viewer_packages[@]}")
+    full=0
+fi
+
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # Wine shows the Chinese texts through the zh_CN.UTF-8 locale.
 ensure_locale() {
+    [ "$full" -eq 1 ] || return 0
     if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
         "${sudo[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
         "${sudo[@]}" locale-gen >/dev/null

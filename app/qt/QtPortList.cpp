@@ -12,18 +12,34 @@ CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
     setCompleter(nullptr);                 // nor is it completed from the entries
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
     connect(this, &QComboBox::activated, this, [this] { m_bTyped = false; });
-    // Entries such as "COM3 (rfcomm0)" are wider than the field: show their start, where the
-    // port number is, and let the dropped list be as wide as its longest entry.
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { ShowStart(); });
-    // The field keeps the template's size; the whole entry shows when the pointer rests on it.
-    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        setToolTip(text);
-        lineEdit()->setToolTip(text);
-    });
+    // Entries such as "COM3 (rfcomm0)" are wider than the field, which keeps the template's
+    // size: it shows the device, and the dropped list is as wide as its longest entry.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { ShowSelected(); });
+}
+
+QString CQtPortList::FieldText(const QString& entry) {
+    const qsizetype nOpen = entry.indexOf(QStringLiteral(" ("));
+    if (nOpen < 0 || !entry.endsWith(QLatin1Char(')'))) {
+        return entry;
+    }
+    return entry.mid(nOpen + 2, entry.size() - nOpen - 3);
+}
+
+// The combo box has put the whole entry into the field by now. Its own matching of the field's
+// text against the entries finds no entry for a device name, so the selection stays.
+void CQtPortList::ShowSelected() {
+    const QString entry = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
+    setToolTip(entry);
+    lineEdit()->setToolTip(entry);
+    if (!entry.isEmpty()) {
+        lineEdit()->setText(FieldText(entry));
+    }
+    ShowStart();
 }
 
 // A field that gets the focus selects its text with the cursor at the end, which scrolls the start
-// out of sight: the selection is kept, the cursor put at the start.
+// out of sight when the text is wider than the field: the selection is kept, the cursor put at
+// the start.
 void CQtPortList::ShowStart() {
     QLineEdit* pEdit = lineEdit();
     if (pEdit->hasSelectedText() && pEdit->selectedText() == pEdit->text()) {

@@ -6,7 +6,9 @@
 
 // The list keeps its entries sorted as text, ignoring case; adding an entry never selects
 // one. Text typed into the edit field is not an entry: typing leaves no entry selected until
-// one is picked from the list again. Window thread only.
+// one is picked from the list again. The field shows the selected entry's device ("ttyUSB40"
+// for "COM41 (ttyUSB40)"), which tells two adapters apart in a box too narrow for the whole
+// entry; the dropped list and the tooltip show whole entries. Window thread only.
 class CQtPortList : public QComboBox {
     Q_OBJECT
 
@@ -26,8 +28,13 @@ protected:
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
 
+    // What the field shows for an entry: its device in brackets, or the entry when it has none.
+    static QString FieldText(const QString& entry);
+
 private:
-    // The field shows the entry's start, where the port number is.
+    // The selected entry's device in the field, the whole entry as the tooltip.
+    void ShowSelected();
+    // The field shows its text's start.
     void ShowStart();
 
     bool m_bTyped = false;  // the edit field was typed into since the last selection

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <stdexcept>
@@ -68,18 +69,31 @@ TEST_F(QtPortListTest, TypedTextLeavesNoEntrySelectedUntilOneIsPickedAgain) {
     EXPECT_EQ(m_host.GetPortSelection(), 2);
 }
 
-// The box keeps the template's width: the field shows an entry's start, where the port number
-// is, whether it has the focus or not, the whole entry when the pointer rests on it, and the
-// dropped list is as wide as the longest entry.
-TEST_F(QtPortListTest, AnEntryWiderThanTheBoxShowsItsStartAndWhollyElsewhere) {
-    const QString strLong = QStringLiteral("COM12 (ttyUSB0) on a long way to the camera");
-    Add({"COM1 (ttyS0)", strLong.toStdString()});
-    m_host.SelectPortEntry(1);
+// The box keeps the template's width: the field shows the selected entry's device, so two
+// adapters look different at a glance, whether it has the focus or not; the whole entry shows
+// when the pointer rests on it, and the dropped list is as wide as the longest entry.
+TEST_F(QtPortListTest, TheFieldShowsTheDeviceSoTwoAdaptersLookDifferent) {
+    Add({"COM1 (ttyS0)", "COM41 (ttyUSB40)", "COM42 (ttyUSB41)", "COM5"});
     QLineEdit* pEdit = PortList()->lineEdit();
-    EXPECT_EQ(pEdit->cursorPosition(), 0);
-    EXPECT_EQ(PortList()->toolTip(), strLong);
-    EXPECT_EQ(pEdit->toolTip(), strLong);
+    const QFontMetrics metrics = pEdit->fontMetrics();
+    const struct {
+        int nIndex;
+        QString strField;
+    } cases[] = {{1, "ttyUSB40"}, {2, "ttyUSB41"}, {0, "ttyS0"}, {3, "COM5"}};
+    for (const auto& c : cases) {
+        m_host.SelectPortEntry(c.nIndex);
+        EXPECT_EQ(pEdit->text(), c.strField);
+        EXPECT_LE(metrics.horizontalAdvance(pEdit->text()), pEdit->width()) << "it fits";
+        EXPECT_EQ(m_host.GetPortSelection(), c.nIndex);
+        EXPECT_EQ(PortList()->toolTip().toStdString(), m_host.GetPortEntryText(c.nIndex));
+    }
+    // The whole entry would not fit: that is why the device stands for it.
+    EXPECT_GT(metrics.horizontalAdvance(QStringLiteral("COM41 (ttyUSB40)")), pEdit->width());
 
+    const QString strLong = QStringLiteral("COM12 (ttyUSB0) on a long way to the camera");
+    Add({strLong.toStdString()});
+    m_host.SelectPortEntry(PortList()->findText(strLong));
+    EXPECT_EQ(pEdit->text(), strLong) << "no device in brackets at its end";
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);  // the field selects its text
     QCoreApplication::sendEvent(PortList(), &focusIn);
     EXPECT_EQ(pEdit->selectedText(), strLong);
@@ -88,10 +102,21 @@ TEST_F(QtPortListTest, AnEntryWiderThanTheBoxShowsItsStartAndWhollyElsewhere) {
     QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(PortList(), &focusOut);
     EXPECT_EQ(pEdit->cursorPosition(), 0);
-
     EXPECT_GE(PortList()->view()->minimumWidth(),
               PortList()->fontMetrics().horizontalAdvance(strLong));
-    EXPECT_LT(PortList()->width(), PortList()->fontMetrics().horizontalAdvance(strLong));
+}
+
+// Keys and the field's end of editing keep the pick: the device shown is no entry's text.
+TEST_F(QtPortListTest, TheDeviceInTheFieldKeepsTheSelection) {
+    Add({"COM1 (ttyS0)", "COM2 (ttyUSB0)", "COM3 (ttyUSB1)"});
+    m_host.SelectPortEntry(0);
+    QTest::keyClick(PortList(), Qt::Key_Down);
+    EXPECT_EQ(m_host.GetPortSelection(), 1);
+    EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
+    QTest::keyClick(PortList()->lineEdit(), Qt::Key_Return);
+    emit PortList()->lineEdit()->editingFinished();
+    EXPECT_EQ(m_host.GetPortSelection(), 1);
+    EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
 }
 
 TEST_F(QtPortListTest, AnEntryOutsideTheListIsAnError) {
