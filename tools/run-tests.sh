@@ -7,6 +7,11 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# Beyond the packages, the end-to-end tests need a /dev of their own, which an ordinary user
+# makes in a user namespace; a system that forbids those is named in one line now, not as a
+# failure twenty minutes in. No root is needed.
+tools/private-dev.sh --check || exit 3
+
 results=()
 failed=0
 

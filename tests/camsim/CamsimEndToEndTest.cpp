@@ -226,6 +226,31 @@ TEST_F(CamsimEndToEndTest, LinkIsMadeAndRemovedAtTermination) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// A link outside /dev is no entry of the viewer's list; one where Wine looks for a COM port is
+// the Windows program's entry once it is registered, and camsim says which.
+TEST_F(CamsimEndToEndTest, ALinkOutsideDevSaysWhatListsIt) {
+    std::filesystem::create_directory(m_folder / "dosdevices");
+    const struct {
+        std::filesystem::path link;
+        std::string strEntry;
+    } cases[] = {
+        {m_folder / "dosdevices" / "com5",
+         "port list entry under Wine: COM5, once registered in "
+         "HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM"},
+        {m_folder / "ttyUSB0",
+         "port list entry: none, as the viewer lists serial devices in /dev only; open " +
+             (m_folder / "ttyUSB0").string() + " to reach the camera"},
+    };
+    for (const auto& c : cases) {
+        CCamsimProcess camsim({"--link", c.link.string(), "--quiet"});
+        ASSERT_TRUE(camsim.ReadLine(LINE_TIMEOUT));  // slave
+        ASSERT_TRUE(camsim.ReadLine(LINE_TIMEOUT));  // link
+        EXPECT_EQ(camsim.ReadLine(LINE_TIMEOUT), c.strEntry);
+        camsim.Signal(SIGTERM);
+        EXPECT_EQ(camsim.WaitForExit(LINE_TIMEOUT), 0);
+    }
+}
+
 // A camera that goes away and comes back: its terminal hangs up on the viewer a set time after
 // the first request, and a new terminal comes under the same link, where the images go on.
 TEST_F(CamsimEndToEndTest, DropsTheLinkAndComesBackUnderTheSameName) {

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Moravik_BT.exe under Wine on Xvfb with a window manager, driven by the keyboard against camsim
 # on a pseudo-terminal that Wine serves as COM5. Five ports are registered, so COM5 is the fourth
-# entry of the sorted list and is selected when the window opens. Open, take a snapshot, run
+# entry of the sorted list and is selected when the window opens. It runs with a /dev of its own
+# (tools/private-dev.sh), so Wine finds none of the machine's serial ports to list beside them. Open, take a snapshot, run
 # video for several images and stop it; check every saved file byte for byte and in order, the
 # preview showing the last image stretched and upright, the About box from the system menu, and
 # Alt+F4 ending the program.
 # Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
 set -euo pipefail
+if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
+    exec "$(dirname "$0")/../../tools/private-dev.sh" bash "$0" "$@"
+fi
 source "$(dirname "$0")/../support/x-session.sh"
 source "$(dirname "$0")/drive-viewer.sh"
 
@@ -47,8 +51,8 @@ start_wine_prefix "$work/prefix" || fail "no Wine prefix"
     >"$work/camsim.log" 2>&1 &
 pids+=($!)
 wait_for 100 test -L "$WINEPREFIX/dosdevices/com5" || fail "camsim made no link for COM5"
-# The machine's port list: COM1 is Wine's own; sorted as text, COM5 comes fourth.
-for port in COM3 COM4 COM5 COM7; do
+# The machine's port list, these alone; sorted as text, COM5 comes fourth.
+for port in COM1 COM3 COM4 COM5 COM7; do
     wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Test$port" /t REG_SZ \
         /d "$port" /f >/dev/null 2>&1 || fail "could not register $port"
 done

@@ -1,4 +1,6 @@
 // camsim: a serial camera on a pseudo-terminal, for trying the viewer without hardware.
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,6 +53,19 @@ std::optional<CTerminalOwner> TerminalOwner() {
     return owner;
 }
 
+// Wine serves COM<n> from the link dosdevices/com<n> of its prefix: "COM5" for such a link.
+std::optional<std::string> WineComName(const std::string& strLink) {
+    const std::filesystem::path link(strLink);
+    const std::string strName = link.filename().string();
+    if (link.parent_path().filename() != "dosdevices" || strName.size() < 4 || strName.size() > 6 ||
+        strName.compare(0, 3, "com") != 0 || strName[3] == '0' ||
+        !std::all_of(strName.begin() + 3, strName.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return "COM" + strName.substr(3);
+}
+
 // Scans the way the viewer does, so the entry printed is the one the viewer shows when it
 // starts now.
 void PrintPortEntry(const std::string& strLink) {
@@ -66,8 +81,13 @@ void PrintPortEntry(const std::string& strLink) {
             return;
         }
     }
-    std::cout << "port list entry: none (the viewer lists serial device names in /dev only)"
-              << std::endl;
+    if (const std::optional<std::string> strCom = WineComName(strLink)) {
+        std::cout << "port list entry under Wine: " << *strCom
+                  << ", once registered in HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM" << std::endl;
+        return;
+    }
+    std::cout << "port list entry: none, as the viewer lists serial devices in /dev only; open "
+              << strLink << " to reach the camera" << std::endl;
 }
 
 int ListPorts() {
