@@ -256,7 +256,8 @@ Options:
   --flood        send images back to back without waiting for requests (requests are read
                  and ignored), still paced to --rate
   --link PATH    make PATH a symbolic link to the terminal (removed again at exit); a link
-                 there that a killed camsim left dangling is replaced
+                 there that a killed camsim left dangling is replaced; for PREFIX/dosdevices/
+                 com5 of a Wine prefix, camsim prints the COM port the Windows program lists
   --no-link      make no link; use the printed terminal path directly
   --quiet        print no line per image
   --list-ports   print the entries the viewer's port list shows now, one a line, and stop
