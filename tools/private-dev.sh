@@ -40,7 +40,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 cannot() {
-    echo "private-dev.sh: cannot give the tests a /dev of their own: $1" >&2
+    echo "private-dev.sh: cannot run with a /dev of its own (the end-to-end tests and try-viewer.sh need one): $1" >&2
     exit 3
 }
 

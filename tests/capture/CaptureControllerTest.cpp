@@ -92,6 +92,15 @@ protected:
     void TearDown() override { m_pController.reset(); }
 
     Log Take() { return std::exchange(m_log, {}); }
+    // Drains as the window does: again for as long as the drain asks for more, as one whose
+    // time was up with bytes left (a busy machine) does.
+    void DrainAll() {
+        int nAsked = 0;
+        do {
+            nAsked = m_pPort->m_nNotifyAgain;
+            m_pController->OnPortReceive();
+        } while (m_pPort->m_nNotifyAgain > nAsked);
+    }
 
     CTempWorkDir m_workDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_dir = m_workDir.Path();
@@ -135,7 +144,7 @@ TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive({0x00, 0xFF, 0xD9});  // a stray end marker between images
     m_pPort->Receive(FRAME_B);
-    m_pController->OnPortReceive();
+    DrainAll();
     EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "progress 0", "show 5 files 0",
                            "write 16 files 1", "progress 0", "progress 0", "progress 0",
                            "progress 0", "show 6 files 1", "write 16 files 2"}));
