@@ -31,8 +31,11 @@ if [ "${1:-}" = "--inside" ]; then
     ln -s /proc/self/fd/0 "$staging/stdin"
     ln -s /proc/self/fd/1 "$staging/stdout"
     ln -s /proc/self/fd/2 "$staging/stderr"
-    # Not --move: an ordinary user may not move a mount out of the folder it was made in.
+    # Not --move: an ordinary user may not move a mount out of the folder it was made in. The
+    # staging folder, which the machine's /tmp holds, goes once /dev has its copy.
     mount --rbind "$staging" /dev
+    umount -l "$staging"
+    rmdir "$staging"
     lock=$(realpath -m /var/lock)
     [ -d "$lock" ] && mount -t tmpfs -o mode=1777,size=1m moravik-lock "$lock"
     export MORAVIK_PRIVATE_DEV=1

@@ -28,10 +28,9 @@ protected:
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
 
+private:
     // What the field shows for an entry: its device in brackets, or the entry when it has none.
     static QString FieldText(const QString& entry);
-
-private:
     // The selected entry's device in the field, the whole entry as the tooltip.
     void ShowSelected();
     // The field shows its text's start.
