@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "capture/FrameAssembler.h"
+#include "capture/CameraProtocol.h"
 
 namespace {
 

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "capture/ICaptureWindow.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
@@ -77,8 +78,8 @@ private:
     Clock::time_point m_firstPost;
 };
 
-// A pty opened as port 1 through a list over a temporary root, in a temporary working
-// directory, so the saved frames land there and go away with it.
+// A pty opened as port 1 through a list over a temporary root, saving into a temporary
+// folder, so the saved frames go away with it.
 class CPtyPipeline {
 public:
     CPtyPipeline() {
@@ -87,7 +88,8 @@ public:
         if (!m_pList->Scan()) {
             throw std::runtime_error("scan failed");
         }
-        m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
+        m_pController =
+            std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), m_store);
         m_pController->SetNotifyWindow(&m_window);
         if (!m_pController->Open(1)) {
             throw std::runtime_error("open failed");
@@ -108,7 +110,8 @@ public:
 
 private:
     CDeviceRoot m_root;
-    CTempWorkDir m_work{"bench"};
+    CTempDir m_work{"bench"};
+    CFrameStore m_store{m_work.Path()};
     // The slave stays open, so the master sees no hang-up while the port is closed.
     CPtyLine m_line{ESlave::Kept};
     std::unique_ptr<CSerialPortList> m_pList;

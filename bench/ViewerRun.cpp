@@ -12,6 +12,7 @@
 
 #include "app/qt/QtSettings.h"
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "res/Strings.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
@@ -106,7 +107,8 @@ void CViewerRun::WatchOpen(std::function<void()> beforeOpen, std::function<void(
 std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,
                                         std::chrono::milliseconds limit) {
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
-    CCaptureController controller(std::make_unique<CnComm>(*m_pList));
+    CFrameStore store(m_work.Path());
+    CCaptureController controller(std::make_unique<CnComm>(*m_pList), store);
     if (m_nFixedStallMs > 0) {
         controller.SetStallInterval(m_nFixedStallMs);
     }

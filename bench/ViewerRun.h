@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/TimingDialogHost.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/linux/DeviceRoot.h"
 
 class CSerialPortList;
@@ -46,7 +46,7 @@ public:
 
 private:
     CDeviceRoot m_root;
-    CTempWorkDir m_work{"viewer_bench"};
+    CTempDir m_work{"viewer_bench"};
     std::unique_ptr<CSerialPortList> m_pList;
     std::function<void()> m_beforeOpen;
     std::function<void()> m_afterOpen;

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "capture/CameraProtocol.h"
+#include "capture/ICaptureEvents.h"
 #include "capture/ICaptureWindow.h"
 #include "capture/JpegMarkers.h"
 #include "capture/PortError.h"
@@ -17,8 +19,8 @@ constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
 
 // The end of an image is what the window must act on at once (show, save, ask for the next);
 // the bytes before it may come to the window in batches.
-CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort)
-    : m_pPort(std::move(pPort)) {
+CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort, CFrameStore& store)
+    : m_pPort(std::move(pPort)), m_store(store) {
     m_pPort->SetUrgentPair(JPEG_MARKER, JPEG_EOI);
 }
 
@@ -238,6 +240,9 @@ void CCaptureController::CompleteFrame() {
             m_pWindow->StopStallTimer();
         }
         throw;
+    }
+    if (m_pEvents != nullptr) {
+        m_pEvents->OnImageSaved(m_store.GetLastNumber(), m_store.GetLastPath(), nLength);
     }
     if (m_bVideo) {
         SendCapture();

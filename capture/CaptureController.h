@@ -15,6 +15,7 @@
 #include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
 
+class ICaptureEvents;
 class ICaptureWindow;
 
 // Opens and closes the port, sends CMD_CAPTURE, and drains received bytes into the assembler.
@@ -32,13 +33,16 @@ class ICaptureWindow;
 // closed is never opened again by itself. Window thread only.
 class CCaptureController {
 public:
-    explicit CCaptureController(std::unique_ptr<ISerialPort> pPort);
+    // Saves every picture in store, which outlives the controller.
+    CCaptureController(std::unique_ptr<ISerialPort> pPort, CFrameStore& store);
     ~CCaptureController();  // closes the port if it is open
 
     CCaptureController(const CCaptureController&) = delete;
     CCaptureController& operator=(const CCaptureController&) = delete;
 
     void SetNotifyWindow(ICaptureWindow* pWindow);
+    // Who hears of each saved picture (nullptr: nobody).
+    void SetEvents(ICaptureEvents* pEvents) { m_pEvents = pEvents; }
     // The rate in baud the next Open or BeginOpen sets; the attempts that bring a lost link back
     // keep the rate the user opened it at.
     void SetLineRate(std::uint32_t nRate) { m_pPort->SetLineRate(nRate); }
@@ -100,9 +104,10 @@ private:
 
     std::unique_ptr<ISerialPort> m_pPort;
     CFrameAssembler m_assembler;
-    CFrameStore m_store;
+    CFrameStore& m_store;
     CFramePreview m_preview;
     ICaptureWindow* m_pWindow = nullptr;
+    ICaptureEvents* m_pEvents = nullptr;
     bool m_bVideo = false;
     // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
     bool m_bVideoHalted = false;

@@ -9,9 +9,6 @@
 // The largest frame the assembler keeps, its FF D8 and FF D9 included.
 inline constexpr std::int32_t FRAME_BUFFER_SIZE = 327680;
 
-// The one byte that asks the camera for one JPEG image.
-inline constexpr std::uint8_t CMD_CAPTURE = 0x10;
-
 // Eight bytes, so the result comes back in one register.
 struct PushResult {
     std::int32_t nProgressPos = 0;  // 0 to 99; valid when bProgress

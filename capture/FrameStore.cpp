@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "capture/FileError.h"
 #include "serial/NewFile.h"
@@ -20,36 +21,31 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string FullPath(const std::string& strName) {
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::current_path(ec);
-    if (ec) {
-        return strName;
-    }
-    // UTF-8 on every platform, as the error box expects; a folder name outside the system's
-    // code page would not survive string().
-    const std::u8string strPath = (dir / strName).u8string();
+// UTF-8 on every platform, as the error box and the program's lines expect; a folder name
+// outside the system's code page would not survive string().
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string strPath = path.u8string();
     return std::string(strPath.begin(), strPath.end());
 }
 
-[[noreturn]] void RaiseFileError(const std::string& strName, const std::string& strCause) {
-    throw CFileError(FullPath(strName), strCause);
+[[noreturn]] void RaiseFileError(const std::filesystem::path& path, const std::string& strCause) {
+    throw CFileError(Utf8(path), strCause);
 }
 
-[[noreturn]] void RaiseFileError(const std::string& strName, int nErrno) {
-    RaiseFileError(strName, std::strerror(nErrno));
+[[noreturn]] void RaiseFileError(const std::filesystem::path& path, int nErrno) {
+    RaiseFileError(path, std::strerror(nErrno));
 }
 
 // A file that stopped short would look like a picture to anyone browsing the folder; it goes,
 // and if it cannot, the user is told that as well.
-[[noreturn]] void RemoveAndRaise(const std::string& strName, int nErrno) {
+[[noreturn]] void RemoveAndRaise(const std::filesystem::path& path, int nErrno) {
     std::string strCause = std::strerror(nErrno);
-    errno = 0;
-    if (std::remove(strName.c_str()) != 0) {
+    std::error_code ec;
+    if (!std::filesystem::remove(path, ec)) {
         strCause += "; the partial file could not be removed: ";
-        strCause += std::strerror(errno != 0 ? errno : EIO);
+        strCause += ec ? ec.message() : std::strerror(ENOENT);
     }
-    RaiseFileError(strName, strCause);
+    RaiseFileError(path, strCause);
 }
 
 bool StartsWith(std::basic_string_view<std::filesystem::path::value_type> strName,
@@ -94,6 +90,8 @@ std::int32_t NumberInName(std::basic_string_view<std::filesystem::path::value_ty
 
 }  // namespace
 
+CFrameStore::CFrameStore(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
 std::string CFrameStore::FileName(std::int32_t nNumber) {
     return "Moravik_" + std::to_string(nNumber) + ".jpg";
 }
@@ -101,7 +99,8 @@ std::string CFrameStore::FileName(std::int32_t nNumber) {
 void CFrameStore::CountOnFromSavedImages() {
     std::error_code ec;
     std::int32_t nHighest = -1;
-    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::int32_t nNumber = NumberInName(it->path().filename().native());
         if (nNumber > nHighest) {
             nHighest = nNumber;
@@ -126,19 +125,21 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
         m_bCounted = true;
         CountOnFromSavedImages();
     }
-    std::string strName;
+    std::int32_t nNumber = 0;
+    std::filesystem::path path;
     FilePtr pFile;
     // Exclusive create: a picture that is there keeps its file, even one that appeared since the
     // folder was looked at, and we take the next number that is free.
     for (;;) {
-        strName = FileName(TakeNumber());
+        nNumber = TakeNumber();
+        path = m_folder / FileName(nNumber);
         errno = 0;
-        pFile.reset(CreateNewFile(strName));
+        pFile.reset(CreateNewFile(Utf8(path)));
         if (pFile) {
             break;
         }
         if (errno != EEXIST) {
-            RaiseFileError(strName, errno != 0 ? errno : EIO);
+            RaiseFileError(path, errno != 0 ? errno : EIO);
         }
     }
     // Unbuffered, so the frame goes to the system in one write straight from the frame buffer.
@@ -152,12 +153,14 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
             // A short write without an errno is a full disk.
             const int nError = errno != 0 ? errno : ENOSPC;
             pFile.reset();
-            RemoveAndRaise(strName, nError);
+            RemoveAndRaise(path, nError);
         }
     }
     errno = 0;
     if (std::fclose(pFile.release()) != 0) {
-        RemoveAndRaise(strName, errno != 0 ? errno : EIO);
+        RemoveAndRaise(path, errno != 0 ? errno : EIO);
     }
+    m_nLastNumber = nNumber;
+    m_strLastPath = Utf8(path);
     return true;
 }

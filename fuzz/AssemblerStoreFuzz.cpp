@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     // One assembler for the whole run: a new one per input costs its 320 KB buffer, which is
     // most of the run's time. Each input leaves it idle again (see the end).
     static CFrameAssembler assembler;
-    CFrameStore store;
+    CFrameStore store(std::filesystem::current_path());
     std::int32_t nNumber = 0;
     std::size_t nImage = 0;
     for (std::size_t i = 0; i < stream.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/qt/QtDialogHost.h"
 #include "app/qt/QtSettings.h"
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/CommandLine.h"
@@ -92,6 +94,14 @@ void NameIgnoredArguments(int argc, char* argv[]) {
     }
 }
 
+// Pictures go to the folder the program was started in; one that has gone since is reported
+// by the first save, with its path.
+std::filesystem::path StartFolder() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace
 
 // Help and a malformed argument need no display, so they are answered before Qt looks for one.
@@ -116,7 +126,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
     // One port list for the window and the port, so an entry's number opens that entry's port.
     CSerialPortList portList;
-    CCaptureController controller(std::make_unique<CnComm>(portList));
+    CFrameStore store(StartFolder());
+    CCaptureController controller(std::make_unique<CnComm>(portList), store);
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);

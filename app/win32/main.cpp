@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/win32/RegistrySettings.h"
 #include "app/win32/Win32DialogHost.h"
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/Utf16.h"
@@ -40,6 +42,14 @@ std::vector<std::string> ProgramArguments() {
     }
     LocalFree(ppArgs);
     return args;
+}
+
+// Pictures go to the folder the program was started in; one that has gone since is reported
+// by the first save, with its path.
+std::filesystem::path StartFolder() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path(".") : folder;
 }
 
 }  // namespace
@@ -80,7 +90,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     try {
         // One port list for the window and the port, so an entry's number opens that port.
         CSerialPortList portList;
-        CCaptureController controller(std::make_unique<CnComm>(portList));
+        CFrameStore store(StartFolder());
+        CCaptureController controller(std::make_unique<CnComm>(portList), store);
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);

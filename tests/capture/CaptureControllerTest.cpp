@@ -11,16 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "capture/CameraProtocol.h"
 #include "capture/CaptureController.h"
 #include "capture/FileError.h"
 #include "capture/FrameAssembler.h"
+#include "capture/FrameStore.h"
+#include "capture/ICaptureEvents.h"
 #include "capture/ICaptureWindow.h"
 #include "capture/PortError.h"
 #include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
 #include "support/FakeSerialPort.h"
-#include "support/RemovedDirectory.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
 
 namespace {
@@ -31,13 +33,9 @@ namespace fs = std::filesystem;
 // and write how many image files existed at that moment.
 using Log = std::vector<std::string>;
 
-std::size_t CountImages() {
+std::size_t CountImages(const fs::path& dir) {
     std::size_t n = 0;
-    std::error_code ec;
-    const fs::path dir = fs::current_path(ec);  // may be gone, in the file error test
-    if (ec) {
-        return 0;
-    }
+    std::error_code ec;  // the folder may be gone, in the file error tests
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         n += entry.path().extension() == ".jpg" ? 1 : 0;
     }
@@ -46,7 +44,7 @@ std::size_t CountImages() {
 
 class CRecordingWindow : public ICaptureWindow {
 public:
-    explicit CRecordingWindow(Log& log) : m_log(log) {}
+    CRecordingWindow(Log& log, const fs::path& dir) : m_log(log), m_dir(dir) {}
     void PostPortReceive(std::int32_t) override {}
     void PostDrainAgain(std::int32_t) override {}
     void PostPortOpened(std::int32_t) override {}
@@ -60,7 +58,7 @@ public:
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override {
         m_shown.emplace_back(pData, pData + nLength);
         m_log.push_back("show " + std::to_string(nLength) + " files " +
-                        std::to_string(CountImages()));
+                        std::to_string(CountImages(m_dir)));
         return !m_bRefuse;
     }
     std::vector<Bytes> m_shown;
@@ -71,6 +69,7 @@ public:
 
 private:
     Log& m_log;
+    const fs::path& m_dir;
 };
 
 const Bytes FRAME_A = {0xFF, 0xD8, 0x01, 0xFF, 0xD9};
@@ -82,10 +81,10 @@ protected:
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_onWrite = [this](const std::uint8_t* pData, int /*nCount*/) {
             m_log.push_back("write " + std::to_string(pData[0]) + " files " +
-                            std::to_string(CountImages()));
+                            std::to_string(CountImages(m_dir)));
         };
         m_pPort = pPort.get();
-        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
         m_pController->SetNotifyWindow(&m_window);
         ASSERT_TRUE(m_pController->Open(3));
     }
@@ -102,10 +101,11 @@ protected:
         } while (m_pPort->m_nNotifyAgain > nAsked);
     }
 
-    CTempWorkDir m_workDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
-    const fs::path& m_dir = m_workDir.Path();
+    CTempDir m_tempDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_dir = m_tempDir.Path();
+    CFrameStore m_store{m_dir};
     Log m_log;
-    CRecordingWindow m_window{m_log};
+    CRecordingWindow m_window{m_log, m_dir};
     CFakeSerialPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
 };
@@ -181,9 +181,7 @@ TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
 TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
     m_pController->SetVideo(true);
     Take();
-    if (!EnterRemovedDirectory(m_dir)) {
-        GTEST_SKIP() << "the working directory cannot be removed on this system";
-    }
+    fs::remove_all(m_dir);  // even root cannot create a file there
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
     EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
@@ -191,7 +189,7 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
     for (const std::string& strEvent : Take()) {
         EXPECT_EQ(strEvent.rfind("write", 0), std::string::npos) << strEvent;
     }
-    fs::current_path(m_dir);
+    fs::create_directory(m_dir);
     m_pController->OnPortReceive();
     EXPECT_TRUE(m_pPort->m_queue.empty());
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_1.jpg"));
@@ -264,9 +262,7 @@ TEST_F(CaptureControllerTest, StallTimerStaysQuietWhenVideoIsNotWaiting) {
 
 TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
     m_pController->SetVideo(true);
-    if (!EnterRemovedDirectory(m_dir)) {
-        GTEST_SKIP() << "the working directory cannot be removed on this system";
-    }
+    fs::remove_all(m_dir);  // even root cannot create a file there
     m_pPort->Receive(FRAME_A);
     EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
     EXPECT_EQ(m_window.m_nTimerMs, 0);
@@ -276,7 +272,7 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
     m_pController->OnPortReceive();
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "a byte must not restart a stopped video";
     EXPECT_TRUE(Take().empty());
-    fs::current_path(m_dir);
+    fs::create_directory(m_dir);
     m_pController->RequestSnapshot();
     EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
 }
@@ -400,7 +396,7 @@ TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses)
     m_pPort->Receive(FRAME_B);
     m_pController->OnPortReceive();
     ASSERT_EQ(m_window.m_shown, std::vector<Bytes>{FRAME_B});
-    EXPECT_EQ(CountImages(), 1u);
+    EXPECT_EQ(CountImages(m_dir), 1u);
 
     // Bytes came: the next loss starts from the first pause again.
     Lose();
@@ -459,6 +455,41 @@ TEST_F(ReconnectTest, UnansweredRequestsShowAsASilentCamera) {
     m_pPort->Receive({0x00});
     m_pController->OnPortReceive();
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+}
+
+// Who reports pictures hears of each one saved, with its number, path and size, before video's
+// next request; one that turns video off there has no request sent.
+TEST_F(CaptureControllerTest, EachSavedPictureIsReportedBeforeTheNextRequest) {
+    struct CEvents : ICaptureEvents {
+        CEvents(Log& log, CCaptureController& controller) : m_log(log), m_controller(controller) {}
+        void OnImageSaved(std::int32_t nNumber, const std::string& strPath,
+                          std::int32_t nBytes) override {
+            m_log.push_back("saved " + std::to_string(nNumber) + " " +
+                            fs::path(strPath).filename().string() + " " + std::to_string(nBytes));
+            if (nNumber == 1) {
+                m_controller.SetVideo(false);
+            }
+        }
+        Log& m_log;
+        CCaptureController& m_controller;
+    } events(m_log, *m_pController);
+    m_pController->SetEvents(&events);
+    m_pController->SetVideo(true);
+    Take();
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive(FRAME_B);
+    m_pPort->Receive(FRAME_A);
+    DrainAll();
+    const Log log = Take();
+    const Log saved = {"saved 0 Moravik_0.jpg 5", "write 16 files 1", "saved 1 Moravik_1.jpg 6",
+                       "saved 2 Moravik_2.jpg 5"};
+    Log notProgress;
+    for (const std::string& strEvent : log) {
+        if (strEvent.rfind("saved", 0) == 0 || strEvent.rfind("write", 0) == 0) {
+            notProgress.push_back(strEvent);
+        }
+    }
+    EXPECT_EQ(notProgress, saved);
 }
 
 // A Snapshot that brings nothing for the stall interval says the camera is silent, as video

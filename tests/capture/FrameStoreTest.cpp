@@ -12,8 +12,7 @@
 #include "capture/FileError.h"
 #include "capture/FrameStore.h"
 #include "support/FileSizeLimit.h"
-#include "support/RemovedDirectory.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
 
 namespace {
@@ -26,9 +25,9 @@ void WriteFile(const fs::path& path, const std::string& strContent) {
 
 class FrameStoreTest : public testing::Test {
 protected:
-    CTempWorkDir m_workDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
-    const fs::path& m_dir = m_workDir.Path();
-    CFrameStore m_store;
+    CTempDir m_tempDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_dir = m_tempDir.Path();
+    CFrameStore m_store{m_dir};
 };
 
 TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
@@ -42,6 +41,8 @@ TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
         EXPECT_EQ(ReadFileBytes(m_dir / ("Moravik_" + std::to_string(i) + ".jpg")), frames[i]) << i;
     }
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_11.jpg"));
+    EXPECT_EQ(m_store.GetLastNumber(), 10);
+    EXPECT_EQ(fs::path(m_store.GetLastPath()), m_dir / "Moravik_10.jpg");
 }
 
 // The folder is looked at once, before the first save: numbering goes on from the highest
@@ -69,11 +70,10 @@ TEST_F(FrameStoreTest, CountsOnFromTheHighestNumberInTheFolder) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const fs::path dir = m_dir / std::to_string(i);
         fs::create_directory(dir);
-        fs::current_path(dir);
         for (const std::string& strName : cases[i].names) {
             WriteFile(dir / strName, "earlier");
         }
-        CFrameStore store;
+        CFrameStore store(dir);
         store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
         store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
         EXPECT_EQ(ReadFileBytes(dir / CFrameStore::FileName(cases[i].nFirst)), frame) << i;
@@ -105,9 +105,7 @@ TEST_F(FrameStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
 
 // A folder that cannot take the file is reported with the full path; the number is used up.
 TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
-    if (!EnterRemovedDirectory(m_dir)) {  // even root cannot create a file there
-        GTEST_SKIP() << "the working directory cannot be removed on this system";
-    }
+    fs::remove_all(m_dir);  // even root cannot create a file there
     const Bytes frame = MakeFrame(32, 0x22);
     try {
         m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
@@ -116,7 +114,7 @@ TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
         EXPECT_NE(std::string(e.what()).find("Moravik_0.jpg"), std::string::npos) << e.what();
         EXPECT_EQ(e.GetCause(), std::strerror(ENOENT));
     }
-    fs::current_path(m_dir);
+    fs::create_directory(m_dir);
     m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));

@@ -30,13 +30,15 @@ long ImageNumber(const std::string& strName) {
 }  // namespace
 
 void FaultTest::SetUp() {
-    m_pWork = std::make_unique<CTempWorkDir>("work");
+    m_pWork = std::make_unique<CTempDir>("work");
     m_pLine = std::make_unique<CPtyLine>();
     Relink(*m_pLine);
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     std::string strError;
     ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
-    m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
+    m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
+    m_pController =
+        std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), *m_pStore);
     m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList, m_rates);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});

@@ -15,9 +15,10 @@
 
 #include "FaultHost.h"
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "serial/SerialPortList.h"
 #include "support/MemorySettings.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
@@ -43,24 +44,25 @@ protected:
     // left on a closed terminal could meet a new one of another program under the same number.
     void LinkNowhere();
 
-    // Every file name in the working directory: images in number order, other names first.
+    // Every file name in the viewer's folder: images in number order, other names first.
     std::vector<std::string> SavedNames() const;
     // Whether the file holds exactly the bytes, with a message that names the first difference.
     ::testing::AssertionResult FileHolds(const std::string& strName, const Bytes& expected) const;
     // The stand-in for the machine's root: dev/ttyUSB0 is the line, var/lock its lock folder.
     std::string RootPath() const { return m_root.Path(); }
-    // The working directory's full path.
+    // The viewer's folder, where its pictures go: its full path.
     std::string WorkDir() const { return m_pWork->Path().string(); }
 
     CFaultHost m_host;
     CMemorySettings m_settings;
     CPortRates m_rates{m_settings, std::nullopt};
     std::unique_ptr<CPtyLine> m_pLine;
+    std::unique_ptr<CFrameStore> m_pStore;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 
 private:
     CDeviceRoot m_root;
-    std::unique_ptr<CTempWorkDir> m_pWork;
+    std::unique_ptr<CTempDir> m_pWork;
     std::unique_ptr<CSerialPortList> m_pList;
 };

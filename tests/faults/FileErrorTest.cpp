@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "FaultFixture.h"
+#include "capture/CameraProtocol.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
 #include "support/FileSizeLimit.h"
-#include "support/RemovedDirectory.h"
 
 namespace {
 
@@ -88,21 +88,21 @@ TEST_F(FullDiskTest, ShortWriteShowsTheBoxRemovesThePartialFileAndStopsTheVideoC
     EXPECT_TRUE(FileHolds(CFrameStore::FileName(2), afterwards));
 }
 
-// The working directory is removed under the viewer (root writes anywhere, so permissions
-// cannot refuse it). The image that meets the gone folder is lost with a box; the one behind it
-// in the same stream waits in the queue and is saved once the viewer runs in a folder again.
+// The viewer's folder is removed under it (root writes anywhere, so permissions cannot refuse
+// it). The image that meets the gone folder is lost with a box; the one behind it in the same
+// stream waits in the queue and is saved once the folder is there again.
 TEST_F(FaultTest, VanishedFolderShowsTheBoxAndLosesNothingElse) {
     const Bytes refused = MakeFrame(8000, 1);
     const Bytes queued = MakeFrame(9000, 2);
     const Bytes later = MakeFrame(7000, 3);
-    ASSERT_TRUE(EnterRemovedDirectory(WorkDir()));
+    fs::remove_all(WorkDir());
 
     Bytes stream = refused;
     Append(stream, queued);
     ASSERT_TRUE(m_pLine->Write(stream));
     ASSERT_TRUE(PumpUntil([&] { return !m_host.GetBoxes().empty(); }));
-    // Back in a folder before any later notification, so the queued image has somewhere to go.
-    fs::current_path(WorkDir());
+    // The folder is back before any later notification, so the queued image has somewhere to go.
+    fs::create_directory(WorkDir());
     ASSERT_EQ(m_host.GetBoxes().size(), 1u);
     EXPECT_EQ(m_host.GetBoxes()[0].icon, EMessageIcon::Stop);
     EXPECT_NE(m_host.GetBoxes()[0].strText.find(CFrameStore::FileName(0)), std::string::npos)

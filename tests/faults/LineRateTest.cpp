@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 
 #include "FaultFixture.h"
+#include "capture/CameraProtocol.h"
 #include "capture/FrameAssembler.h"
 #include "res/resource.h"
 
@@ -28,7 +29,8 @@ TEST_F(FaultTest, TheRatePickedInTheWindowMenuIsTheTerminalsFromTheNextOpen) {
     EXPECT_EQ((m_settings.m_values[{CPortRates::SETTINGS_GROUP, "ttyUSB0"}]), "921600");
 
     Click(EDialogMessage::ClickedSnapshot);
-    EXPECT_EQ(m_pLine->Read(1, std::chrono::seconds(5)), Bytes{CMD_CAPTURE}) << "the request goes out";
+    EXPECT_EQ(m_pLine->Read(1, std::chrono::seconds(5)), Bytes{CMD_CAPTURE})
+        << "the request goes out";
     EXPECT_TRUE(m_host.GetBoxes().empty());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FaultFixture.h"
+#include "capture/CameraProtocol.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
@@ -16,6 +17,7 @@
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
 #include "support/NullDialogHost.h"
+#include "support/TempDir.h"
 #include "ui/Moravik_BTDlg.h"
 #include "ui/PortRates.h"
 
@@ -116,7 +118,7 @@ protected:
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_missing = {99};
         m_pPort = pPort.get();
-        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
         m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates);
         m_pDlg->DoModal();
     }
@@ -134,6 +136,8 @@ protected:
     CMemorySettings m_settings;
     std::unique_ptr<CPortRates> m_pRates;
     CFakeSerialPort* m_pPort = nullptr;
+    CTempDir m_pictures{"dlg"};  // no test here saves a picture; a store needs a folder
+    CFrameStore m_store{m_pictures.Path()};
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 };

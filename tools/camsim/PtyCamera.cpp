@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "capture/FrameAssembler.h"
+#include "capture/CameraProtocol.h"
 #include "serial/linux/TerminalRate.h"
 #include "tools/camsim/StopSignal.h"
 
