@@ -1,0 +1,195 @@
+#include "app/cli/CaptureOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "serial/LineRate.h"
+
+namespace {
+
+// A whole number of 0 or more, in decimal digits alone.
+std::optional<std::int64_t> ParseCount(const std::string& strText) {
+    std::int64_t nValue = 0;
+    const char* pEnd = strText.data() + strText.size();
+    const auto result = std::from_chars(strText.data(), pEnd, nValue);
+    if (strText.empty() || result.ec != std::errc() || result.ptr != pEnd || nValue < 0) {
+        return std::nullopt;
+    }
+    return nValue;
+}
+
+// Seconds: 0 or more, such as 2 or 0.5; at most a year, which no capture waits longer than.
+std::optional<double> ParseSeconds(const std::string& strText) {
+    constexpr double YEAR = 366.0 * 24 * 3600;
+    double dValue = 0;
+    const char* pEnd = strText.data() + strText.size();
+    const auto result = std::from_chars(strText.data(), pEnd, dValue);
+    if (strText.empty() || strText[0] == '-' || result.ec != std::errc() || result.ptr != pEnd ||
+        !std::isfinite(dValue) || dValue < 0 || dValue > YEAR) {
+        return std::nullopt;
+    }
+    return dValue;
+}
+
+std::string Invalid(const std::string& strOption, const std::string& strValue,
+                    const std::string& strKind) {
+    return strOption + ": \"" + strValue + "\" is not " + strKind;
+}
+
+using ValueTaker = std::function<bool(const std::string&, CaptureOptions&, std::string*)>;
+
+// The options that take a value, each with what it accepts.
+const std::map<std::string, ValueTaker>& ValueOptions() {
+    static const std::map<std::string, ValueTaker> options = {
+        {"--port",
+         [](const std::string& v, CaptureOptions& o, std::string*) {
+             o.strPort = v;
+             return true;
+         }},
+        {"--rate",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             o.nRate = LineRate::Parse(v);
+             if (!o.nRate) {
+                 *pError = Invalid("--rate", v,
+                                   "a rate in baud (a whole number from 1 to " +
+                                       std::to_string(LineRate::MAXIMUM) + ", such as 921600)");
+             }
+             return o.nRate.has_value();
+         }},
+        {"--count",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             const auto n = ParseCount(v);
+             if (!n) {
+                 *pError = Invalid("--count", v, "a number of images (0 for no end)");
+             }
+             o.nCount = n.value_or(0);
+             return n.has_value();
+         }},
+        {"--interval",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             const auto d = ParseSeconds(v);
+             if (!d) {
+                 *pError = Invalid("--interval", v, "a number of seconds, such as 60 or 0.5");
+             }
+             o.dInterval = d.value_or(0);
+             return d.has_value();
+         }},
+        {"--duration",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             o.dDuration = ParseSeconds(v);
+             if (!o.dDuration) {
+                 *pError = Invalid("--duration", v, "a number of seconds, such as 3600");
+             }
+             return o.dDuration.has_value();
+         }},
+        {"--timeout",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             const auto d = ParseSeconds(v);
+             if (!d || *d == 0) {
+                 *pError = Invalid("--timeout", v, "a number of seconds above 0, such as 30");
+                 return false;
+             }
+             o.dTimeout = *d;
+             return true;
+         }},
+        {"--folder",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             if (v.empty()) {
+                 *pError = "--folder needs a folder";
+                 return false;
+             }
+             o.strFolder = v;
+             return true;
+         }},
+    };
+    return options;
+}
+
+const std::map<std::string, bool CaptureOptions::*>& FlagOptions() {
+    static const std::map<std::string, bool CaptureOptions::*> flags = {
+        {"--help", &CaptureOptions::bHelp},
+        {"-h", &CaptureOptions::bHelp},
+        {"--list-ports", &CaptureOptions::bListPorts},
+        {"--json", &CaptureOptions::bJson},
+        {"--quiet", &CaptureOptions::bQuiet},
+    };
+    return flags;
+}
+
+}  // namespace
+
+// A script's command line is a program: a mistyped option is an error, not passed over.
+bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* pOptions,
+                         std::string* pError) {
+    CaptureOptions result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string strArg = args[i];
+        std::optional<std::string> strValue;
+        const std::size_t nEquals = strArg.find('=');
+        if (strArg.rfind("--", 0) == 0 && nEquals != std::string::npos) {
+            strValue = strArg.substr(nEquals + 1);
+            strArg = strArg.substr(0, nEquals);
+        }
+        if (strArg == "--no-reconnect" && !strValue) {
+            result.bReconnect = false;
+            continue;
+        }
+        if (const auto flag = FlagOptions().find(strArg);
+            flag != FlagOptions().end() && !strValue) {
+            result.*(flag->second) = true;
+            continue;
+        }
+        const auto option = ValueOptions().find(strArg);
+        if (option == ValueOptions().end()) {
+            *pError = "unknown option \"" + args[i] + "\" (--help lists them)";
+            return false;
+        }
+        if (!strValue) {
+            if (i + 1 >= args.size()) {
+                *pError = strArg + " needs a value";
+                return false;
+            }
+            strValue = args[++i];
+        }
+        if (!option->second(*strValue, result, pError)) {
+            return false;
+        }
+    }
+    *pOptions = result;
+    return true;
+}
+
+std::string CaptureHelp() {
+    return "Usage: moravik-capture [options]\n"
+           "Asks a camera module on a serial port for JPEG images and saves each one, byte for\n"
+           "byte, as the next numbered file Moravik_<n>.jpg.\n"
+           "\n"
+           "  --list-ports       list the serial ports as the viewer lists them, and end\n"
+           "  --port PORT        the port: a list entry's name (COM5) or a device (/dev/ttyUSB0,\n"
+           "                     /dev/rfcomm0; \\\\.\\COM12 on Windows); without it, the only "
+           "port\n"
+           "  --rate N           line rate in baud; without it, the rate the viewer remembers for\n"
+           "                     the port, else 115200\n"
+           "  --count N          images to save (default 1; 0: until stopped)\n"
+           "  --interval S       time-lapse: one request every S seconds, counted from the start,\n"
+           "                     so the pace does not drift (default 0: as fast as the camera\n"
+           "                     answers, as the viewer's Video)\n"
+           "  --duration S       stop after S seconds\n"
+           "  --folder DIR       save in DIR (default: the current folder); numbering goes on\n"
+           "                     after the highest number there, no file is ever replaced\n"
+           "  --timeout S        give up when a request has had no image for S seconds, "
+           "reconnecting\n"
+           "                     included (default 15)\n"
+           "  --no-reconnect     a lost link ends the run instead of being opened again\n"
+           "  --json             one JSON object a line on standard output for each event\n"
+           "  --quiet            no progress line on standard error\n"
+           "  --help             show this text\n"
+           "\n"
+           "Exit status: 0 every image asked for was saved; 2 the command line is wrong; 3 the\n"
+           "port did not open; 4 the camera did not answer in time; 5 fewer images than asked\n"
+           "(the link was lost with --no-reconnect, or the duration ran out first); 6 an image\n"
+           "could not be written; 130 stopped by Ctrl+C, SIGINT or SIGTERM (what was saved is "
+           "whole).\n";
+}

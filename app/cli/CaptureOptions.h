@@ -1,0 +1,33 @@
+// moravik-capture's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CaptureOptions {
+    bool bHelp = false;
+    bool bListPorts = false;
+    std::string strPort;  // empty: the only port there is
+    std::optional<std::uint32_t> nRate;
+    std::int64_t nCount = 1;  // 0: until stopped
+    double dInterval = 0;     // seconds between requests, from the start; 0: as fast as answered
+    std::optional<double> dDuration;  // seconds
+    std::string strFolder;            // empty: the current folder
+    bool bJson = false;
+    bool bQuiet = false;
+    double dTimeout = 0;  // seconds a request may go unanswered; 0: DEFAULT_TIMEOUT
+    bool bReconnect = true;
+
+    // Long enough for a Bluetooth camera that drops off to come back once.
+    static constexpr double DEFAULT_TIMEOUT = 15;
+};
+
+// Parses the arguments after the program's name. False, with *pError one line for the user,
+// for an unknown option or a value that is not of its kind.
+bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* pOptions,
+                         std::string* pError);
+
+// What --help shows, the exit statuses included.
+std::string CaptureHelp();

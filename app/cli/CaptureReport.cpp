@@ -1,0 +1,107 @@
+#include "app/cli/CaptureReport.h"
+
+namespace {
+constexpr std::chrono::milliseconds PROGRESS_EVERY{250};
+constexpr int PROGRESS_WIDTH = 79;  // one line of the narrowest usual terminal
+}  // namespace
+
+CCaptureReport::CCaptureReport(std::FILE* pOut, std::FILE* pErr, bool bJson, bool bProgress)
+    : m_pOut(pOut), m_pErr(pErr), m_bJson(bJson), m_bProgress(bProgress) {}
+
+std::string CCaptureReport::JsonString(const std::string& strText) {
+    std::string strJson = "\"";
+    for (const char c : strText) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            strJson += '\\';
+            strJson += c;
+        } else if (u < 0x20) {
+            char szEscape[8];
+            std::snprintf(szEscape, sizeof(szEscape), "\\u%04x", u);
+            strJson += szEscape;
+        } else {
+            strJson += c;  // UTF-8 passes as it is
+        }
+    }
+    return strJson + "\"";
+}
+
+std::string CCaptureReport::UtcTime(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<milliseconds>(when - day)};
+    char szTime[48];
+    std::snprintf(szTime, sizeof(szTime), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()),
+                  static_cast<int>(time.subseconds().count()));
+    return szTime;
+}
+
+// A line on standard output goes out at once: a script reads it as the event happens.
+void CCaptureReport::Event(const std::string& strName, const std::string& strFields) {
+    if (!m_bJson) {
+        return;
+    }
+    ClearProgress();
+    std::fprintf(m_pOut, "{\"event\":\"%s\"%s}\n", strName.c_str(), strFields.c_str());
+    std::fflush(m_pOut);
+}
+
+void CCaptureReport::Saved(std::int32_t nNumber, const std::string& strPath, std::int32_t nBytes,
+                           std::chrono::system_clock::time_point arrived, double dSeconds) {
+    if (!m_bJson) {
+        ClearProgress();
+        std::fprintf(m_pOut, "%s\n", strPath.c_str());
+        std::fflush(m_pOut);
+        return;
+    }
+    char szSeconds[32];
+    std::snprintf(szSeconds, sizeof(szSeconds), "%.3f", dSeconds);
+    Event("saved", ",\"number\":" + std::to_string(nNumber) + ",\"path\":" + JsonString(strPath) +
+                       ",\"bytes\":" + std::to_string(nBytes) + ",\"time\":\"" + UtcTime(arrived) +
+                       "\",\"seconds\":" + szSeconds);
+}
+
+void CCaptureReport::LinkLost(const std::string& strPort) {
+    Event("link_lost", ",\"port\":" + JsonString(strPort));
+}
+
+void CCaptureReport::Reconnected(const std::string& strPort) {
+    Event("reconnected", ",\"port\":" + JsonString(strPort));
+}
+
+void CCaptureReport::NoAnswer(const std::string& strPort) {
+    Event("no_answer", ",\"port\":" + JsonString(strPort));
+}
+
+void CCaptureReport::Error(int nStatus, const std::string& strLine) {
+    ClearProgress();
+    std::fprintf(m_pErr, "moravik-capture: %s\n", strLine.c_str());
+    std::fflush(m_pErr);
+    Event("error",
+          ",\"status\":" + std::to_string(nStatus) + ",\"message\":" + JsonString(strLine));
+}
+
+void CCaptureReport::Progress(const std::string& strLine,
+                              std::chrono::steady_clock::time_point now) {
+    if (!m_bProgress || (m_bProgressShown && now - m_lastProgress < PROGRESS_EVERY)) {
+        return;
+    }
+    m_lastProgress = now;
+    m_bProgressShown = true;
+    std::fprintf(m_pErr, "\r%-*.*s", PROGRESS_WIDTH, PROGRESS_WIDTH, strLine.c_str());
+    std::fflush(m_pErr);
+}
+
+void CCaptureReport::ClearProgress() {
+    if (!m_bProgressShown) {
+        return;
+    }
+    m_bProgressShown = false;
+    std::fprintf(m_pErr, "\r%*s\r", PROGRESS_WIDTH, "");
+    std::fflush(m_pErr);
+}

@@ -1,0 +1,62 @@
+// One run of moravik-capture: open the port, ask for images on the schedule the options set,
+// report each one, and end with the exit status that says how it went.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/cli/CaptureLoop.h"
+#include "app/cli/CaptureOptions.h"
+#include "capture/ICaptureEvents.h"
+#include "capture/LinkStatus.h"
+
+class CCaptureController;
+class CCaptureReport;
+
+// With no interval, video mode asks for the next image as each one is saved (and asks again
+// after a loss, by the viewer's learned rule). With an interval, one request goes out at each
+// step from the start, unless the last one is still being answered; one the camera let pass
+// without a byte for the stall interval is asked again at the next step. The loop's thread only.
+class CCaptureSession : public ICaptureEvents {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CCaptureSession(const CaptureOptions& options, CCaptureController& controller,
+                    CCaptureLoop& loop, CCaptureReport& report);
+
+    // Runs until the images are saved or the run ends otherwise; returns the exit status.
+    int Run(std::int32_t nPort);
+
+    void OnImageSaved(std::int32_t nNumber, const std::string& strPath,
+                      std::int32_t nBytes) override;
+
+private:
+    // The port opened: nothing. Otherwise the status to end with.
+    std::optional<int> Open(std::int32_t nPort);
+    void Start(Clock::time_point now);
+    // The status to end with, when the run is over.
+    std::optional<int> Handle(CCaptureLoop::EEvent event);
+    std::optional<int> CheckEnd(Clock::time_point now);
+    void AskOnSchedule(Clock::time_point now);
+    void ReportLinkChanges();
+    void ShowProgress(Clock::time_point now);
+    // Where the next wait ends: the next step of the schedule, or soon enough to see a stop.
+    Clock::time_point NextWake(Clock::time_point now) const;
+    int End(int nStatus);
+    bool Done() const;
+
+    const CaptureOptions& m_options;
+    CCaptureController& m_controller;
+    CCaptureLoop& m_loop;
+    CCaptureReport& m_report;
+    std::string m_strPort;  // "COM3", as the events name it
+
+    Clock::time_point m_start;
+    std::int64_t m_nSaved = 0;
+    // Since when a request has been waiting for its image; nothing while none waits.
+    std::optional<Clock::time_point> m_waitingSince;
+    std::int64_t m_nNextStep = 0;  // time-lapse: the step whose request goes out next
+    LinkStatus m_lastStatus;
+};

@@ -1,0 +1,17 @@
+// What moravik-capture needs of the console it runs in, each system its own way.
+#pragma once
+
+#include <cstdio>
+
+namespace Console {
+
+// From now on Ctrl+C, SIGINT and SIGTERM (on Windows: Ctrl+C, Ctrl+Break and the console
+// window closing) only ask the run to stop; StopRequested tells. Main thread, once.
+void CatchStop();
+// Any thread.
+bool StopRequested();
+
+// Whether pFile is a terminal a person watches.
+bool IsTerminal(std::FILE* pFile);
+
+}  // namespace Console

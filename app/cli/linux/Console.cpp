@@ -1,0 +1,34 @@
+#include "app/cli/Console.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+// A signal handler may touch nothing else.
+std::atomic<bool> g_bStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void OnStopSignal(int) {
+    g_bStop.store(true);
+}
+}  // namespace
+
+void Console::CatchStop() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A reader of standard output that went away is no reason to die mid-image: the write fails.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool Console::StopRequested() {
+    return g_bStop.load();
+}
+
+bool Console::IsTerminal(std::FILE* pFile) {
+    return isatty(fileno(pFile)) == 1;
+}

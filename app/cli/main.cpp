@@ -1,0 +1,118 @@
+// moravik-capture: the camera from scripts and time-lapse. Wires the port list, the port, the
+// store and the controller to the headless loop, and says how the run went in its exit status.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/cli/CaptureLoop.h"
+#include "app/cli/CaptureOptions.h"
+#include "app/cli/CaptureReport.h"
+#include "app/cli/CaptureSession.h"
+#include "app/cli/Console.h"
+#include "app/cli/ExitStatus.h"
+#include "app/cli/PortChoice.h"
+#include "app/cli/UserSettings.h"
+#include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
+#include "serial/CnComm.h"
+#include "serial/SerialPortList.h"
+#include "ui/PortRates.h"
+
+namespace {
+
+int Fail(int nStatus, const std::string& strLine) {
+    std::fprintf(stderr, "moravik-capture: %s\n", strLine.c_str());
+    return nStatus;
+}
+
+std::string Listed(const std::vector<SerialPortEntry>& entries) {
+    if (entries.empty()) {
+        return "there is no serial port";
+    }
+    std::string strList = "the ports are";
+    for (const SerialPortEntry& entry : entries) {
+        strList += (&entry == &entries.front() ? " " : ", ") + entry.strText;
+    }
+    return strList;
+}
+
+// The folder is made when it is missing, so a script can name a new one.
+int PrepareFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        const std::u8string strPath = folder.u8string();
+        return Fail(EXIT_FILE_ERROR, std::string(strPath.begin(), strPath.end()) + ": " +
+                                         (ec ? ec.message() : "not a folder"));
+    }
+    return EXIT_ALL_SAVED;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    CaptureOptions options;
+    std::string strError;
+    if (!ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), &options,
+                             &strError)) {
+        return Fail(EXIT_USAGE, strError);
+    }
+    if (options.bHelp) {
+        std::fputs(CaptureHelp().c_str(), stdout);
+        return EXIT_ALL_SAVED;
+    }
+
+    CSerialPortList portList;
+    std::vector<SerialPortEntry> entries;
+    std::string strWhy;
+    if (!portList.ReadPorts(&entries, &strWhy) && !options.bListPorts) {
+        return Fail(EXIT_NOT_OPENED, "no serial port: " + strWhy);
+    }
+    entries = PortChoice::Sorted(entries);
+    if (options.bListPorts) {
+        for (const SerialPortEntry& entry : entries) {
+            std::printf("%s\n", entry.strText.c_str());
+        }
+        return EXIT_ALL_SAVED;
+    }
+    std::optional<SerialPortEntry> port;
+    if (options.strPort.empty()) {
+        if (entries.size() != 1) {
+            return Fail(EXIT_USAGE, "--port names the camera's port: " + Listed(entries));
+        }
+        port = entries.front();
+    } else {
+        port = PortChoice::Find(entries, options.strPort);
+        if (!port) {
+            return Fail(EXIT_NOT_OPENED,
+                        options.strPort + " is no serial port here: " + Listed(entries));
+        }
+    }
+
+    std::error_code ec;
+    const std::filesystem::path folder = options.strFolder.empty()
+                                             ? std::filesystem::current_path(ec)
+                                             : std::filesystem::path(options.strFolder);
+    if (const int nStatus = PrepareFolder(folder.empty() ? "." : folder); nStatus != 0) {
+        return nStatus;
+    }
+    const std::unique_ptr<ISettings> pSettings = OpenUserSettings();
+    CPortRates rates(*pSettings, options.nRate);
+    CFrameStore store(folder.empty() ? "." : folder);
+    CCaptureController controller(std::make_unique<CnComm>(portList), store);
+    controller.SetReconnect(options.bReconnect);
+    controller.SetLineRate(rates.RateFor(port->strName));
+    CCaptureLoop loop;
+    controller.SetNotifyWindow(&loop);
+    CCaptureReport report(stdout, stderr, options.bJson,
+                          !options.bQuiet && Console::IsTerminal(stderr));
+    CCaptureSession session(options, controller, loop, report);
+    controller.SetEvents(&session);
+    Console::CatchStop();
+    const int nStatus = session.Run(port->nPort);
+    controller.SetEvents(nullptr);
+    return nStatus;
+}

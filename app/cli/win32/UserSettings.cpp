@@ -1,0 +1,7 @@
+#include "app/cli/UserSettings.h"
+
+#include "app/win32/RegistrySettings.h"
+
+std::unique_ptr<ISettings> OpenUserSettings() {
+    return std::make_unique<CRegistrySettings>();
+}
