@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cli/CaptureOptions.h"
+
+namespace {
+
+// Every option in both spellings, and what a script gets when it leaves them out.
+TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
+    CaptureOptions options;
+    std::string strError;
+    ASSERT_TRUE(ParseCaptureOptions({}, &options, &strError)) << strError;
+    EXPECT_EQ(options.nCount, 1);
+    EXPECT_EQ(options.dInterval, 0);
+    EXPECT_FALSE(options.dDuration);
+    EXPECT_TRUE(options.bReconnect);
+    EXPECT_TRUE(options.strFolder.empty());
+
+    ASSERT_TRUE(ParseCaptureOptions(
+        {"--port", "COM5", "--rate=921600", "--count", "0", "--interval=0.5", "--duration", "3600",
+         "--folder", "/srv/plants", "--timeout=30", "--no-reconnect", "--json", "--quiet"},
+        &options, &strError))
+        << strError;
+    EXPECT_EQ(options.strPort, "COM5");
+    EXPECT_EQ(options.nRate, 921600u);
+    EXPECT_EQ(options.nCount, 0);
+    EXPECT_EQ(options.dInterval, 0.5);
+    EXPECT_EQ(options.dDuration, 3600.0);
+    EXPECT_EQ(options.strFolder, "/srv/plants");
+    EXPECT_EQ(options.dTimeout, 30.0);
+    EXPECT_FALSE(options.bReconnect);
+    EXPECT_TRUE(options.bJson && options.bQuiet);
+}
+
+// A script's mistake is one line that names the option, never a run that does something else.
+TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-reconect"},      {"--count", "-1"},     {"--count", "3x"},  {"--interval", "fast"},
+        {"--interval", "-1"},   {"--duration", "1e9"}, {"--timeout", "0"}, {"--rate", "0"},
+        {"--rate", "9600baud"}, {"--folder", ""},      {"--port"},         {"--json=yes"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        CaptureOptions options;
+        std::string strError;
+        EXPECT_FALSE(ParseCaptureOptions(args, &options, &strError));
+        EXPECT_NE(strError.find(args.front().substr(0, args.front().find('='))), std::string::npos)
+            << strError;
+        EXPECT_EQ(strError.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CaptureOptionsTest, HelpDocumentsEveryExitStatus) {
+    const std::string strHelp = CaptureHelp();
+    for (const char* szStatus : {"0 every", "2 the", "3 the", "4 the", "5 fewer", "6 an", "130"}) {
+        EXPECT_NE(strHelp.find(szStatus), std::string::npos) << szStatus;
+    }
+}
+
+}  // namespace

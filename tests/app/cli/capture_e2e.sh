@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# moravik-capture against camsim, in a /dev of its own (tools/private-dev.sh): each exit status
+# reached for real, the time-lapse's pace, and every saved file byte for byte what camsim sent,
+# numbered after the highest already there.
+# Usage: capture_e2e.sh MORAVIK_CAPTURE CAMSIM IMAGE_FOLDER
+set -euo pipefail
+if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
+    exec "$(dirname "$0")/../../../tools/private-dev.sh" bash "$0" "$@"
+fi
+source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, end_session
+
+capture=$(realpath "$1")
+camsim=$(realpath "$2")
+images=$(realpath "$3")
+work=$(mktemp -d /tmp/moravik_capture_e2e.XXXXXX)
+pids=()
+trap end_session EXIT
+mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
+
+fail() {
+    echo "FAIL: $*" >&2
+    umount "$work/full" 2>/dev/null || true
+    for log in "$work"/*.log; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
+    exit 1
+}
+
+# Starts camsim with the given options as the only port, /dev/ttyUSB0; sets camsim_pid.
+start_camsim() {
+    "$camsim" --images "$images" --rate 921600 "$@" >"$work/camsim.log" 2>&1 &
+    camsim_pid=$!
+    pids+=("$camsim_pid")
+    wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
+        fail "camsim did not come up as COM1 (ttyUSB0)"
+}
+stop_camsim() {
+    kill "$camsim_pid" 2>/dev/null || true
+    wait "$camsim_pid" 2>/dev/null || true
+    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
+}
+
+# Runs moravik-capture with the given options, in "$work/out" unless --folder says otherwise;
+# sets status, and keeps its output in out.log and err.log.
+run() {
+    mkdir -p "$work/out"
+    status=0
+    (cd "$work/out" && "$capture" --rate 921600 "$@" >"$work/out.log" 2>"$work/err.log") ||
+        status=$?
+}
+expect_status() {
+    [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1 ($(cat "$work/err.log"))"
+}
+count_saved() { find "$1" -name 'Moravik_*.jpg' | wc -l; }
+
+# --- The port list, and a usage error that lists the ports.
+start_camsim
+[ "$("$capture" --list-ports)" = "COM1 (ttyUSB0)" ] || fail "--list-ports: $("$capture" --list-ports)"
+run --count 1 --port COM7
+expect_status 3 "an absent port"
+grep -q 'COM1 (ttyUSB0)' "$work/err.log" || fail "the absent port's line does not list the ports"
+run --count x
+expect_status 2 "a malformed count"
+
+# --- Three images, numbered after the highest already in the folder, byte for byte, in order;
+# plain lines name the files.
+mkdir -p "$work/out"
+echo earlier >"$work/out/Moravik_7.jpg"
+run --count 3
+expect_status 0 "three images"
+for k in 0 1 2; do
+    cmp -s "$work/out/Moravik_$((8 + k)).jpg" "${sources[$k]}" ||
+        fail "Moravik_$((8 + k)).jpg is not ${sources[$k]}"
+done
+[ "$(count_saved "$work/out")" -eq 4 ] || fail "three images saved $(count_saved "$work/out") files"
+[ "$(cat "$work/out.log")" = "$(printf '%s\n' "$work"/out/Moravik_{8,9,10}.jpg)" ] ||
+    fail "the lines were: $(cat "$work/out.log")"
+rm -rf "$work/out"
+stop_camsim
+
+# --- Time-lapse: five requests at 1 s steps from the start, as JSON a parser reads.
+start_camsim
+run --count 5 --interval 1 --json --port /dev/ttyUSB0
+expect_status 0 "time-lapse"
+python3 - "$work/out.log" "${sources[@]}" <<'PY' || fail "the time-lapse's events: $(cat "$work/out.log")"
+import json, sys
+events = [json.loads(line) for line in open(sys.argv[1])]
+saved = [e for e in events if e["event"] == "saved"]
+assert len(saved) == 5, events
+for k, e in enumerate(saved):
+    assert e["number"] == k and e["bytes"] == len(open(e["path"], "rb").read()), e
+    assert open(e["path"], "rb").read() == open(sys.argv[2 + k % 4], "rb").read(), e
+    # Each request at its step; the answer takes some tens of milliseconds at 921600 baud.
+    assert k <= e["seconds"] < k + 0.4, ("off its step", e)
+assert saved[0]["time"].endswith("Z"), saved[0]
+PY
+rm -rf "$work/out"
+stop_camsim
+
+# --- A camera slower than the interval is not asked again while it is answering: each image
+# comes a whole capture after the one before, never sooner, as an extra request would make it.
+start_camsim --latency 1500
+run --count 3 --interval 1 --json
+expect_status 0 "a slow camera"
+python3 - "$work/out.log" <<'PY' || fail "the slow camera was asked twice: $(cat "$work/out.log")"
+import json, sys
+saved = [json.loads(l)["seconds"] for l in open(sys.argv[1]) if '"saved"' in l]
+assert len(saved) == 3, saved
+assert all(b - a >= 1.9 for a, b in zip(saved, saved[1:])), saved
+PY
+rm -rf "$work/out"
+stop_camsim
+
+# --- A port another program has open is refused, with the viewer's reason.
+start_camsim
+exec 7<>/dev/ttyUSB0
+run --count 1
+exec 7>&-
+expect_status 3 "a port in use"
+grep -q 'in use by' "$work/err.log" || fail "the port in use: $(cat "$work/err.log")"
+
+# --- A full disk: nothing partial is left, and the line names the file and the cause.
+mkdir -p "$work/full"
+mount -t tmpfs -o size=4k moravik-full "$work/full"
+head -c 3000 /dev/zero >"$work/full/filler"  # the last page is taken
+run --count 1 --folder "$work/full"
+expect_status 6 "a full disk"
+grep -q "$work/full/Moravik_0.jpg" "$work/err.log" || fail "the file is not named: $(cat "$work/err.log")"
+[ "$(count_saved "$work/full")" -eq 0 ] || fail "a partial file was left: $(ls "$work/full")"
+grep -q "No space left on device" "$work/err.log" || fail "the cause is not named: $(cat "$work/err.log")"
+umount "$work/full"
+stop_camsim
+
+# --- A camera that does not answer.
+start_camsim --no-answer
+run --count 1 --timeout 1
+expect_status 4 "a silent camera"
+stop_camsim
+
+# --- A link that drops with --no-reconnect: fewer images than asked.
+start_camsim --hang-up-after 0.3
+run --count 20 --no-reconnect --json
+expect_status 5 "a lost link"
+grep -q '"event":"link_lost"' "$work/out.log" || fail "no link_lost event: $(cat "$work/out.log")"
+rm -rf "$work/out"
+stop_camsim
+
+# --- Ctrl+C mid-image: status 130, what was saved is whole, nothing partial.
+start_camsim --rate 9600
+mkdir -p "$work/out"
+(cd "$work/out" && exec "$capture" --rate 9600 --count 2 >"$work/out.log" 2>"$work/err.log") &
+capture_pid=$!
+sleep 1.5
+kill -INT "$capture_pid"
+status=0
+wait "$capture_pid" || status=$?
+expect_status 130 "SIGINT"
+[ "$(count_saved "$work/out")" -eq 0 ] || fail "a partial image was saved: $(ls "$work/out")"
+stop_camsim
+
+echo "moravik-capture end to end: every status, time-lapse pace and bytes as expected"
