@@ -36,6 +36,7 @@ moravik_compress(${PROJECT_SOURCE_DIR}/res/man/camsim.1)
 moravik_compress(${MORAVIK_PACKAGE_STAGE}/changelog)
 if(MORAVIK_BUILD_GUI)
     moravik_compress(${PROJECT_SOURCE_DIR}/res/man/Moravik_BT.1)
+    moravik_compress(${PROJECT_SOURCE_DIR}/res/man/moravik-capture.1)
 endif()
 add_custom_target(moravik_package_files ALL DEPENDS ${moravik_compressed})
 
@@ -47,8 +48,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/res/copyright DESTINATION ${MORAVIK_PACKAGE_
 install(FILES ${MORAVIK_PACKAGE_STAGE}/changelog.gz DESTINATION ${MORAVIK_PACKAGE_DOCDIR})
 
 if(MORAVIK_BUILD_GUI)
-    install(TARGETS Moravik_BT RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS Moravik_BT moravik-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${MORAVIK_PACKAGE_STAGE}/Moravik_BT.1.gz
+                  ${MORAVIK_PACKAGE_STAGE}/moravik-capture.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/res/moravik-bt.desktop
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
@@ -75,6 +77,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "a serial link: a Bluetooth serial-port link (rfcomm) or a USB-serial adapter."
     "It takes single snapshots or a continuous stream of pictures and saves every"
     "picture unchanged as a numbered file."
+    ""
+    "moravik-capture takes the same pictures from scripts and for time-lapse."
     ""
     "The package also holds camsim, which plays such a camera on a pseudo-terminal"
     "so that the viewer can be tried without hardware.")

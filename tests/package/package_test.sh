@@ -3,7 +3,8 @@
 # checks what a user would get: the control fields, exactly the expected files with root
 # ownership and sane modes, a valid desktop entry whose command and icon are in the package,
 # icons of the sizes their folders claim, readable manual pages, a changelog of this version,
-# stripped programs whose libraries resolve, and camsim running from the unpacked root.
+# stripped programs whose libraries resolve, and camsim and moravik-capture running from the
+# unpacked root.
 # Usage: package_test.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 
@@ -24,6 +25,7 @@ fail() {
 expected_files=(
     usr/bin/Moravik_BT
     usr/bin/camsim
+    usr/bin/moravik-capture
     usr/share/applications/moravik-bt.desktop
     usr/share/doc/moravik-bt/changelog.gz
     usr/share/doc/moravik-bt/copyright
@@ -33,6 +35,7 @@ expected_files=(
     usr/share/icons/hicolor/scalable/apps/moravik-bt.svg
     usr/share/man/man1/Moravik_BT.1.gz
     usr/share/man/man1/camsim.1.gz
+    usr/share/man/man1/moravik-capture.1.gz
 )
 
 # The package goes to a folder of its own, so the build tree's own package is left alone.
@@ -104,7 +107,7 @@ done
 svg=$root/usr/share/icons/hicolor/scalable/apps/moravik-bt.svg
 [ ! -f "$svg" ] || file -b "$svg" | grep -q SVG || fail "$svg is not SVG: $(file -b "$svg")"
 
-for page in Moravik_BT camsim; do
+for page in Moravik_BT camsim moravik-capture; do
     gz=$root/usr/share/man/man1/$page.1.gz
     [ -f "$gz" ] || continue
     if ! gzip -dc "$gz" >"$work/$page.1"; then
@@ -125,7 +128,7 @@ if [ -f "$changelog" ]; then
     fi
 fi
 
-for program in Moravik_BT camsim; do
+for program in Moravik_BT camsim moravik-capture; do
     binary=$root/usr/bin/$program
     [ -f "$binary" ] || continue
     description=$(file -b "$binary")
@@ -135,6 +138,12 @@ for program in Moravik_BT camsim; do
         fail "$program lacks libraries: $(ldd "$binary" | grep "not found")"
     fi
 done
+
+if [ -x "$root/usr/bin/moravik-capture" ]; then
+    help=$("$root/usr/bin/moravik-capture" --help 2>&1) ||
+        fail "moravik-capture --help from the unpacked root exited $?"
+    [[ $help == "Usage: moravik-capture"* ]] || fail "moravik-capture --help printed: $help"
+fi
 
 if [ -x "$root/usr/bin/camsim" ]; then
     if help=$("$root/usr/bin/camsim" --help 2>&1); then
