@@ -1,6 +1,6 @@
 # The Windows downloads, made on Linux with CPack: the installer (NSIS, Debian's makensis) and
-# the portable .zip, both from the same installed files: Moravik_BT.exe, the licence and the
-# read-me. `cmake --build --preset windows --target package` writes
+# the portable .zip, both from the same installed files: Moravik_BT.exe, moravik-capture.exe,
+# the licence and the read-me. `cmake --build --preset windows --target package` writes
 # Moravik_BT-<version>-win64.exe and Moravik_BT-<version>-win64.zip into the build folder.
 #
 # Neither is code-signed: there is no certificate.
@@ -20,12 +20,16 @@ configure_file(${PROJECT_SOURCE_DIR}/res/README-windows.txt.in
 
 # Stripped once here rather than by CPack for each package: strip stamps the time into the PE
 # header, and the installer and the .zip are to hold the same bytes.
-set(moravik_stripped ${MORAVIK_PACKAGE_STAGE}/Moravik_BT.exe)
-add_custom_command(
-    OUTPUT ${moravik_stripped}
-    COMMAND ${CMAKE_STRIP} --strip-all -o ${moravik_stripped} $<TARGET_FILE:Moravik_BT>
-    DEPENDS Moravik_BT
-    COMMENT "Stripping Moravik_BT.exe for the packages")
+set(moravik_stripped)
+foreach(program Moravik_BT moravik-capture)
+    set(stripped ${MORAVIK_PACKAGE_STAGE}/${program}.exe)
+    add_custom_command(
+        OUTPUT ${stripped}
+        COMMAND ${CMAKE_STRIP} --strip-all -o ${stripped} $<TARGET_FILE:${program}>
+        DEPENDS ${program}
+        COMMENT "Stripping ${program}.exe for the packages")
+    list(APPEND moravik_stripped ${stripped})
+endforeach()
 add_custom_target(moravik_package_program ALL DEPENDS ${moravik_stripped})
 
 install(PROGRAMS ${moravik_stripped} DESTINATION .)
@@ -43,7 +47,7 @@ set(CPACK_PACKAGE_FILE_NAME Moravik_BT-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Moravik_BT)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Moravik_BT)
 set(CPACK_RESOURCE_FILE_LICENSE ${MORAVIK_PACKAGE_STAGE}/LICENSE.txt)
-# The .zip holds the three files themselves: unpacked on a USB stick, the program is at hand.
+# The .zip holds the files themselves: unpacked on a USB stick, the program is at hand.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
 find_program(MORAVIK_MAKENSIS makensis REQUIRED)

@@ -60,10 +60,11 @@ zip=$work/out/Moravik_BT-$version-win64.zip
 [ -f "$setup" ] && [ -f "$zip" ] || stop "expected $(basename "$setup") and $(basename "$zip"), found: $(ls "$work/out")"
 echo "installer: $(stat -c %s "$setup") bytes, portable: $(stat -c %s "$zip") bytes"
 
-# The portable download: three files at the top, text files with CR LF line ends.
+# The portable download: four files at the top, text files with CR LF line ends.
 unzip -q "$zip" -d "$work/portable"
 listing=$(cd "$work/portable" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "LICENSE.txt Moravik_BT.exe README.txt " ] || fail "the .zip holds: $listing"
+[ "$listing" = "LICENSE.txt Moravik_BT.exe README.txt moravik-capture.exe " ] ||
+    fail "the .zip holds: $listing"
 for text in LICENSE.txt README.txt; do
     [ -f "$work/portable/$text" ] || continue
     bare=$(grep -c $'[^\r]$\|^$' "$work/portable/$text" || true)
@@ -97,6 +98,13 @@ installer_block=$($files version "$setup" || true)
 drive=$WINEPREFIX/drive_c
 profile=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
 pictures=$(winepath -u "$profile\\Pictures\\Moravik_BT" 2>/dev/null)
+
+# The headless program: a console program that runs from the unpacked .zip.
+capture=$work/portable/moravik-capture.exe
+[[ $(file -b "$capture") == "PE32+ executable (console) x86-64"* ]] ||
+    fail "moravik-capture.exe is not a 64-bit console program: $(file -b "$capture")"
+capture_help=$(wine "$capture" --help 2>/dev/null | tr -d '\r' || true)
+[[ $capture_help == "Usage: moravik-capture"* ]] || fail "moravik-capture.exe --help printed: $capture_help"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Moravik_BT'
 active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\Moravik_BT'
 # Everything of the prefix outside Wine's own folder, to compare after the uninstall.
@@ -106,7 +114,7 @@ snapshot >"$work/before.txt"
 wine "$setup" /S >"$work/setup.log" 2>&1 || stop "the silent install exited $?"
 installed="$drive/Program Files/Moravik_BT"
 listing=$(cd "$installed" 2>/dev/null && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' || true)
-[ "$listing" = "LICENSE.txt Moravik_BT.exe README.txt Uninstall.exe " ] ||
+[ "$listing" = "LICENSE.txt Moravik_BT.exe README.txt Uninstall.exe moravik-capture.exe " ] ||
     fail "Program Files\\Moravik_BT holds: $listing"
 cmp -s "$installed/Moravik_BT.exe" "$program" || fail "the installed program differs from the portable one"
 [ ! -e "$installed/Uninstall.exe" ] || [ "$($files icons "$installed/Uninstall.exe")" = "$icon" ] ||

@@ -69,6 +69,11 @@ std::optional<std::string> WineComName(const std::string& strLink) {
 // Scans the way the viewer does, so the entry printed is the one the viewer shows when it
 // starts now.
 void PrintPortEntry(const std::string& strLink) {
+    if (const std::optional<std::string> strCom = WineComName(strLink)) {
+        std::cout << "port list entry under Wine: " << *strCom
+                  << ", once registered in HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM" << std::endl;
+        return;
+    }
     CSerialPortList list;
     std::string strError;
     if (!list.Scan(&strError)) {
@@ -80,11 +85,6 @@ void PrintPortEntry(const std::string& strLink) {
             std::cout << "port list entry: " << entry.strText << std::endl;
             return;
         }
-    }
-    if (const std::optional<std::string> strCom = WineComName(strLink)) {
-        std::cout << "port list entry under Wine: " << *strCom
-                  << ", once registered in HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM" << std::endl;
-        return;
     }
     std::cout << "port list entry: none, as the viewer lists serial devices in /dev only; open "
               << strLink << " to reach the camera" << std::endl;

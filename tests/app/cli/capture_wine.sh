@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# moravik-capture.exe under Wine against camsim, which Wine serves as COM5: the port list, the
+# images byte for byte as JSON a parser reads, and the exit statuses of an absent port, a silent
+# camera and a lost link. In a /dev of its own (tools/private-dev.sh), so Wine finds none of the
+# machine's serial ports.
+# Usage: capture_wine.sh MORAVIK-CAPTURE.EXE CAMSIM IMAGE_FOLDER
+set -euo pipefail
+if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
+    exec "$(dirname "$0")/../../../tools/private-dev.sh" bash "$0" "$@"
+fi
+source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, start_wine_prefix, end_session
+
+capture=$(realpath "$1")
+camsim=$2
+[ -x "$camsim" ] || { echo "FAIL: no camsim at $camsim: build the default preset first" >&2; exit 1; }
+camsim=$(realpath "$camsim")
+images=$(realpath "$3")
+work=$(mktemp -d /tmp/moravik_capture_wine.XXXXXX)
+pids=()
+trap end_session EXIT
+mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
+    exit 1
+}
+
+start_wine_prefix "$work/prefix" || fail "no Wine prefix"
+wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Camsim' /d COM5 /f >/dev/null 2>&1 ||
+    fail "could not register COM5"
+
+start_camsim() {
+    "$camsim" --images "$images" --rate 921600 --link "$WINEPREFIX/dosdevices/com5" "$@" \
+        >"$work/camsim.log" 2>&1 &
+    camsim_pid=$!
+    pids+=("$camsim_pid")
+    wait_for 100 grep -q '^port list entry under Wine: COM5' "$work/camsim.log" ||
+        fail "camsim made no COM5"
+}
+stop_camsim() {
+    kill "$camsim_pid" 2>/dev/null || true
+    wait "$camsim_pid" 2>/dev/null || true
+}
+run() {
+    mkdir -p "$work/out"
+    status=0
+    (cd "$work/out" && wine "$capture" --rate 921600 "$@" >"$work/out.log" 2>"$work/err.log") ||
+        status=$?
+}
+expect_status() {
+    [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1 ($(tr -d '\r' <"$work/err.log"))"
+}
+
+start_camsim
+[ "$(wine "$capture" --list-ports 2>/dev/null | tr -d '\r')" = COM5 ] || fail "--list-ports"
+run --count 2 --json
+expect_status 0 "two images"
+python3 - "$work/out.log" "$work/out" "${sources[@]}" <<'PY' || fail "the images: $(cat "$work/out.log")"
+import json, ntpath, os, sys
+saved = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
+assert [e["number"] for e in saved] == [0, 1], saved
+for k, e in enumerate(saved):
+    name = ntpath.basename(e["path"])
+    data = open(os.path.join(sys.argv[2], name), "rb").read()
+    assert data == open(sys.argv[3 + k], "rb").read() and e["bytes"] == len(data), e
+PY
+run --count 1 --port COM7
+expect_status 3 "an absent port"
+stop_camsim
+
+start_camsim --no-answer
+run --count 1 --timeout 1
+expect_status 4 "a silent camera"
+stop_camsim
+
+start_camsim --hang-up-after 0.3
+run --count 20 --no-reconnect
+expect_status 5 "a lost link"
+stop_camsim
+echo "moravik-capture.exe under Wine: images and exit statuses as expected"
