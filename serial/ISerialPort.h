@@ -56,7 +56,9 @@ public:
     // 4242)").
     virtual std::string GetOpenFailure() const = 0;
 
-    // Writes synchronously; returns once the bytes have left or after 250 ms at the most.
+    // Writes synchronously; returns once the bytes have left, or after 250 ms on Linux; on
+    // Windows a write the driver has not finished by then is cancelled, which may take 500 ms
+    // more, so 750 ms at the most.
     // Returns the number of bytes written, 0 when the port is not open.
     virtual int Write(const std::uint8_t* pData, int nCount) = 0;
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-// Creates strName for binary writing, only if no file or folder of that name exists, so a file
-// that is there is never replaced, and opened for this process alone. Returns nullptr with
-// errno set on failure: EEXIST when the name is taken. Any thread.
+// Creates strName (UTF-8) for binary writing, only if no file or folder of that name exists, so
+// a file that is there is never replaced. On Windows no other process may open it while it is
+// written; on Linux another process can (nothing there locks a file against reading). Returns
+// nullptr with errno set on failure: EEXIST when the name is taken. Any thread.
 std::FILE* CreateNewFile(const std::string& strName);

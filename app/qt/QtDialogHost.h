@@ -25,7 +25,8 @@ class CQtProgressBar;
 // About item of the window's context menu (Linux window managers keep the title bar's menu to
 // themselves), the port's posted receive notifications and the stall timer's tick. Enter (when the
 // focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close
-// handling. Window thread only, except PostPortReceive.
+// handling. Window thread only, except PostPortReceive (the port's reader thread) and
+// PostPortOpened (the thread of an opening), which only post.
 class CQtDialogHost : public QDialog, public IDialogHost {
     Q_OBJECT
 
