@@ -12,7 +12,6 @@
 #include "res/resource.h"
 #include "serial/IPortList.h"
 #include "serial/LineRate.h"
-#include "serial/PortNumber.h"
 #include "ui/AboutDlg.h"
 #include "ui/LinkStatusText.h"
 #include "ui/PortRates.h"
@@ -185,26 +184,25 @@ void CMoravik_BTDlg::OnPortReceive() {
     }
 }
 
-// The number comes from the selected entry, never from text typed into the edit field, and
-// is read before the port's state is looked at, on the closing click too. Opening runs off the
+// The number is the selected entry's, as the port list gave it, never from text typed into the
+// edit field; the selection is read before the port's state is looked at, on the closing click
+// too. Opening runs off the
 // window thread, as a Bluetooth port takes seconds to connect: meanwhile the title says so and
 // the button, already "Close", gives the opening up. While a lost link is being reconnected the
 // button also reads "Close", and ends that.
 void CMoravik_BTDlg::OnBnClickedOpen() {
-    const int nIndex = m_host.GetPortSelection();
-    if (nIndex < 0) {
+    if (m_host.GetPortSelection() < 0) {
         throw std::invalid_argument(STR_NO_PORT_SELECTED);
     }
-    const std::int32_t nPort = PortNumberFromEntry(m_host.GetPortEntryText(nIndex));
+    const SerialPortEntry* pPort = SelectedPort();
     if (m_controller.GetLinkState() != ELinkState::Closed) {
         m_controller.Close();
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
         return;
     }
-    const SerialPortEntry* pPort = SelectedPort();
     m_controller.SetLineRate(pPort != nullptr ? m_rates.RateFor(pPort->strName)
                                               : LineRate::DEFAULT);
-    m_controller.BeginOpen(nPort);
+    m_controller.BeginOpen(pPort != nullptr ? pPort->nPort : 0);
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);
 }
 

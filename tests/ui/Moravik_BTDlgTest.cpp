@@ -13,6 +13,7 @@
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
+#include "serial/PortNumber.h"
 #include "serial/ISerialPort.h"
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
@@ -95,12 +96,13 @@ public:
     std::int32_t m_nReconnectMs = 0;  // the running reconnect timer's pause; 0 when stopped
 };
 
-// The machine's ports as entry texts, or a list that cannot be read.
+// The machine's ports as entry texts, numbered as Windows numbers its ports, or a list that
+// cannot be read.
 class CFakePortList : public IPortList {
 public:
     bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) override {
         for (const std::string& strText : m_ports) {
-            pEntries->push_back({0, strText, "", strText});
+            pEntries->push_back({PortNumberFromEntry(strText), strText, "", strText});
         }
         *pError = m_strError;
         return m_strError.empty();
