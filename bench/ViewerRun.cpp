@@ -17,6 +17,7 @@
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -116,7 +117,8 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     // Rates picked here are kept in the run's root, never in the user's settings.
     CQtSettings settings(QString::fromStdString(m_root.Path() + "/Moravik_BT.conf"));
     CPortRates rates(settings, std::nullopt);
-    CMoravik_BTDlg dialog(host, controller, *m_pList, rates);
+    CPictureFolder pictures(settings, store, m_work.Path(), std::nullopt);
+    CMoravik_BTDlg dialog(host, controller, *m_pList, rates, pictures);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {

@@ -92,6 +92,11 @@ std::int32_t NumberInName(std::basic_string_view<std::filesystem::path::value_ty
 
 CFrameStore::CFrameStore(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
+void CFrameStore::SetFolder(std::filesystem::path folder) {
+    m_folder = std::move(folder);
+    m_bCounted = false;
+}
+
 std::string CFrameStore::FileName(std::int32_t nNumber) {
     return "Moravik_" + std::to_string(nNumber) + ".jpg";
 }

@@ -20,6 +20,8 @@ public:
     explicit CFrameStore(std::filesystem::path folder);
 
     const std::filesystem::path& GetFolder() const { return m_folder; }
+    // Later pictures go to folder, numbered on from the highest there.
+    void SetFolder(std::filesystem::path folder);
     // Writes length bytes from bytes in one write and closes the file. Returns true; a file
     // that cannot be created, written or closed raises CFileError with the full path and the
     // cause. A file that was created but not completely written is removed first, so no cut

@@ -10,6 +10,12 @@ inline constexpr const char* STR_ABOUT_MENU = "关于 Moravik_BT(&A)...";  // ID
 inline constexpr const char* STR_LINE_RATE_MENU = "Baud rate(&B)";
 inline constexpr const char* STR_BAUD = " baud";
 inline constexpr const char* STR_RATE_NOT_REMEMBERED = "The baud rate could not be remembered: ";
+// The window menu's choice of where pictures go, the chooser's title, and what a folder that
+// cannot take pictures reads.
+inline constexpr const char* STR_SAVE_FOLDER_MENU = "Save to folder(&F)…";
+inline constexpr const char* STR_SAVE_FOLDER_TITLE = "Save the pictures to";
+inline constexpr const char* STR_FOLDER_UNUSABLE = "The pictures cannot be saved there: ";
+inline constexpr const char* STR_FOLDER_NOT_REMEMBERED = "The folder could not be remembered: ";
 
 inline constexpr const char* STR_OPEN = "Open";
 inline constexpr const char* STR_CLOSE = "Close";

@@ -16,6 +16,8 @@
 #define IDC_SNAPSHOT 1006
 #define IDC_VIDEO 1007
 #define IDM_ABOUT 0x0010
+/* The window menu's choice of the pictures' folder. */
+#define IDM_SAVE_FOLDER 0x0020
 /* The window menu's line rates, one command every 0x10 (Windows keeps a window command's low
    four bits for itself), the lowest rate first. */
 #define IDM_LINE_RATE_FIRST 0x0100

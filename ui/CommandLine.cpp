@@ -35,6 +35,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pComman
             result.bReconnect = false;
         } else if (strArg == "--help" || strArg == "-h") {
             result.bHelp = true;
+        } else if (strArg == "--pictures") {
+            result.bPictures = true;
+        } else if (strArg == "--folder") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                *pError = "--folder needs a folder, such as --folder ~/pictures";
+                return false;
+            }
+            result.strFolder = args[++i];
         } else if (strArg == RATE_OPTION) {
             const std::string* pValue = i + 1 < args.size() ? &args[++i] : nullptr;
             if (!ParseRate(pValue, &result.nRate, pError)) {
@@ -58,11 +66,15 @@ std::string IgnoredOptionLine(const std::string& strArg) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: Moravik_BT [--rate N] [--no-reconnect]\n"
+    return "Usage: Moravik_BT [--rate N] [--folder DIR] [--pictures] [--no-reconnect]\n"
            "Shows and saves the JPEG images of a camera module on a serial port.\n"
            "\n"
            "  --rate N        open every port at N baud (such as 921600) this run, in place of\n"
            "                  the rate picked for it in the window menu; 115200 by default\n"
+           "  --folder DIR    save the pictures in DIR this run, in place of the folder picked\n"
+           "                  in the window menu\n"
+           "  --pictures      by default, save in the Moravik_BT folder of your Pictures folder\n"
+           "                  rather than the folder the program started in\n"
            "  --no-reconnect  when the link to the camera is lost, close the port and say so,\n"
            "                  instead of opening it again by itself\n"
            "  --help          show this text\n"

@@ -12,6 +12,11 @@ struct CommandLine {
     bool bHelp = false;  // --help
     // --rate N, --rate=N: every port opens at N baud this run, in place of the remembered rate.
     std::optional<std::uint32_t> nRate;
+    // --folder DIR: pictures go to DIR this run, in place of the folder picked in the window.
+    std::optional<std::string> strFolder;
+    // --pictures: the folder to fall back on is the user's Pictures folder's Moravik_BT, not
+    // the one the program started in (the desktop menu's entry starts it so).
+    bool bPictures = false;
     // Arguments it does not know, in order: passed over all the same, but named to the user.
     std::vector<std::string> ignored;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,4 +84,8 @@ public:
     virtual void ShowMessageBox(const std::string& strText, EMessageIcon icon) = 0;
     // Runs the About box (template IDD_ABOUT) modally over the window.
     virtual int RunAboutBox() = 0;
+    // The system's own folder chooser, modal over the window, titled strTitle and opening at
+    // strCurrent (UTF-8): the chosen folder, or nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseFolder(const std::string& strTitle,
+                                                    const std::string& strCurrent) = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 class CCaptureController;
+class CPictureFolder;
 class CPortRates;
 class IDialogHost;
 class IPortList;
@@ -9,8 +10,9 @@ class IPortList;
 // The window's collaborators are built by the program's entry and handed in; they outlive it.
 class CMoravik_BTApp {
 public:
-    CMoravik_BTApp(CCaptureController& controller, IPortList& portList, CPortRates& rates)
-        : m_controller(controller), m_portList(portList), m_rates(rates) {}
+    CMoravik_BTApp(CCaptureController& controller, IPortList& portList, CPortRates& rates,
+                   CPictureFolder& pictures)
+        : m_controller(controller), m_portList(portList), m_rates(rates), m_pictures(pictures) {}
 
     // Runs the main window modally on host and destroys it, which closes the port if it is
     // still open. Returns false: there is no message loop of the application's own.
@@ -20,4 +22,5 @@ private:
     CCaptureController& m_controller;
     IPortList& m_portList;
     CPortRates& m_rates;
+    CPictureFolder& m_pictures;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "serial/LineRate.h"
 #include "ui/AboutDlg.h"
 #include "ui/LinkStatusText.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -27,8 +29,12 @@ std::uint32_t RateCommand(std::size_t nIndex) {
 }  // namespace
 
 CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
-                               IPortList& portList, CPortRates& rates)
-    : m_host(host), m_controller(controller), m_portList(portList), m_rates(rates) {}
+                               IPortList& portList, CPortRates& rates, CPictureFolder& pictures)
+    : m_host(host),
+      m_controller(controller),
+      m_portList(portList),
+      m_rates(rates),
+      m_pictures(pictures) {}
 
 CMoravik_BTDlg::~CMoravik_BTDlg() {
     if (m_controller.IsOpen() || m_controller.IsOpening()) {
@@ -94,6 +100,7 @@ void CMoravik_BTDlg::OnInitDialog() {
     if (m_host.HasSystemMenu()) {
         m_host.AppendMenuSeparator();
         AppendRateMenu();
+        m_host.AppendMenuItem(IDM_SAVE_FOLDER, STR_SAVE_FOLDER_MENU);
         const std::string strAbout = STR_ABOUT_MENU;
         if (!strAbout.empty()) {
             m_host.AppendMenuItem(IDM_ABOUT, strAbout);
@@ -107,6 +114,10 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_host.SetProgressRange(0, 100);
     m_strTitle = STR_MAIN_CAPTION;  // the template's
     m_bInitialised = true;
+    std::string strWhy;
+    if (!m_pictures.Start(&strWhy)) {
+        m_host.ShowMessageBox(strWhy, EMessageIcon::Exclamation);
+    }
 }
 
 // The box keeps its fixed first line; the second says why, so the user can act on it.
@@ -158,6 +169,17 @@ void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
     ShowSelectedRate();
     if (!bRemembered) {
         m_host.ShowMessageBox(STR_RATE_NOT_REMEMBERED + strWhy, EMessageIcon::Exclamation);
+    }
+}
+
+// A folder that cannot take pictures is refused before anything changes; one that cannot be
+// remembered is used this run all the same.
+void CMoravik_BTDlg::OnChooseFolder() {
+    const std::optional<std::string> strFolder =
+        m_host.ChooseFolder(STR_SAVE_FOLDER_TITLE, m_pictures.Current());
+    std::string strWhy;
+    if (strFolder && !m_pictures.Choose(*strFolder, &strWhy)) {
+        m_host.ShowMessageBox(strWhy, EMessageIcon::Exclamation);
     }
 }
 
@@ -249,6 +271,10 @@ void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
     if (nItem == IDM_ABOUT) {
         CAboutDlg about(m_host);
         about.DoModal();
+        return;
+    }
+    if (nItem == IDM_SAVE_FOLDER) {
+        OnChooseFolder();
         return;
     }
     if (nItem >= RateCommand(0) && nItem < RateCommand(m_offeredRates.size())) {

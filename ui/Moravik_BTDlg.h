@@ -9,18 +9,20 @@
 #include "ui/IDialogHost.h"
 
 class CCaptureController;
+class CPictureFolder;
 class CPortRates;
 class IPortList;
 
 // Runs on the window thread. Every event enters through OnMessage, which ends a handler that
 // raises an error and reports the error in a stop-icon box, so no exception reaches the
 // toolkit. The window lists the ports of portList and works the port through controller, at
-// the rate rates gives for the selected port, which the user picks in the window menu; all
-// three outlive it. Destroying the window closes the port if it is still open.
+// the rate rates gives for the selected port, which the user picks in the window menu, and
+// saves in the folder pictures keeps, which the user picks there too; all four outlive it.
+// Destroying the window closes the port if it is still open.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
     CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList,
-                   CPortRates& rates);
+                   CPortRates& rates, CPictureFolder& pictures);
     ~CMoravik_BTDlg() override;
 
     CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
@@ -48,6 +50,7 @@ private:
     // The rate menu shows the selected port's rate.
     void ShowSelectedRate();
     void OnRateChosen(std::size_t nIndex);
+    void OnChooseFolder();
     // The selected entry's port as the port list gave it; nullptr when none is selected.
     const SerialPortEntry* SelectedPort();
     void OnClose();
@@ -58,6 +61,7 @@ private:
     CCaptureController& m_controller;
     IPortList& m_portList;
     CPortRates& m_rates;
+    CPictureFolder& m_pictures;
     std::vector<SerialPortEntry> m_ports;       // as listed
     std::vector<std::uint32_t> m_offeredRates;  // the rate menu's, in its order
     bool m_bInitialised = false;                // the title is the window's from InitDialog on

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -338,4 +339,14 @@ void CQtDialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon
 int CQtDialogHost::RunAboutBox() {
     CQtAboutBox about(this);
     return about.RunModal();
+}
+
+std::optional<std::string> CQtDialogHost::ChooseFolder(const std::string& strTitle,
+                                                       const std::string& strCurrent) {
+    const QString folder = QFileDialog::getExistingDirectory(this, QString::fromStdString(strTitle),
+                                                             QString::fromStdString(strCurrent));
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder.toStdString();
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override;
+    std::optional<std::string> ChooseFolder(const std::string& strTitle,
+                                            const std::string& strCurrent) override;
 
     // The dialog keys end the dialog; accept and reject are what they call.
     void accept() override;

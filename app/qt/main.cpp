@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QMessageLogContext>
+#include <QStandardPaths>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "serial/SerialPortList.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -94,12 +97,31 @@ void NameIgnoredArguments(int argc, char* argv[]) {
     }
 }
 
-// Pictures go to the folder the program was started in; one that has gone since is reported
-// by the first save, with its path.
-std::filesystem::path StartFolder() {
+// Unless the user picked a folder, pictures go to the folder the program was started in, or
+// with --pictures (the desktop menu's entry) to the user's Pictures folder's Moravik_BT, made
+// now if missing. A folder that has gone is reported by the first save, with its path.
+std::filesystem::path DefaultFolder(bool bPictures) {
     std::error_code ec;
+    if (bPictures) {
+        const std::filesystem::path folder =
+            std::filesystem::path(
+                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString()) /
+            "Moravik_BT";
+        std::filesystem::create_directories(folder, ec);
+        return folder;
+    }
     std::filesystem::path folder = std::filesystem::current_path(ec);
     return ec ? std::filesystem::path(".") : folder;
+}
+
+std::optional<std::filesystem::path> CommandLineFolder(
+    const std::optional<std::string>& strFolder) {
+    if (!strFolder) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*strFolder, ec);
+    return ec ? std::filesystem::path(*strFolder) : absolute;
 }
 
 }  // namespace
@@ -126,13 +148,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
     // One port list for the window and the port, so an entry's number opens that entry's port.
     CSerialPortList portList;
-    CFrameStore store(StartFolder());
+    CFrameStore store(DefaultFolder(commandLine.bPictures));
     CCaptureController controller(std::make_unique<CnComm>(portList), store);
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);
+    CPictureFolder pictures(settings, store, store.GetFolder(),
+                            CommandLineFolder(commandLine.strFolder));
     CQtDialogHost host;
-    CMoravik_BTApp app(controller, portList, rates);
+    CMoravik_BTApp app(controller, portList, rates, pictures);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/win32/FolderChooser.h"
 #include "app/win32/MessageBoxes.h"
 #include "app/win32/MinimisedIcon.h"
 #include "app/win32/Win32AboutBox.h"
@@ -479,4 +480,9 @@ void CWin32DialogHost::ShowMessageBox(const std::string& strText, EMessageIcon i
 int CWin32DialogHost::RunAboutBox() {
     CWin32AboutBox about(m_hInstance, m_hwnd.load());
     return about.RunModal();
+}
+
+std::optional<std::string> CWin32DialogHost::ChooseFolder(const std::string& strTitle,
+                                                          const std::string& strCurrent) {
+    return ChooseFolderDialog(m_hwnd.load(), strTitle, strCurrent);
 }

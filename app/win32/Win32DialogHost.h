@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ public:
     bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override;
+    std::optional<std::string> ChooseFolder(const std::string& strTitle,
+                                            const std::string& strCurrent) override;
 
     // The running dialog's window; nullptr outside RunModal.
     HWND GetWindow() const { return m_hwnd.load(); }

@@ -6,12 +6,14 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 // clang-format on
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "serial/win32/Utf16.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -44,12 +47,31 @@ std::vector<std::string> ProgramArguments() {
     return args;
 }
 
-// Pictures go to the folder the program was started in; one that has gone since is reported
-// by the first save, with its path.
-std::filesystem::path StartFolder() {
+// Unless the user picked a folder, pictures go to the folder the program was started in, or
+// with --pictures to the user's Pictures folder's Moravik_BT, made now if missing. A folder that
+// has gone is reported by the first save, with its path.
+std::filesystem::path DefaultFolder(bool bPictures) {
     std::error_code ec;
+    PWSTR pszPictures = nullptr;
+    if (bPictures && SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &pszPictures))) {
+        const std::filesystem::path folder = std::filesystem::path(pszPictures) / L"Moravik_BT";
+        CoTaskMemFree(pszPictures);
+        std::filesystem::create_directories(folder, ec);
+        return folder;
+    }
     std::filesystem::path folder = std::filesystem::current_path(ec);
     return ec ? std::filesystem::path(".") : folder;
+}
+
+std::optional<std::filesystem::path> CommandLineFolder(
+    const std::optional<std::string>& strFolder) {
+    if (!strFolder) {
+        return std::nullopt;
+    }
+    const std::filesystem::path folder(ToUtf16(*strFolder));
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    return ec ? folder : absolute;
 }
 
 }  // namespace
@@ -90,13 +112,15 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     try {
         // One port list for the window and the port, so an entry's number opens that port.
         CSerialPortList portList;
-        CFrameStore store(StartFolder());
+        CFrameStore store(DefaultFolder(commandLine.bPictures));
         CCaptureController controller(std::make_unique<CnComm>(portList), store);
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
+        CPictureFolder pictures(settings, store, store.GetFolder(),
+                                CommandLineFolder(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
-        CMoravik_BTApp app(controller, portList, rates);
+        CMoravik_BTApp app(controller, portList, rates, pictures);
         app.InitInstance(host);  // false: the program has no message loop beyond its window
     } catch (const std::exception& e) {
         ShowErrorBox(nullptr, e.what());

@@ -39,7 +39,10 @@ void FaultTest::SetUp() {
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
     m_pController =
         std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), *m_pStore);
-    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList, m_rates);
+    m_pPictures =
+        std::make_unique<CPictureFolder>(m_settings, *m_pStore, m_pWork->Path(), std::nullopt);
+    m_pDlg =
+        std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList, m_rates, *m_pPictures);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_host.SelectPortEntry(0);

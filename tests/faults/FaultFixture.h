@@ -23,6 +23,7 @@
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 class FaultTest : public ::testing::Test {
@@ -59,6 +60,7 @@ protected:
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CFrameStore> m_pStore;
     std::unique_ptr<CCaptureController> m_pController;
+    std::unique_ptr<CPictureFolder> m_pPictures;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 
 private:

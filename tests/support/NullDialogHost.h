@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/IDialogHost.h"
@@ -45,4 +46,8 @@ public:
     bool IsChecked(int /*nControlId*/) override { return false; }
     void ShowMessageBox(const std::string& /*strText*/, EMessageIcon /*icon*/) override {}
     int RunAboutBox() override { return 0; }
+    std::optional<std::string> ChooseFolder(const std::string& /*strTitle*/,
+                                            const std::string& /*strCurrent*/) override {
+        return std::nullopt;
+    }
 };

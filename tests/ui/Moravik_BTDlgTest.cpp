@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,16 +14,19 @@
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
-#include "serial/PortNumber.h"
 #include "serial/ISerialPort.h"
+#include "serial/PortNumber.h"
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
 #include "support/NullDialogHost.h"
 #include "support/TempDir.h"
 #include "ui/Moravik_BTDlg.h"
+#include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Box {
     std::string strText;
@@ -55,6 +59,13 @@ public:
         m_checked = nChecked >= nFirst && nChecked <= nLast ? nChecked : 0;
     }
     void SetWindowIcons() override { m_bIcons = true; }
+    std::optional<std::string> ChooseFolder(const std::string& /*strTitle*/,
+                                            const std::string& strCurrent) override {
+        m_chooserOpenedAt.push_back(strCurrent);
+        return m_strChosenFolder;
+    }
+    std::optional<std::string> m_strChosenFolder;  // what the user picks; nothing: cancel
+    std::vector<std::string> m_chooserOpenedAt;
     void SetWindowTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
     void AddPortEntry(const std::string& strText) override {
         m_list.insert(std::upper_bound(m_list.begin(), m_list.end(), strText), strText);
@@ -114,14 +125,18 @@ public:
 
 class DlgTest : public testing::Test {
 protected:
-    void Start(std::optional<std::uint32_t> nCommandLineRate = std::nullopt) {
+    void Start(std::optional<std::uint32_t> nCommandLineRate = std::nullopt,
+               std::optional<std::filesystem::path> commandLineFolder = std::nullopt) {
         m_pDlg.reset();  // the window goes before the controller it works through
         m_pRates = std::make_unique<CPortRates>(m_settings, nCommandLineRate);
+        m_pPictures = std::make_unique<CPictureFolder>(m_settings, m_store, m_pictures.Path(),
+                                                       commandLineFolder);
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_missing = {99};
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
-        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates);
+        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates,
+                                                  *m_pPictures);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -138,8 +153,9 @@ protected:
     CMemorySettings m_settings;
     std::unique_ptr<CPortRates> m_pRates;
     CFakeSerialPort* m_pPort = nullptr;
-    CTempDir m_pictures{"dlg"};  // no test here saves a picture; a store needs a folder
+    CTempDir m_pictures{"dlg"};  // the folder the program started in
     CFrameStore m_store{m_pictures.Path()};
+    std::unique_ptr<CPictureFolder> m_pPictures;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 };
@@ -149,13 +165,14 @@ TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
     EXPECT_EQ(m_host.GetPortEntryText(m_host.m_nSelection), "COM3");
     // The rates beside About, 115200 shown for the selected port, whose rate nobody picked.
-    ASSERT_EQ(m_host.m_menu.size(), 15u);
+    ASSERT_EQ(m_host.m_menu.size(), 16u);
     EXPECT_EQ(m_host.m_menu[0], "-");
     EXPECT_EQ(m_host.m_menu[1], "Baud rate(&B) >");
     EXPECT_EQ(m_host.m_menu[2], "  256 9600 baud");
     EXPECT_EQ(m_host.m_menu[6], "  320 115200 baud");
     EXPECT_EQ(m_host.m_menu[13], "  432 3000000 baud");
-    EXPECT_EQ(m_host.m_menu[14], "16 关于 Moravik_BT(&A)...");
+    EXPECT_EQ(m_host.m_menu[14], "32 Save to folder(&F)…");
+    EXPECT_EQ(m_host.m_menu[15], "16 关于 Moravik_BT(&A)...");
     EXPECT_EQ(m_host.m_checked, 320u);
     EXPECT_EQ(m_host.m_range, (std::vector<int>{0, 100}));
     EXPECT_TRUE(m_host.m_bIcons);
@@ -393,7 +410,7 @@ TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
 TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
     m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}] = "9600";
     Start(250000u);
-    ASSERT_EQ(m_host.m_menu.size(), 16u);
+    ASSERT_EQ(m_host.m_menu.size(), 17u);
     EXPECT_EQ(m_host.m_menu[8], "  352 250000 baud");
     EXPECT_EQ(m_host.m_checked, 352u);
     ClickOpen();
@@ -421,9 +438,9 @@ TEST_F(DlgTest, AboutCommandsAndDefaults) {
     }
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
     Send(EDialogMessage::SysCommand, 0xF060);  // close from the window menu
-    Send(EDialogMessage::SysCommand, 0x0020);
+    Send(EDialogMessage::SysCommand, 0x0030);
     Send(EDialogMessage::SysCommand, 0x01C0);  // past the last rate
-    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0020, 0x01C0}));
+    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0030, 0x01C0}));
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
 }
 
@@ -444,6 +461,76 @@ TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
     const std::shared_ptr<int> pCloses = m_pPort->m_pCloses;
     m_pDlg.reset();
     EXPECT_EQ(*pCloses, 1);
+}
+
+// The window menu's folder: the chooser opens where pictures go now; a folder picked there
+// takes the next picture and is remembered, and Cancel changes nothing.
+TEST_F(DlgTest, AFolderPickedInTheWindowMenuTakesThePicturesAndIsRemembered) {
+    Start();
+    EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
+    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);  // cancelled
+    EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
+    const CTempDir chosen("chosen");
+    m_host.m_strChosenFolder = chosen.Path().string();
+    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    EXPECT_EQ(m_host.m_chooserOpenedAt,
+              (std::vector<std::string>{m_pictures.Path().string(), m_pictures.Path().string()}));
+    EXPECT_EQ(m_store.GetFolder(), chosen.Path());
+    EXPECT_EQ(
+        (m_settings.m_values[{CPictureFolder::SETTINGS_GROUP, CPictureFolder::SETTINGS_NAME}]),
+        chosen.Path().string());
+    EXPECT_TRUE(m_host.m_boxes.empty());
+
+    ClickOpen();
+    m_pPort->Receive({0xFF, 0xD8, 0x01, 0xFF, 0xD9});
+    Send(EDialogMessage::PortReceive);
+    EXPECT_TRUE(fs::exists(chosen.Path() / "Moravik_0.jpg"));
+
+    Start();  // the next run starts there
+    EXPECT_EQ(m_store.GetFolder(), chosen.Path());
+}
+
+// A folder that cannot take pictures is refused with a box and the pictures stay where they
+// went; one that cannot be remembered is used this run all the same, with a box.
+TEST_F(DlgTest, AFolderThatCannotBeUsedOrRememberedSaysSo) {
+    Start();
+    m_host.m_strChosenFolder = (m_pictures.Path() / "gone").string();
+    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Exclamation);
+    EXPECT_EQ(m_host.m_boxes[0].strText.rfind(STR_FOLDER_UNUSABLE, 0), 0u)
+        << m_host.m_boxes[0].strText;
+    EXPECT_NE(m_host.m_boxes[0].strText.find("gone"), std::string::npos);
+    EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
+
+    const CTempDir chosen("chosen");
+    m_settings.m_strWriteFailure = "the settings file cannot be written";
+    m_host.m_strChosenFolder = chosen.Path().string();
+    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    ASSERT_EQ(m_host.m_boxes.size(), 2u);
+    EXPECT_EQ(m_host.m_boxes[1].strText,
+              std::string(STR_FOLDER_NOT_REMEMBERED) + m_settings.m_strWriteFailure);
+    EXPECT_EQ(m_store.GetFolder(), chosen.Path());
+}
+
+// At start: the command line's folder stands for the remembered one; a remembered or given
+// folder that has gone gives way to the folder the program started in, with one box.
+TEST_F(DlgTest, AtStartAGoneFolderGivesWayToTheDefaultWithOneBox) {
+    const CTempDir remembered("remembered");
+    const CTempDir given("given");
+    m_settings.m_values[{CPictureFolder::SETTINGS_GROUP, CPictureFolder::SETTINGS_NAME}] =
+        remembered.Path().string();
+    Start(std::nullopt, given.Path());
+    EXPECT_EQ(m_store.GetFolder(), given.Path());
+    EXPECT_TRUE(m_host.m_boxes.empty());
+
+    m_settings.m_values[{CPictureFolder::SETTINGS_GROUP, CPictureFolder::SETTINGS_NAME}] =
+        (remembered.Path() / "gone").string();
+    Start();
+    EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_NE(m_host.m_boxes[0].strText.find("gone"), std::string::npos);
+    EXPECT_NE(m_host.m_boxes[0].strText.find(m_pictures.Path().string()), std::string::npos);
 }
 
 }  // namespace

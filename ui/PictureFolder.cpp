@@ -1,0 +1,90 @@
+#include "ui/PictureFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "capture/FrameStore.h"
+#include "res/Strings.h"
+#include "serial/NewFile.h"
+#include "ui/ISettings.h"
+
+namespace {
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string strPath = path.u8string();
+    return std::string(strPath.begin(), strPath.end());
+}
+
+std::filesystem::path FromUtf8(const std::string& strPath) {
+    return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
+}
+
+}  // namespace
+
+CPictureFolder::CPictureFolder(ISettings& settings, CFrameStore& store,
+                               std::filesystem::path defaultFolder,
+                               std::optional<std::filesystem::path> commandLineFolder)
+    : m_settings(settings),
+      m_store(store),
+      m_default(std::move(defaultFolder)),
+      m_commandLine(std::move(commandLineFolder)) {}
+
+// Writing is the only sure test: permissions, a read-only mount and an ACL all answer it.
+std::optional<std::string> CPictureFolder::WhyUnusable(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        return Utf8(folder) + ": " + (ec ? ec.message() : "there is no such folder");
+    }
+    std::random_device random;
+    const std::filesystem::path probe = folder / (".moravik-" + std::to_string(random()) + ".tmp");
+    errno = 0;
+    std::FILE* pFile = CreateNewFile(Utf8(probe));
+    if (pFile == nullptr) {
+        return Utf8(folder) + ": " + std::strerror(errno != 0 ? errno : EACCES);
+    }
+    std::fclose(pFile);
+    std::filesystem::remove(probe, ec);
+    return std::nullopt;
+}
+
+bool CPictureFolder::Start(std::string* pWhy) {
+    std::optional<std::filesystem::path> wanted = m_commandLine;
+    if (!wanted) {
+        if (const auto strStored = m_settings.Read(SETTINGS_GROUP, SETTINGS_NAME)) {
+            wanted = FromUtf8(*strStored);
+        }
+    }
+    if (!wanted) {
+        m_store.SetFolder(m_default);
+        return true;
+    }
+    if (const std::optional<std::string> strWhy = WhyUnusable(*wanted)) {
+        m_store.SetFolder(m_default);
+        *pWhy = *strWhy + "; the pictures go to " + Utf8(m_default) + " instead.";
+        return false;
+    }
+    m_store.SetFolder(*wanted);
+    return true;
+}
+
+bool CPictureFolder::Choose(const std::string& strFolder, std::string* pWhy) {
+    const std::filesystem::path folder = FromUtf8(strFolder);
+    if (const std::optional<std::string> strWhy = WhyUnusable(folder)) {
+        *pWhy = STR_FOLDER_UNUSABLE + *strWhy;
+        return false;
+    }
+    m_store.SetFolder(folder);
+    std::string strError;
+    if (!m_settings.Write(SETTINGS_GROUP, SETTINGS_NAME, strFolder, &strError)) {
+        *pWhy = STR_FOLDER_NOT_REMEMBERED + strError;
+        return false;
+    }
+    return true;
+}
+
+std::string CPictureFolder::Current() const {
+    return Utf8(m_store.GetFolder());
+}
