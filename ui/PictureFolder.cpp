@@ -32,6 +32,23 @@ CPictureFolder::CPictureFolder(ISettings& settings, CFrameStore& store,
       m_default(std::move(defaultFolder)),
       m_commandLine(std::move(commandLineFolder)) {}
 
+std::filesystem::path CPictureFolder::StartedIn() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path(".") : folder;
+}
+
+std::optional<std::filesystem::path> CPictureFolder::FromCommandLine(
+    const std::optional<std::string>& strFolder) {
+    if (!strFolder) {
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = FromUtf8(*strFolder);
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    return ec ? folder : absolute;
+}
+
 // Writing is the only sure test: permissions, a read-only mount and an ACL all answer it.
 std::optional<std::string> CPictureFolder::WhyUnusable(const std::filesystem::path& folder) {
     std::error_code ec;

@@ -27,6 +27,12 @@ public:
     // The store's folder, UTF-8.
     std::string Current() const;
 
+    // The folder the program was started in ("." when it has gone).
+    static std::filesystem::path StartedIn();
+    // --folder's value (UTF-8) as an absolute folder; nothing without one.
+    static std::optional<std::filesystem::path> FromCommandLine(
+        const std::optional<std::string>& strFolder);
+
     // Why folder cannot take pictures now; nothing when it can.
     static std::optional<std::string> WhyUnusable(const std::filesystem::path& folder);
 

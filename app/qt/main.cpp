@@ -110,18 +110,7 @@ std::filesystem::path DefaultFolder(bool bPictures) {
         std::filesystem::create_directories(folder, ec);
         return folder;
     }
-    std::filesystem::path folder = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path(".") : folder;
-}
-
-std::optional<std::filesystem::path> CommandLineFolder(
-    const std::optional<std::string>& strFolder) {
-    if (!strFolder) {
-        return std::nullopt;
-    }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(*strFolder, ec);
-    return ec ? std::filesystem::path(*strFolder) : absolute;
+    return CPictureFolder::StartedIn();
 }
 
 }  // namespace
@@ -154,7 +143,7 @@ int main(int argc, char* argv[]) {
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);
     CPictureFolder pictures(settings, store, store.GetFolder(),
-                            CommandLineFolder(commandLine.strFolder));
+                            CPictureFolder::FromCommandLine(commandLine.strFolder));
     CQtDialogHost host;
     CMoravik_BTApp app(controller, portList, rates, pictures);
     app.InitInstance(host);  // false: the program has no event loop beyond its window

@@ -59,19 +59,7 @@ std::filesystem::path DefaultFolder(bool bPictures) {
         std::filesystem::create_directories(folder, ec);
         return folder;
     }
-    std::filesystem::path folder = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path(".") : folder;
-}
-
-std::optional<std::filesystem::path> CommandLineFolder(
-    const std::optional<std::string>& strFolder) {
-    if (!strFolder) {
-        return std::nullopt;
-    }
-    const std::filesystem::path folder(ToUtf16(*strFolder));
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-    return ec ? folder : absolute;
+    return CPictureFolder::StartedIn();
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
         CPictureFolder pictures(settings, store, store.GetFolder(),
-                                CommandLineFolder(commandLine.strFolder));
+                                CPictureFolder::FromCommandLine(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
         CMoravik_BTApp app(controller, portList, rates, pictures);
         app.InitInstance(host);  // false: the program has no message loop beyond its window

@@ -8,21 +8,17 @@ if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
     exec "$(dirname "$0")/../../../tools/private-dev.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, end_session
+source "$(dirname "$0")/capture-run.sh"
 
 capture=$(realpath "$1")
 camsim=$(realpath "$2")
 images=$(realpath "$3")
 work=$(mktemp -d /tmp/moravik_capture_e2e.XXXXXX)
 pids=()
+launch=()
 trap end_session EXIT
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
-fail() {
-    echo "FAIL: $*" >&2
-    umount "$work/full" 2>/dev/null || true
-    for log in "$work"/*.log; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
-    exit 1
-}
 
 # Starts camsim with the given options as the only port, /dev/ttyUSB0; sets camsim_pid.
 start_camsim() {
@@ -32,22 +28,11 @@ start_camsim() {
     wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
         fail "camsim did not come up as COM1 (ttyUSB0)"
 }
-stop_camsim() {
-    kill "$camsim_pid" 2>/dev/null || true
-    wait "$camsim_pid" 2>/dev/null || true
-    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
-}
 
-# Runs moravik-capture with the given options, in "$work/out" unless --folder says otherwise;
-# sets status, and keeps its output in out.log and err.log.
-run() {
-    mkdir -p "$work/out"
-    status=0
-    (cd "$work/out" && "$capture" --rate 921600 "$@" >"$work/out.log" 2>"$work/err.log") ||
-        status=$?
-}
-expect_status() {
-    [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1 ($(cat "$work/err.log"))"
+# camsim's link goes with it.
+stop_camsim_and_link() {
+    stop_camsim
+    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
 }
 count_saved() { find "$1" -name 'Moravik_*.jpg' | wc -l; }
 
@@ -74,7 +59,7 @@ done
 [ "$(cat "$work/out.log")" = "$(printf '%s\n' "$work"/out/Moravik_{8,9,10}.jpg)" ] ||
     fail "the lines were: $(cat "$work/out.log")"
 rm -rf "$work/out"
-stop_camsim
+stop_camsim_and_link
 
 # --- Time-lapse: five requests at 1 s steps from the start, as JSON a parser reads.
 start_camsim
@@ -93,7 +78,7 @@ for k, e in enumerate(saved):
 assert saved[0]["time"].endswith("Z"), saved[0]
 PY
 rm -rf "$work/out"
-stop_camsim
+stop_camsim_and_link
 
 # --- A camera slower than the interval is not asked again while it is answering: each image
 # comes a whole capture after the one before, never sooner, as an extra request would make it.
@@ -107,7 +92,7 @@ assert len(saved) == 3, saved
 assert all(b - a >= 1.9 for a, b in zip(saved, saved[1:])), saved
 PY
 rm -rf "$work/out"
-stop_camsim
+stop_camsim_and_link
 
 # --- A port another program has open is refused, with the viewer's reason.
 start_camsim
@@ -127,13 +112,13 @@ grep -q "$work/full/Moravik_0.jpg" "$work/err.log" || fail "the file is not name
 [ "$(count_saved "$work/full")" -eq 0 ] || fail "a partial file was left: $(ls "$work/full")"
 grep -q "No space left on device" "$work/err.log" || fail "the cause is not named: $(cat "$work/err.log")"
 umount "$work/full"
-stop_camsim
+stop_camsim_and_link
 
 # --- A camera that does not answer.
 start_camsim --no-answer
 run --count 1 --timeout 1
 expect_status 4 "a silent camera"
-stop_camsim
+stop_camsim_and_link
 
 # --- A link that drops with --no-reconnect: fewer images than asked.
 start_camsim --hang-up-after 0.3
@@ -141,7 +126,7 @@ run --count 20 --no-reconnect --json
 expect_status 5 "a lost link"
 grep -q '"event":"link_lost"' "$work/out.log" || fail "no link_lost event: $(cat "$work/out.log")"
 rm -rf "$work/out"
-stop_camsim
+stop_camsim_and_link
 
 # --- Ctrl+C mid-image: status 130, what was saved is whole, nothing partial.
 start_camsim --rate 9600
@@ -154,6 +139,6 @@ status=0
 wait "$capture_pid" || status=$?
 expect_status 130 "SIGINT"
 [ "$(count_saved "$work/out")" -eq 0 ] || fail "a partial image was saved: $(ls "$work/out")"
-stop_camsim
+stop_camsim_and_link
 
 echo "moravik-capture end to end: every status, time-lapse pace and bytes as expected"

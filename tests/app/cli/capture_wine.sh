@@ -9,6 +9,7 @@ if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
     exec "$(dirname "$0")/../../../tools/private-dev.sh" bash "$0" "$@"
 fi
 source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, start_wine_prefix, end_session
+source "$(dirname "$0")/capture-run.sh"
 
 capture=$(realpath "$1")
 camsim=$2
@@ -17,14 +18,9 @@ camsim=$(realpath "$camsim")
 images=$(realpath "$3")
 work=$(mktemp -d /tmp/moravik_capture_wine.XXXXXX)
 pids=()
+launch=(wine)
 trap end_session EXIT
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do [ -f "$log" ] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
-    exit 1
-}
 
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Camsim' /d COM5 /f >/dev/null 2>&1 ||
@@ -37,19 +33,6 @@ start_camsim() {
     pids+=("$camsim_pid")
     wait_for 100 grep -q '^port list entry under Wine: COM5' "$work/camsim.log" ||
         fail "camsim made no COM5"
-}
-stop_camsim() {
-    kill "$camsim_pid" 2>/dev/null || true
-    wait "$camsim_pid" 2>/dev/null || true
-}
-run() {
-    mkdir -p "$work/out"
-    status=0
-    (cd "$work/out" && wine "$capture" --rate 921600 "$@" >"$work/out.log" 2>"$work/err.log") ||
-        status=$?
-}
-expect_status() {
-    [ "$status" -eq "$1" ] || fail "$2: exit status $status, not $1 ($(tr -d '\r' <"$work/err.log"))"
 }
 
 start_camsim
