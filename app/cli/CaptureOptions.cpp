@@ -157,6 +157,10 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* p
             return false;
         }
     }
+    if (result.ToStandardOutput() && result.nCount != 1) {
+        *pError = "--folder - writes one image to standard output: --count must be 1";
+        return false;
+    }
     *pOptions = result;
     return true;
 }
@@ -178,7 +182,8 @@ std::string CaptureHelp() {
            "                     answers, as the viewer's Video)\n"
            "  --duration S       stop after S seconds\n"
            "  --folder DIR       save in DIR (default: the current folder); numbering goes on\n"
-           "                     after the highest number there, no file is ever replaced\n"
+           "                     after the highest number there, no file is ever replaced;\n"
+           "                     - writes the one image to standard output instead\n"
            "  --timeout S        give up when a request has had no image for S seconds, "
            "reconnecting\n"
            "                     included (default 15)\n"

@@ -14,7 +14,7 @@ struct CaptureOptions {
     std::int64_t nCount = 1;  // 0: until stopped
     double dInterval = 0;     // seconds between requests, from the start; 0: as fast as answered
     std::optional<double> dDuration;  // seconds
-    std::string strFolder;            // empty: the current folder
+    std::string strFolder;            // empty: the current folder; "-": standard output
     bool bJson = false;
     bool bQuiet = false;
     double dTimeout = 0;  // seconds a request may go unanswered; 0: DEFAULT_TIMEOUT
@@ -22,6 +22,9 @@ struct CaptureOptions {
 
     // Long enough for a Bluetooth camera that drops off to come back once.
     static constexpr double DEFAULT_TIMEOUT = 15;
+
+    // --folder -: the one image goes to standard output, and no file stays.
+    bool ToStandardOutput() const { return strFolder == "-"; }
 };
 
 // Parses the arguments after the program's name. False, with *pError one line for the user,

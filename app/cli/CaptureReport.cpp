@@ -54,6 +54,9 @@ void CCaptureReport::Event(const std::string& strName, const std::string& strFie
 void CCaptureReport::Saved(std::int32_t nNumber, const std::string& strPath, std::int32_t nBytes,
                            std::chrono::system_clock::time_point arrived, double dSeconds) {
     if (!m_bJson) {
+        if (!m_bFileLines) {
+            return;
+        }
         ClearProgress();
         std::fprintf(m_pOut, "%s\n", strPath.c_str());
         std::fflush(m_pOut);

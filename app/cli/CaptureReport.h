@@ -13,6 +13,9 @@ public:
     // as their paths. bProgress: pErr is a terminal that a person watches.
     CCaptureReport(std::FILE* pOut, std::FILE* pErr, bool bJson, bool bProgress);
 
+    // Without them, a saved file is no line (its bytes go to standard output instead).
+    void SetFileLines(bool bOn) { m_bFileLines = bOn; }
+
     void Saved(std::int32_t nNumber, const std::string& strPath, std::int32_t nBytes,
                std::chrono::system_clock::time_point arrived, double dSeconds);
     void LinkLost(const std::string& strPort);
@@ -37,5 +40,6 @@ private:
     bool m_bJson;
     bool m_bProgress;
     bool m_bProgressShown = false;
+    bool m_bFileLines = true;
     std::chrono::steady_clock::time_point m_lastProgress;
 };

@@ -14,4 +14,7 @@ bool StopRequested();
 // Whether pFile is a terminal a person watches.
 bool IsTerminal(std::FILE* pFile);
 
+// Standard output carries bytes as they are (Windows would turn LF into CR LF). Main thread.
+void BinaryStandardOutput();
+
 }  // namespace Console

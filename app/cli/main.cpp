@@ -1,8 +1,14 @@
 // moravik-capture: the camera from scripts and time-lapse. Wires the port list, the port, the
 // store and the controller to the headless loop, and says how the run went in its exit status.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -51,6 +57,44 @@ int PrepareFolder(const std::filesystem::path& folder) {
     return EXIT_ALL_SAVED;
 }
 
+// For --folder -: the image is saved by the store's rule into a folder of the run's own, then
+// goes to standard output, and the folder with it.
+class CScratchFolder {
+public:
+    CScratchFolder() {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        m_path = (ec ? std::filesystem::path(".") : base) /
+                 ("moravik-capture-" + std::to_string(random()));
+    }
+    ~CScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+int CopyToStandardOutput(const std::string& strPath) {
+    std::ifstream file(std::filesystem::path(std::u8string(strPath.begin(), strPath.end())),
+                       std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    Console::BinaryStandardOutput();
+    errno = 0;
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        return Fail(EXIT_FILE_ERROR,
+                    std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO));
+    }
+    return EXIT_ALL_SAVED;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -93,7 +137,10 @@ int main(int argc, char* argv[]) {
     }
 
     std::error_code ec;
-    const std::filesystem::path folder = options.strFolder.empty()
+    const std::optional<CScratchFolder> scratch =
+        options.ToStandardOutput() ? std::make_optional<CScratchFolder>() : std::nullopt;
+    const std::filesystem::path folder = scratch ? scratch->Path()
+                                         : options.strFolder.empty()
                                              ? std::filesystem::current_path(ec)
                                              : std::filesystem::path(options.strFolder);
     if (const int nStatus = PrepareFolder(folder.empty() ? "." : folder); nStatus != 0) {
@@ -107,12 +154,17 @@ int main(int argc, char* argv[]) {
     controller.SetLineRate(rates.RateFor(port->strName));
     CCaptureLoop loop;
     controller.SetNotifyWindow(&loop);
-    CCaptureReport report(stdout, stderr, options.bJson,
+    // With the image on standard output, events go to standard error.
+    CCaptureReport report(scratch ? stderr : stdout, stderr, options.bJson,
                           !options.bQuiet && Console::IsTerminal(stderr));
+    report.SetFileLines(!scratch);
     CCaptureSession session(options, controller, loop, report);
     controller.SetEvents(&session);
     Console::CatchStop();
     const int nStatus = session.Run(port->nPort);
     controller.SetEvents(nullptr);
+    if (scratch && nStatus == EXIT_ALL_SAVED) {
+        return CopyToStandardOutput(store.GetLastPath());
+    }
     return nStatus;
 }

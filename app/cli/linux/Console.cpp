@@ -32,3 +32,5 @@ bool Console::StopRequested() {
 bool Console::IsTerminal(std::FILE* pFile) {
     return isatty(fileno(pFile)) == 1;
 }
+
+void Console::BinaryStandardOutput() {}

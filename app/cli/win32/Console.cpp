@@ -1,5 +1,6 @@
 #include "app/cli/Console.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -37,4 +38,8 @@ bool Console::StopRequested() {
 
 bool Console::IsTerminal(std::FILE* pFile) {
     return _isatty(_fileno(pFile)) != 0;
+}
+
+void Console::BinaryStandardOutput() {
+    _setmode(_fileno(stdout), _O_BINARY);
 }
