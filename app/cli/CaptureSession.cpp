@@ -195,6 +195,10 @@ void CCaptureSession::ReportLinkChanges() {
         m_report.LinkLost(m_strPort);
     } else if (status.state == ELinkState::Open && away(m_lastStatus.state)) {
         m_report.Reconnected(m_strPort);
+        // The drop took the time-lapse's request or its answer with it; video asks by itself.
+        if (m_options.dInterval > 0 && m_waitingSince && !Done()) {
+            m_controller.RequestSnapshot();
+        }
     }
     if (status.bCameraSilent && !m_lastStatus.bCameraSilent) {
         m_report.NoAnswer(m_strPort);

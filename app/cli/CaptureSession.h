@@ -18,7 +18,8 @@ class CCaptureReport;
 // With no interval, video mode asks for the next image as each one is saved (and asks again
 // after a loss, by the viewer's learned rule). With an interval, one request goes out at each
 // step from the start, unless the last one is still being answered; one the camera let pass
-// without a byte for the stall interval is asked again at the next step. The loop's thread only.
+// without a byte for the stall interval is asked again at the next step, and one a lost link cut
+// off is asked again as soon as the link is back. The loop's thread only.
 class CCaptureSession : public ICaptureEvents {
 public:
     using Clock = std::chrono::steady_clock;

@@ -128,6 +128,21 @@ grep -q '"event":"link_lost"' "$work/out.log" || fail "no link_lost event: $(cat
 rm -rf "$work/out"
 stop_camsim_and_link
 
+# --- A link that drops and comes back: reconnected by itself, video and time-lapse go on. The
+# time-lapse's drop cuts its first image (1.9 kB take 0.17 s at 115200 baud), whose request
+# is then asked again.
+for pace in "--count 40" "--count 2 --interval 1 --rate 115200 --timeout 8"; do
+    start_camsim --hang-up-after "$([[ $pace == *interval* ]] && echo 0.1 || echo 0.3)" \
+        --return-after 1 $([[ $pace == *interval* ]] && echo --rate 115200)
+    # shellcheck disable=SC2086 # the pace is several words
+    run --json $pace
+    expect_status 0 "a link that comes back ($pace)"
+    grep -q '"event":"link_lost"' "$work/out.log" && grep -q '"event":"reconnected"' "$work/out.log" ||
+        fail "the drop and the return were not reported: $(cat "$work/out.log")"
+    rm -rf "$work/out"
+    stop_camsim_and_link
+done
+
 # --- Ctrl+C mid-image: status 130, what was saved is whole, nothing partial.
 start_camsim --rate 9600
 mkdir -p "$work/out"
