@@ -7,6 +7,9 @@
 # catching up with the last position while the line is quiet between them), not once per piece
 # that arrives. Wake-ups are its voluntary context switches, which the harness reads
 # from /proc/self/task/<tid>/status: steadier on a shared machine than CPU percentages.
+# A busy machine adds a few (a lock taken while another thread holds it is one), so the test
+# fails only past twice the expected count: still far below the 180 pieces a second that a
+# window woken per piece would show.
 # Usage: window_wakeups.sh HARNESS
 set -euo pipefail
 
@@ -31,9 +34,10 @@ echo "window thread: $wakeups wake-ups a second with $images images in $seconds 
 [ "${images:-0}" -ge 3 ] || { echo "FAIL: only ${images:-no} images came" >&2; exit 1; }
 awk -v w="$wakeups" -v n="$images" -v s="$seconds" -v t="$TICKS_PER_SECOND" \
     -v p="$WAKEUPS_PER_IMAGE" -v k="$SLACK_PER_SECOND" 'BEGIN {
-        limit = t + p * n / s + k
+        expected = t + p * n / s + k
+        limit = 2 * expected
         if (w > limit) {
-            printf "FAIL: %.1f wake-ups a second, more than %.1f\n", w, limit > "/dev/stderr"
+            printf "FAIL: %.1f wake-ups a second, more than twice the %.1f expected\n", w, expected > "/dev/stderr"
             exit 1
         }
     }'
