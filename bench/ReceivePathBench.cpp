@@ -14,11 +14,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
-#include "capture/ICaptureWindow.h"
+#include "capture/ICaptureThread.h"
+#include "capture/ICaptureView.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "support/TempDir.h"
@@ -31,8 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Stands in for the main window: a post wakes the bench thread, which plays the event loop.
-class CBenchWindow : public ICaptureWindow {
+// Stands in for the main window: a post wakes the bench thread, which plays the event loop; so
+// does the drain timer, which no other work ever waits behind.
+class CBenchWindow : public ICaptureThread, public ICaptureView {
 public:
     void PostPortReceive(std::int32_t /*nPort*/) override {
         const Clock::time_point now = Clock::now();
@@ -43,13 +46,25 @@ public:
         m_bPosted = true;
         m_cv.notify_one();
     }
-    void PostDrainAgain(std::int32_t nPort) override { PostPortReceive(nPort); }
     void PostPortOpened(std::int32_t /*nPort*/) override {}
-    void SetProgressPos(std::int32_t /*nPos*/) override { ++m_nProgress; }
-    void StartStallTimer(std::int32_t /*nMs*/) override {}
-    void StopStallTimer() override {}
-    void StartReconnectTimer(std::int32_t /*nMs*/) override {}
-    void StopReconnectTimer() override {}
+    void SetProgressPos(std::int32_t /*nPos*/) override {}
+    void StartTimer(ECaptureTimer timer, std::chrono::milliseconds /*delay*/) override {
+        if (timer == ECaptureTimer::Drain) {
+            m_bDrainDue = true;
+            PostPortReceive(0);
+        }
+    }
+    void StopTimer(ECaptureTimer /*timer*/) override {}
+    Clock::time_point Now() override { return Clock::now(); }
+    bool IsOtherWorkWaiting() override { return false; }
+    // After TakePost: hands the controller what woke the thread.
+    void Serve(CCaptureController& controller) {
+        if (std::exchange(m_bDrainDue, false)) {
+            controller.OnTimer(ECaptureTimer::Drain);
+        } else {
+            controller.OnPortReceive();
+        }
+    }
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
         ++m_nShown;
         return true;
@@ -68,14 +83,14 @@ public:
         return true;
     }
 
-    std::int64_t m_nShown = 0;     // window thread only
-    std::int64_t m_nProgress = 0;  // window thread only
+    std::int64_t m_nShown = 0;  // window thread only
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_bPosted = false;
     Clock::time_point m_firstPost;
+    bool m_bDrainDue = false;  // window thread only
 };
 
 // A pty opened as port 1 through a list over a temporary root, saving into a temporary
@@ -90,7 +105,7 @@ public:
         }
         m_pController =
             std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), m_store);
-        m_pController->SetNotifyWindow(&m_window);
+        m_pController->SetFrontEnd(&m_window, &m_window);
         if (!m_pController->Open(1)) {
             throw std::runtime_error("open failed");
         }
@@ -143,7 +158,7 @@ void BM_ReceiveThroughput(benchmark::State& state) {
             if (!window.TakePost(std::chrono::seconds(5))) {
                 break;
             }
-            pipeline.Controller().OnPortReceive();
+            window.Serve(pipeline.Controller());
         }
         writer.join();
         if (!bWritten) {
@@ -185,7 +200,7 @@ void BM_NotifyLatency(benchmark::State& state) {
         const double dSeconds = std::chrono::duration<double>(posted - start).count();
         state.SetIterationTime(dSeconds);
         samples.push_back(dSeconds * 1e6);
-        pipeline.Controller().OnPortReceive();
+        window.Serve(pipeline.Controller());
     }
     if (samples.empty()) {
         return;

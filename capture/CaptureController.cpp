@@ -7,11 +7,10 @@
 
 #include "capture/CameraProtocol.h"
 #include "capture/ICaptureEvents.h"
-#include "capture/ICaptureWindow.h"
+#include "capture/ICaptureView.h"
 #include "capture/JpegMarkers.h"
 #include "capture/PortError.h"
 #include "serial/ISerialPort.h"
-#include "serial/WakeRule.h"
 
 namespace {
 constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
@@ -30,9 +29,26 @@ CCaptureController::~CCaptureController() {
     }
 }
 
-void CCaptureController::SetNotifyWindow(ICaptureWindow* pWindow) {
-    m_pWindow = pWindow;
-    m_pPort->SetNotify(pWindow);
+void CCaptureController::SetFrontEnd(ICaptureThread* pThread, ICaptureView* pView) {
+    m_pThread = pThread;
+    m_pView = pView;
+    m_pPort->SetNotify(pThread);
+}
+
+void CCaptureController::StartTimer(ECaptureTimer timer, std::int32_t nMs) {
+    if (m_pThread != nullptr) {
+        m_pThread->StartTimer(timer, std::chrono::milliseconds(nMs));
+    }
+}
+
+void CCaptureController::StopTimer(ECaptureTimer timer) {
+    if (m_pThread != nullptr) {
+        m_pThread->StopTimer(timer);
+    }
+}
+
+ICaptureThread::Clock::time_point CCaptureController::Now() const {
+    return m_pThread != nullptr ? m_pThread->Now() : ICaptureThread::Clock::now();
 }
 
 // A port opened again with video mode on has no request under way: the stall timer sends one.
@@ -86,7 +102,7 @@ void CCaptureController::Opened() {
     m_nUnansweredRequests = 0;
     m_bSnapshotWaiting = false;
     m_bSnapshotUnanswered = false;
-    m_meter.Start(std::chrono::steady_clock::now());
+    m_meter.Start(Now());
 }
 
 bool CCaptureController::IsOpening() const {
@@ -97,10 +113,8 @@ void CCaptureController::Close() {
     m_pPort->Close();
     m_state = ELinkState::Closed;
     m_reconnectPlan.Reset();
-    if (m_pWindow != nullptr) {
-        m_pWindow->StopStallTimer();
-        m_pWindow->StopReconnectTimer();
-    }
+    StopTimer(ECaptureTimer::Stall);
+    StopTimer(ECaptureTimer::Reconnect);
 }
 
 bool CCaptureController::IsOpen() const {
@@ -113,7 +127,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.nPort = m_nPort;
     status.bVideo = m_bVideo;
     status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
-    status.rates = m_meter.Rates(std::chrono::steady_clock::now());
+    status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
     return status;
 }
@@ -131,8 +145,8 @@ void CCaptureController::RequestSnapshot() {
         return;
     }
     m_bSnapshotWaiting = true;
-    if (m_pWindow != nullptr && IsOpen()) {
-        m_pWindow->StartStallTimer(StallInterval());
+    if (IsOpen()) {
+        StartTimer(ECaptureTimer::Stall, StallInterval());
     }
 }
 
@@ -146,15 +160,37 @@ void CCaptureController::SetVideo(bool bOn) {
         m_bVideoHalted = false;
         SendCapture();
         WatchForStall();
-    } else if (!bOn && m_pWindow != nullptr) {
-        m_pWindow->StopStallTimer();
+    } else if (!bOn) {
+        StopTimer(ECaptureTimer::Stall);
     }
 }
 
-// Bytes that arrive while the drain runs, and bytes left when its time is up, wait for the
-// notification it posts, behind the window's other events. Any byte counts as the camera answering,
-// so it restarts the stall timer.
+// A drain that waits on its timer takes every byte queued by then.
 void CCaptureController::OnPortReceive() {
+    if (!m_bDrainDeferred) {
+        Drain();
+    }
+}
+
+void CCaptureController::OnTimer(ECaptureTimer timer) {
+    switch (timer) {
+        case ECaptureTimer::Stall:
+            return OnStallTimer();
+        case ECaptureTimer::Reconnect:
+            return OnReconnectTimer();
+        case ECaptureTimer::Drain:
+            m_bDrainDeferred = false;
+            return Drain();
+        case ECaptureTimer::Progress:
+            return ShowProgress();
+    }
+}
+
+// Bytes that arrive while the drain runs, and bytes left when its time is up, wait for the next
+// drain, behind the thread's other events. Any byte counts as the camera answering, so it
+// restarts the stall timer. The bar takes the last position over even when a picture that
+// cannot be saved ends the drain early.
+void CCaptureController::Drain() {
     std::size_t nLeft = m_pPort->BeginDrain();
     if (nLeft == 0) {
         ReportReaderFailure();
@@ -163,38 +199,87 @@ void CCaptureController::OnPortReceive() {
     m_reconnectPlan.Reset();
     m_nUnansweredRequests = 0;
     m_bSnapshotUnanswered = false;
-    if (std::exchange(m_bSnapshotWaiting, false) && !m_bVideo && m_pWindow != nullptr) {
-        m_pWindow->StopStallTimer();
+    if (std::exchange(m_bSnapshotWaiting, false) && !m_bVideo) {
+        StopTimer(ECaptureTimer::Stall);
     }
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Now();
     m_stallRule.Received(start, m_assembler.IsReceiving());
-    const auto deadline = start + CWakeRule::DRAIN_BUDGET;
+    const auto deadline = start + CDrainRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
     std::uint8_t b = 0;
-    for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
-        const PushResult result = m_assembler.PushByte(b);
-        if (result.bProgress && m_pWindow != nullptr) {
-            m_pWindow->SetProgressPos(result.nProgressPos);
+    try {
+        for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
+            const PushResult result = m_assembler.PushByte(b);
+            if (result.bProgress) {
+                ProgressChanged(result.nProgressPos);
+            }
+            if (result.bFrameStarted) {
+                m_stallRule.ImageStarted();
+            }
+            if (result.bFrameComplete) {
+                m_stallRule.ImageEnded();
+                CompleteFrame();
+            }
+            // The clock is read rarely enough to cost nothing per byte.
+            if ((result.bFrameComplete || nTaken % CLOCK_EVERY_BYTES == 0) && Now() >= deadline) {
+                break;
+            }
         }
-        if (result.bFrameStarted) {
-            m_stallRule.ImageStarted();
+    } catch (...) {
+        if (std::exchange(m_bProgressAfterDrain, false)) {
+            ShowProgress();
         }
-        if (result.bFrameComplete) {
-            m_stallRule.ImageEnded();
-            CompleteFrame();
-        }
-        // The clock is read rarely enough to cost nothing per byte.
-        if ((result.bFrameComplete || nTaken % CLOCK_EVERY_BYTES == 0) &&
-            std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
+        throw;
+    }
+    if (std::exchange(m_bProgressAfterDrain, false)) {
+        ShowProgress();
     }
     WatchForStall();  // after the bytes: whether an image is under way decides how long
-    if (m_pPort->GetQueuedCount() > 0) {
-        m_pPort->NotifyAgain();
+    ArrangeNextDrain();
+}
+
+// A notification the reader posted meanwhile is queued already: it brings the next drain, unless
+// input or painting waits, which the Drain timer lets go first. Bytes left without one always
+// wait on the Drain timer, and the reader posts nothing for them until it ticks.
+void CCaptureController::ArrangeNextDrain() {
+    const bool bAnnounced = m_pPort->IsNotifyPosted();
+    const bool bLeftUnannounced = !bAnnounced && m_pPort->GetQueuedCount() > 0;
+    const bool bOtherWork = bAnnounced && m_pThread != nullptr && m_pThread->IsOtherWorkWaiting();
+    if (m_pThread != nullptr &&
+        CDrainRule::WaitsForOtherWork(bLeftUnannounced, bAnnounced, bOtherWork)) {
+        if (bLeftUnannounced) {
+            m_pPort->HoldNotify();
+        }
+        m_bDrainDeferred = true;
+        m_pThread->StartTimer(ECaptureTimer::Drain, std::chrono::milliseconds(0));
         return;
     }
-    ReportReaderFailure();
+    if (m_pPort->GetQueuedCount() == 0) {
+        ReportReaderFailure();
+    }
+}
+
+// The drain reports a position for every byte, and every change a bar takes costs a repaint:
+// the position is recorded at once and shown when CDrainRule says.
+void CCaptureController::ProgressChanged(std::int32_t nPos) {
+    if (nPos == m_nProgressPos) {
+        return;
+    }
+    m_nProgressPos = nPos;
+    const CDrainRule::CProgressPacing::Step step = m_progressPacing.Changed(Now());
+    if (step.step == CDrainRule::CProgressPacing::EStep::TakeOverAfterDrain) {
+        m_bProgressAfterDrain = true;
+    } else if (step.step == CDrainRule::CProgressPacing::EStep::CatchUp) {
+        StartTimer(ECaptureTimer::Progress, static_cast<std::int32_t>(step.delay.count()));
+    }
+}
+
+void CCaptureController::ShowProgress() {
+    StopTimer(ECaptureTimer::Progress);  // a catch-up may be pending: this take-over replaces it
+    m_progressPacing.TookOver(Now());
+    if (m_pView != nullptr) {
+        m_pView->SetProgressPos(m_nProgressPos);
+    }
 }
 
 // Bytes that wait for their drain are no silence: a window thread held up elsewhere must not
@@ -230,15 +315,13 @@ void CCaptureController::OnReconnectTimer() {
 void CCaptureController::CompleteFrame() {
     const std::uint8_t* pData = m_assembler.GetFrameData();
     const std::int32_t nLength = m_assembler.GetFrameLength();
-    m_meter.AddImage(std::chrono::steady_clock::now());
-    m_preview.ShowFrame(m_pWindow, pData, nLength);
+    m_meter.AddImage(Now());
+    m_preview.ShowFrame(m_pView, pData, nLength);
     try {
         m_store.SaveFrame(pData, nLength);
     } catch (...) {
         m_bVideoHalted = true;
-        if (m_pWindow != nullptr) {
-            m_pWindow->StopStallTimer();
-        }
+        StopTimer(ECaptureTimer::Stall);
         throw;
     }
     if (m_pEvents != nullptr) {
@@ -253,7 +336,7 @@ void CCaptureController::CompleteFrame() {
 // The write's result is not looked at: a request that does not reach the camera brings no
 // image, which in video mode the stall timer makes up for, and otherwise the user asks again.
 void CCaptureController::SendCapture() {
-    m_stallRule.Requested(std::chrono::steady_clock::now());
+    m_stallRule.Requested(Now());
     m_pPort->Write(&CMD_CAPTURE, 1);
 }
 
@@ -274,8 +357,8 @@ std::int32_t CCaptureController::StallInterval() const {
 }
 
 void CCaptureController::WatchForStall() {
-    if (m_pWindow != nullptr && m_bVideo && !m_bVideoHalted && IsOpen()) {
-        m_pWindow->StartStallTimer(StallInterval());
+    if (m_bVideo && !m_bVideoHalted && IsOpen()) {
+        StartTimer(ECaptureTimer::Stall, StallInterval());
     }
 }
 
@@ -300,9 +383,7 @@ void CCaptureController::ReportReaderFailure() {
 void CCaptureController::LoseLink() {
     m_assembler.DropFrame();
     m_pPort->Close();
-    if (m_pWindow != nullptr) {
-        m_pWindow->StopStallTimer();
-    }
+    StopTimer(ECaptureTimer::Stall);
     ScheduleReconnect();
 }
 
@@ -311,7 +392,5 @@ void CCaptureController::ScheduleReconnect() {
     const std::chrono::milliseconds pause = m_reconnectPlan.NextPause();
     m_nextAttempt = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
         std::chrono::system_clock::now() + pause);
-    if (m_pWindow != nullptr) {
-        m_pWindow->StartReconnectTimer(static_cast<std::int32_t>(pause.count()));
-    }
+    StartTimer(ECaptureTimer::Reconnect, static_cast<std::int32_t>(pause.count()));
 }

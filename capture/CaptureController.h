@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "capture/DrainRule.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FramePreview.h"
 #include "capture/FrameStore.h"
+#include "capture/ICaptureThread.h"
 #include "capture/LinkMeter.h"
 #include "capture/LinkStatus.h"
 #include "capture/ReconnectPlan.h"
@@ -16,7 +18,7 @@
 #include "serial/ISerialPort.h"
 
 class ICaptureEvents;
-class ICaptureWindow;
+class ICaptureView;
 
 // Opens and closes the port, sends CMD_CAPTURE, and drains received bytes into the assembler.
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
@@ -30,7 +32,7 @@ class ICaptureWindow;
 // again by itself: the partial frame is dropped, the port closed, and the same port number is
 // opened again after growing pauses (CReconnectPlan), each attempt off the window thread. Once it
 // is back, video asks for the next image at once. The user's Close ends this; a port the user
-// closed is never opened again by itself. Window thread only.
+// closed is never opened again by itself. The front end's thread only.
 class CCaptureController {
 public:
     // Saves every picture in store, which outlives the controller.
@@ -40,7 +42,9 @@ public:
     CCaptureController(const CCaptureController&) = delete;
     CCaptureController& operator=(const CCaptureController&) = delete;
 
-    void SetNotifyWindow(ICaptureWindow* pWindow);
+    // The thread that runs the pipeline and receives the port's notifications, and what shows
+    // its progress and pictures (nullptr: nothing is shown, as in the headless program).
+    void SetFrontEnd(ICaptureThread* pThread, ICaptureView* pView);
     // Who hears of each saved picture (nullptr: nobody).
     void SetEvents(ICaptureEvents* pEvents) { m_pEvents = pEvents; }
     // The rate in baud the next Open or BeginOpen sets; the attempts that bring a lost link back
@@ -60,6 +64,10 @@ public:
     void SetReconnect(bool bOn) { m_bReconnect = bOn; }
     void SetReconnectPlan(const CReconnectPlan& plan) { m_reconnectPlan = plan; }
     LinkStatus GetLinkStatus() const;
+    // Bytes of the image under way; 0 between images.
+    std::int32_t GetImageBytes() const {
+        return m_assembler.IsReceiving() ? m_assembler.GetFrameLength() : 0;
+    }
     ELinkState GetLinkState() const { return m_state; }
     // Why the last Open gave false, as a line for the user.
     std::string GetOpenFailure() const;
@@ -67,16 +75,16 @@ public:
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }
 
-    // Takes the bytes that were queued when it began, for at most CWakeRule::DRAIN_BUDGET, so
-    // the window's other events get their turn however fast bytes come; when more wait, it
-    // asks the port for one more drain. Raises
-    // CPortError, with the port closed, when the port's reader stopped on a failure.
+    // Takes the bytes that were queued when it began, for at most CDrainRule::DRAIN_BUDGET, so
+    // the thread's other events get their turn however fast bytes come; when more wait, the
+    // next drain comes on the Drain timer. Nothing while such a drain waits. Raises CPortError,
+    // with the port closed, when the port's reader stopped on a failure, and CFileError when a
+    // picture could not be saved.
     void OnPortReceive();
-    // The stall timer's tick: in video mode, asks again; after a Snapshot, only notes that the
-    // camera did not answer.
-    void OnStallTimer();
-    // The reconnect timer's tick: the next attempt to open the lost port begins.
-    void OnReconnectTimer();
+    // A timer's tick (ICaptureThread::StartTimer). Stall: in video mode, asks again; after a
+    // Snapshot, only notes that the camera did not answer. Reconnect: the next attempt to open
+    // the lost port begins. Drain: as OnPortReceive. Progress: the bar catches up.
+    void OnTimer(ECaptureTimer timer);
 
     // A fixed stall interval in place of the learned one (CStallRule), for tests.
     void SetStallInterval(std::int32_t nMs) { m_nFixedStallMs = nMs; }
@@ -90,6 +98,16 @@ public:
     static constexpr int SILENT_AFTER_REQUESTS = 2;
 
 private:
+    void OnStallTimer();
+    void OnReconnectTimer();
+    void Drain();
+    // After a drain: whether the next one comes on the Drain timer (CDrainRule).
+    void ArrangeNextDrain();
+    void ProgressChanged(std::int32_t nPos);
+    void ShowProgress();
+    void StartTimer(ECaptureTimer timer, std::int32_t nMs);
+    void StopTimer(ECaptureTimer timer);
+    ICaptureThread::Clock::time_point Now() const;
     // The port is open: counting starts afresh.
     void Opened();
     void CompleteFrame();
@@ -106,7 +124,8 @@ private:
     CFrameAssembler m_assembler;
     CFrameStore& m_store;
     CFramePreview m_preview;
-    ICaptureWindow* m_pWindow = nullptr;
+    ICaptureThread* m_pThread = nullptr;
+    ICaptureView* m_pView = nullptr;
     ICaptureEvents* m_pEvents = nullptr;
     bool m_bVideo = false;
     // A file error stopped video mode's requests; the user resumes it (Video, Snapshot).
@@ -126,4 +145,9 @@ private:
     bool m_bSnapshotWaiting = false;
     bool m_bSnapshotUnanswered = false;
     CLinkMeter m_meter;
+    // A drain waits on the Drain timer: receive notifications meanwhile bring nothing more.
+    bool m_bDrainDeferred = false;
+    CDrainRule::CProgressPacing m_progressPacing;
+    std::int32_t m_nProgressPos = 0;
+    bool m_bProgressAfterDrain = false;
 };

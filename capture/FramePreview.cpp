@@ -2,13 +2,12 @@
 
 #include "capture/IPreviewSurface.h"
 
-bool CFramePreview::ShowFrame(IPreviewSurface* pWindow, const std::uint8_t* bytes,
+void CFramePreview::ShowFrame(IPreviewSurface* pSurface, const std::uint8_t* bytes,
                               std::int32_t length) {
-    if (pWindow == nullptr || length <= 0) {
-        return true;
+    if (pSurface == nullptr || length <= 0) {
+        return;
     }
     // A refused picture ends here by design (see the header): the surface has left the last
     // picture on screen, and the frame goes on to be saved.
-    [[maybe_unused]] const bool bShown = pWindow->ShowJpeg(bytes, length);
-    return true;
+    [[maybe_unused]] const bool bShown = pSurface->ShowJpeg(bytes, length);
 }

@@ -5,8 +5,8 @@
 
 class IPreviewSurface;
 
-// Hands the frame, in place, to the window's preview for decoding and drawing. Window thread
-// only.
+// Hands the frame, in place, to the window's preview for decoding and drawing. Front end's
+// thread only.
 //
 // A refused picture (data the surface cannot decode, such as a frame cut short or garbage that
 // happened to lie between FF D8 and FF D9) is not an error of the capture: it draws nothing,
@@ -15,6 +15,6 @@ class IPreviewSurface;
 // either.
 class CFramePreview {
 public:
-    // Returns true always, a refused picture included (see above).
-    bool ShowFrame(IPreviewSurface* pWindow, const std::uint8_t* bytes, std::int32_t length);
+    // Nothing when pSurface is null (the headless program shows nothing).
+    void ShowFrame(IPreviewSurface* pSurface, const std::uint8_t* bytes, std::int32_t length);
 };

@@ -193,8 +193,12 @@ std::size_t CnComm::BeginDrain() {
     return m_queue.GetCount();
 }
 
-void CnComm::NotifyAgain() {
-    m_notify.DrainAgain(m_nPort);
+void CnComm::HoldNotify() {
+    m_notify.Hold();
+}
+
+bool CnComm::IsNotifyPosted() const {
+    return m_notify.IsPosted();
 }
 
 std::size_t CnComm::GetQueuedCount() {

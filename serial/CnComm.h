@@ -42,7 +42,8 @@ public:
     void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) override;
     std::size_t BeginDrain() override;
     std::size_t GetQueuedCount() override;
-    void NotifyAgain() override;
+    void HoldNotify() override;
+    bool IsNotifyPosted() const override;
     std::string TakeReaderFailure() override;
 
 private:

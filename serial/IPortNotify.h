@@ -3,21 +3,17 @@
 
 #include <cstdint>
 
-// When each is called is CWakeRule's to say.
+// When PostPortReceive is called is CReceiveAnnouncer's to say.
 class IPortNotify {
 public:
     virtual ~IPortNotify() = default;
 
     // Announces that received bytes wait in the port's receive queue. Called from the port's
-    // reader thread: it must only post (queue an event for the window thread) and return at
-    // once, never call into the capture pipeline.
+    // reader thread: it must only post (queue an event for the front end's thread) and return
+    // at once, never call into the capture pipeline.
     virtual void PostPortReceive(std::int32_t nPort) = 0;
 
-    // A drain on the window thread left bytes in the queue: deliver one more receive
-    // notification, after the window's pending input and painting. Window thread only.
-    virtual void PostDrainAgain(std::int32_t nPort) = 0;
-
-    // An opening begun with ISerialPort::BeginOpen has its result: the window thread is to
+    // An opening begun with ISerialPort::BeginOpen has its result: the front end's thread is to
     // call FinishOpen. Any thread; it must only post.
     virtual void PostPortOpened(std::int32_t nPort) = 0;
 };

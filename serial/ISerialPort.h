@@ -72,17 +72,19 @@ public:
     virtual std::size_t BeginDrain() = 0;
 
     // Received bytes that hold nFirst followed by nSecond are announced at once; others may be
-    // announced a short while later (at most a CWakeRule::TICK), together. Until this is called
-    // every received piece is announced at once.
+    // announced a short while later (at most a CReceiveAnnouncer::TICK), together. Until this is
+    // called every received piece is announced at once.
     virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
 
     // How many bytes ReadByte would give now.
     virtual std::size_t GetQueuedCount() = 0;
 
-    // A drain left bytes in the queue: asks the notification target for one more drain
-    // (IPortNotify::PostDrainAgain), unless a notification is posted already, so that one at
-    // most waits in front of the window's other events.
-    virtual void NotifyAgain() = 0;
+    // A drain left bytes, and the window thread drains again by itself: bytes that arrive until
+    // its next BeginDrain post nothing, so no notification waits in front of its other events.
+    virtual void HoldNotify() = 0;
+    // Whether a receive notification was posted since the last BeginDrain: one may be waiting in
+    // the window thread's queue.
+    virtual bool IsNotifyPosted() const = 0;
 
     // Why the reader stopped receiving while the port was open (the device or the system
     // failed), once, after the bytes received before it were read; empty when it did not. The

@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "capture/ICaptureWindow.h"
+#include "capture/ICaptureThread.h"
+#include "capture/ICaptureView.h"
 
 // Every event of the main window, as the host delivers it to the window behaviour.
 enum class EDialogMessage {
-    InitDialog,      // once, before the window is shown
-    SysCommand,      // nParam: the command identifier (the About item sends IDM_ABOUT)
-    Close,           // the close button, Alt+F4
-    PortReceive,     // the posted receive notification; nParam: the port number
-    PortOpened,      // the posted end of an opening (IPortNotify::PostPortOpened); nParam: the port
-    StallTimer,      // the stall timer's tick (see ICaptureWindow::StartStallTimer)
-    ReconnectTimer,  // the reconnect timer's tick (see ICaptureWindow::StartReconnectTimer)
-    ClickedOpen,     // IDC_OPEN
+    InitDialog,    // once, before the window is shown
+    SysCommand,    // nParam: the command identifier (the About item sends IDM_ABOUT)
+    Close,         // the close button, Alt+F4
+    PortReceive,   // the posted receive notification; nParam: the port number
+    PortOpened,    // the posted end of an opening (IPortNotify::PostPortOpened); nParam: the port
+    CaptureTimer,  // a capture timer's tick (ICaptureThread::StartTimer); nParam: its
+                   // ECaptureTimer
+    ClickedOpen,   // IDC_OPEN
     ClickedSnapshot,  // IDC_SNAPSHOT
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)
     PortSelected,     // the user picked another entry of IDC_PORT_LIST (not sent for
@@ -34,8 +35,9 @@ public:
     virtual void OnMessage(EDialogMessage message, std::uint32_t nParam) = 0;
 };
 
-// Window thread only, except PostPortReceive and PostPortOpened (see IPortNotify).
-class IDialogHost : public ICaptureWindow {
+// Window thread only, except PostPortReceive and PostPortOpened (see IPortNotify). The window's
+// thread runs the capture pipeline, and the window shows it.
+class IDialogHost : public ICaptureThread, public ICaptureView {
 public:
     // Shows the main window modally and delivers InitDialog and then every event to handler
     // until the dialog ends; returns the code EndDialog was given (IDOK or IDCANCEL), or -1

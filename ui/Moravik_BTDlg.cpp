@@ -81,10 +81,8 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
             return OnPortReceive();
         case EDialogMessage::PortOpened:
             return OnPortOpened();
-        case EDialogMessage::StallTimer:
-            return m_controller.OnStallTimer();
-        case EDialogMessage::ReconnectTimer:
-            return m_controller.OnReconnectTimer();
+        case EDialogMessage::CaptureTimer:
+            return OnCaptureTimer(static_cast<ECaptureTimer>(nParam));
         case EDialogMessage::ClickedOpen:
             return OnBnClickedOpen();
         case EDialogMessage::ClickedSnapshot:
@@ -110,7 +108,7 @@ void CMoravik_BTDlg::OnInitDialog() {
     FillPortList();
     m_host.SelectPortEntry(INITIAL_PORT_INDEX);
     ShowSelectedRate();
-    m_controller.SetNotifyWindow(&m_host);
+    m_controller.SetFrontEnd(&m_host, &m_host);
     m_host.SetProgressRange(0, 100);
     m_strTitle = STR_MAIN_CAPTION;  // the template's
     m_bInitialised = true;
@@ -200,6 +198,16 @@ const SerialPortEntry* CMoravik_BTDlg::SelectedPort() {
 void CMoravik_BTDlg::OnPortReceive() {
     try {
         m_controller.OnPortReceive();
+    } catch (const CPortError&) {
+        m_host.SetControlText(IDC_OPEN, STR_OPEN);
+        throw;
+    }
+}
+
+// A drain that waited on its timer is a receive notification like any other.
+void CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
+    try {
+        m_controller.OnTimer(timer);
     } catch (const CPortError&) {
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
         throw;

@@ -41,6 +41,7 @@ private:
     void OnInitDialog();
     void FillPortList();
     void OnPortReceive();
+    void OnCaptureTimer(ECaptureTimer timer);
     void OnPortOpened();
     void OnBnClickedOpen();
     void OnBnClickedSnapshot();

@@ -2,59 +2,44 @@
 
 #include <algorithm>
 
-void CCaptureLoop::Post(EEvent event) {
+void CCaptureLoop::Post(EEvent event, std::int32_t nPort) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.push_back(event);
+        m_pending.push_back({event, nPort});
     }
     m_posted.notify_one();
 }
 
-void CCaptureLoop::PostPortReceive(std::int32_t) {
-    Post(EEvent::PortReceive);
+void CCaptureLoop::PostPortReceive(std::int32_t nPort) {
+    Post(EEvent::PortReceive, nPort);
 }
 
-void CCaptureLoop::PostPortOpened(std::int32_t) {
-    Post(EEvent::PortOpened);
+void CCaptureLoop::PostPortOpened(std::int32_t nPort) {
+    Post(EEvent::PortOpened, nPort);
 }
 
-void CCaptureLoop::StartStallTimer(std::int32_t nMs) {
-    m_stallDue = Clock::now() + std::chrono::milliseconds(nMs);
+void CCaptureLoop::StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) {
+    m_timers.Start(timer, Clock::now() + delay);
 }
 
-void CCaptureLoop::StartReconnectTimer(std::int32_t nMs) {
-    m_reconnectDue = Clock::now() + std::chrono::milliseconds(nMs);
-}
-
-std::optional<CCaptureLoop::EEvent> CCaptureLoop::TakeDueTimer(Clock::time_point now) {
-    const bool bStallDue = m_stallDue && *m_stallDue <= now;
-    const bool bReconnectDue = m_reconnectDue && *m_reconnectDue <= now;
-    if (bStallDue && (!bReconnectDue || *m_stallDue <= *m_reconnectDue)) {
-        m_stallDue.reset();
-        return EEvent::StallTimer;
-    }
-    if (bReconnectDue) {
-        m_reconnectDue.reset();
-        return EEvent::ReconnectTimer;
-    }
-    return std::nullopt;
+void CCaptureLoop::StopTimer(ECaptureTimer timer) {
+    m_timers.Stop(timer);
 }
 
 // Posted events come first, as a window's messages come before its timers.
-std::optional<CCaptureLoop::EEvent> CCaptureLoop::Next(Clock::time_point until) {
-    Clock::time_point wake = until;
-    for (const auto& due : {m_stallDue, m_reconnectDue}) {
-        if (due) {
-            wake = std::min(wake, *due);
-        }
-    }
+std::optional<CCaptureLoop::Event> CCaptureLoop::Next(Clock::time_point until) {
+    const std::optional<Clock::time_point> due = m_timers.Earliest();
+    const Clock::time_point wake = due ? std::min(until, *due) : until;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_posted.wait_until(lock, wake, [this] { return !m_pending.empty(); });
     if (!m_pending.empty()) {
-        const EEvent event = m_pending.front();
+        const Event event = m_pending.front();
         m_pending.pop_front();
         return event;
     }
     lock.unlock();
-    return TakeDueTimer(Clock::now());
+    if (const std::optional<ECaptureTimer> timer = m_timers.TakeDue(Clock::now())) {
+        return Event{EEvent::Timer, 0, *timer};
+    }
+    return std::nullopt;
 }

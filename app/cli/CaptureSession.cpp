@@ -38,7 +38,7 @@ int CCaptureSession::Run(std::int32_t nPort) {
         }
         AskOnSchedule(now);
         ShowProgress(now);
-        const std::optional<CCaptureLoop::EEvent> event = m_loop.Next(NextWake(now));
+        const std::optional<CCaptureLoop::Event> event = m_loop.Next(NextWake(now));
         if (!event) {
             continue;
         }
@@ -59,7 +59,8 @@ std::optional<int> CCaptureSession::Open(std::int32_t nPort) {
             m_report.Error(EXIT_STOPPED, "stopped while " + m_strPort + " was opening");
             return EXIT_STOPPED;
         }
-        if (m_loop.Next(Clock::now() + STOP_CHECK) != CCaptureLoop::EEvent::PortOpened) {
+        const std::optional<CCaptureLoop::Event> event = m_loop.Next(Clock::now() + STOP_CHECK);
+        if (!event || event->event != CCaptureLoop::EEvent::PortOpened) {
             continue;
         }
         switch (m_controller.OnPortOpened()) {
@@ -98,7 +99,6 @@ void CCaptureSession::OnImageSaved(std::int32_t nNumber, const std::string& strP
     ++m_nSaved;
     m_report.Saved(nNumber, strPath, nBytes, std::chrono::system_clock::now(),
                    Seconds(now - m_start).count());
-    m_loop.ResetImageBytes();
     m_waitingSince.reset();
     if (Done()) {
         m_controller.SetVideo(false);
@@ -129,20 +129,17 @@ void CCaptureSession::AskOnSchedule(Clock::time_point now) {
     }
 }
 
-std::optional<int> CCaptureSession::Handle(CCaptureLoop::EEvent event) {
+std::optional<int> CCaptureSession::Handle(const CCaptureLoop::Event& event) {
     try {
-        switch (event) {
+        switch (event.event) {
             case CCaptureLoop::EEvent::PortReceive:
                 m_controller.OnPortReceive();
                 break;
             case CCaptureLoop::EEvent::PortOpened:
                 m_controller.OnPortOpened();
                 break;
-            case CCaptureLoop::EEvent::StallTimer:
-                m_controller.OnStallTimer();
-                break;
-            case CCaptureLoop::EEvent::ReconnectTimer:
-                m_controller.OnReconnectTimer();
+            case CCaptureLoop::EEvent::Timer:
+                m_controller.OnTimer(event.timer);
                 break;
         }
     } catch (const CFileError& e) {
@@ -208,7 +205,7 @@ void CCaptureSession::ReportLinkChanges() {
 
 void CCaptureSession::ShowProgress(Clock::time_point now) {
     m_report.Progress(WindowTitle(m_controller.GetLinkStatus()) + " | image " +
-                          std::to_string(m_loop.GetImageBytes()) + " B | " +
+                          std::to_string(m_controller.GetImageBytes()) + " B | " +
                           std::to_string(m_nSaved) + " saved",
                       now);
 }

@@ -38,7 +38,7 @@ private:
     std::optional<int> Open(std::int32_t nPort);
     void Start(Clock::time_point now);
     // The status to end with, when the run is over.
-    std::optional<int> Handle(CCaptureLoop::EEvent event);
+    std::optional<int> Handle(const CCaptureLoop::Event& event);
     std::optional<int> CheckEnd(Clock::time_point now);
     void AskOnSchedule(Clock::time_point now);
     void ReportLinkChanges();

@@ -153,7 +153,7 @@ int main(int argc, char* argv[]) {
     controller.SetReconnect(options.bReconnect);
     controller.SetLineRate(rates.RateFor(port->strName));
     CCaptureLoop loop;
-    controller.SetNotifyWindow(&loop);
+    controller.SetFrontEnd(&loop, nullptr);
     // With the image on standard output, events go to standard error.
     CCaptureReport report(scratch ? stderr : stdout, stderr, options.bJson,
                           !options.bQuiet && Console::IsTerminal(stderr));

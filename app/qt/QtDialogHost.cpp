@@ -92,10 +92,10 @@ void CQtDialogHost::CreateControls() {
     m_pSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
     setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_pStallTimer = new QTimer(this);
-    m_pStallTimer->setSingleShot(true);
-    m_pReconnectTimer = new QTimer(this);
-    m_pReconnectTimer->setSingleShot(true);
+    for (QTimer*& pTimer : m_timers) {
+        pTimer = new QTimer(this);
+        pTimer->setSingleShot(true);
+    }
 }
 
 void CQtDialogHost::ConnectControls() {
@@ -110,10 +110,11 @@ void CQtDialogHost::ConnectControls() {
     connect(m_pPortList, &QComboBox::activated, this,
             [this] { Dispatch(EDialogMessage::PortSelected, 0); });
     connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
-    connect(m_pStallTimer, &QTimer::timeout, this,
-            [this] { Dispatch(EDialogMessage::StallTimer, 0); });
-    connect(m_pReconnectTimer, &QTimer::timeout, this,
-            [this] { Dispatch(EDialogMessage::ReconnectTimer, 0); });
+    for (std::size_t n = 0; n < m_timers.size(); ++n) {
+        connect(m_timers[n], &QTimer::timeout, this, [this, n] {
+            Dispatch(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(n));
+        });
+    }
 }
 
 void CQtDialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
@@ -126,28 +127,16 @@ void CQtDialogHost::PostPortReceive(std::int32_t nPort) {
     QCoreApplication::postEvent(this, new CPortEvent(EDialogMessage::PortReceive, nPort));
 }
 
-void CQtDialogHost::PostDrainAgain(std::int32_t nPort) {
-    PostPortReceive(nPort);
-}
-
 void CQtDialogHost::PostPortOpened(std::int32_t nPort) {
     QCoreApplication::postEvent(this, new CPortEvent(EDialogMessage::PortOpened, nPort));
 }
 
-void CQtDialogHost::StartStallTimer(std::int32_t nMs) {
-    m_pStallTimer->start(nMs);
+void CQtDialogHost::StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) {
+    m_timers.at(static_cast<std::size_t>(timer))->start(delay);
 }
 
-void CQtDialogHost::StopStallTimer() {
-    m_pStallTimer->stop();
-}
-
-void CQtDialogHost::StartReconnectTimer(std::int32_t nMs) {
-    m_pReconnectTimer->start(nMs);
-}
-
-void CQtDialogHost::StopReconnectTimer() {
-    m_pReconnectTimer->stop();
+void CQtDialogHost::StopTimer(ECaptureTimer timer) {
+    m_timers.at(static_cast<std::size_t>(timer))->stop();
 }
 
 bool CQtDialogHost::event(QEvent* pEvent) {

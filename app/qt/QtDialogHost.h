@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,19 +36,19 @@ class CQtDialogHost : public QDialog, public IDialogHost {
 public:
     explicit CQtDialogHost(QWidget* pParent = nullptr);
 
-    // IPortNotify: each queues the receive event, never calls the handler directly. Qt
-    // delivers posted events after the input and painting already waiting.
+    // ICaptureThread: the posts queue an event, never call the handler directly; each timer is
+    // a single-shot QTimer, whose zero delay Qt serves once the window system's queue is empty.
     void PostPortReceive(std::int32_t nPort) override;
-    void PostDrainAgain(std::int32_t nPort) override;
     void PostPortOpened(std::int32_t nPort) override;
-    // IPreviewSurface
+    void StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) override;
+    void StopTimer(ECaptureTimer timer) override;
+    Clock::time_point Now() override { return Clock::now(); }
+    // Qt cannot tell without taking the events; a drain that left bytes still waits on a zero
+    // timer, behind them.
+    bool IsOtherWorkWaiting() override { return false; }
+    // ICaptureView
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    // ICaptureWindow: the bar records nPos on return and shows it within a tick.
     void SetProgressPos(std::int32_t nPos) override;
-    void StartStallTimer(std::int32_t nMs) override;
-    void StopStallTimer() override;
-    void StartReconnectTimer(std::int32_t nMs) override;
-    void StopReconnectTimer() override;
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
@@ -98,6 +100,5 @@ private:
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
     std::map<std::uint32_t, QAction*> m_radioItems;  // the submenus' items, by command
-    QTimer* m_pStallTimer = nullptr;
-    QTimer* m_pReconnectTimer = nullptr;
+    std::array<QTimer*, 4> m_timers{};               // by ECaptureTimer
 };

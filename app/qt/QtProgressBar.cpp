@@ -4,38 +4,21 @@
 #include <QStyleOptionProgressBar>
 #include <algorithm>
 
-CQtProgressBar::CQtProgressBar(QWidget* pParent) : QProgressBar(pParent) {
-    m_tick.setSingleShot(true);
-    connect(&m_tick, &QTimer::timeout, this, &CQtProgressBar::TakeOverPosition);
-}
-
-void CQtProgressBar::SetPosition(int nPos) {
-    if (nPos < minimum() || nPos > maximum() || nPos == m_nPosition) {
-        return;
-    }
-    m_nPosition = nPos;
-    // One timer for both steps: a take-over after the drain replaces a pending catch-up.
-    const CWakeRule::CProgressTakeOver::Step step = m_takeOver.Changed(CWakeRule::Clock::now());
-    if (step.step != CWakeRule::CProgressTakeOver::EStep::None) {
-        m_tick.start(step.delay);
-    }
-}
+CQtProgressBar::CQtProgressBar(QWidget* pParent) : QProgressBar(pParent) {}
 
 // QProgressBar::setValue repaints the whole bar at once whenever its look changes. With updates
 // off that repaint does nothing; updates come back on without the whole-bar update that
 // setUpdatesEnabled would queue, and only the strip between the old and the new end of the fill
 // is repainted, at the next paint (the whole bar when it wraps from the end to the start).
-void CQtProgressBar::TakeOverPosition() {
-    m_tick.stop();
-    m_takeOver.TookOver(CWakeRule::Clock::now());
+void CQtProgressBar::SetPosition(int nPos) {
     const int nOld = value();
-    if (m_nPosition == nOld) {
+    if (nPos < minimum() || nPos > maximum() || nPos == nOld) {
         return;
     }
     setUpdatesEnabled(false);
-    setValue(m_nPosition);
+    setValue(nPos);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    update(ChangedStrip(nOld, m_nPosition));
+    update(ChangedStrip(nOld, nPos));
 }
 
 QRect CQtProgressBar::ChangedStrip(int nOld, int nNew) const {

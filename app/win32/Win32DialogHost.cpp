@@ -30,7 +30,6 @@ CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
 
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
-    m_bDrainDeferred = false;
     // -1 when the window cannot be created: the run then ends at once, without a message.
     const INT_PTR nResult =
         DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
@@ -79,18 +78,11 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             Dispatch(EDialogMessage::Close, 0);
             return TRUE;
         case UM_PORT_RECEIVE:
-            if (m_bDrainDeferred) {  // the deferred drain takes these bytes
-                m_nDeferredPort = static_cast<std::int32_t>(wParam);
-            } else {
-                Drain(static_cast<std::int32_t>(wParam));
-            }
+            Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
             return TRUE;
         case UM_PORT_OPENED:
             Dispatch(EDialogMessage::PortOpened, static_cast<std::uint32_t>(wParam));
-            return TRUE;
-        case UM_PROGRESS_TAKE_OVER:
-            TakeOverProgress();
             return TRUE;
         case WM_TIMER:
             return OnTimer(wParam);
@@ -113,8 +105,6 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
 // WM_INITDIALOG gives the focus to the first control that takes it, the port list.
 INT_PTR CWin32DialogHost::OnInitDialog() {
     m_preview.Attach(Control(IDC_PREVIEW));
-    m_nProgressPos = -1;  // a new bar
-    m_progressTakeOver = CWakeRule::CProgressTakeOver();
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -183,48 +173,13 @@ void CWin32DialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
 }
 
 INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
-    const HWND hwnd = m_hwnd.load();
-    if (nTimerId == STALL_TIMER_ID) {
-        KillTimer(hwnd, STALL_TIMER_ID);
-        Dispatch(EDialogMessage::StallTimer, 0);
-        return TRUE;
+    if (nTimerId < FIRST_CAPTURE_TIMER_ID || nTimerId >= FIRST_CAPTURE_TIMER_ID + CAPTURE_TIMERS) {
+        return FALSE;
     }
-    if (nTimerId == RECONNECT_TIMER_ID) {
-        KillTimer(hwnd, RECONNECT_TIMER_ID);
-        Dispatch(EDialogMessage::ReconnectTimer, 0);
-        return TRUE;
-    }
-    if (nTimerId == PROGRESS_TIMER_ID) {
-        TakeOverProgress();
-        return TRUE;
-    }
-    if (nTimerId == DRAIN_TIMER_ID) {
-        KillTimer(hwnd, DRAIN_TIMER_ID);
-        m_bDrainDeferred = false;
-        Drain(m_nDeferredPort);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// The system takes posted messages before input and painting, so a drain that is to wait for
-// them waits on a timer, which comes after both.
-void CWin32DialogHost::Drain(std::int32_t nPort) {
-    m_bRepostAsked = false;
-    Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(nPort));
-    const HWND hwnd = m_hwnd.load();
-    MSG queued{};
-    const bool bAnnounced = !m_bRepostAsked && PeekMessageW(&queued, hwnd, UM_PORT_RECEIVE,
-                                                            UM_PORT_RECEIVE, PM_NOREMOVE) != FALSE;
-    const bool bOtherWorkDue = bAnnounced && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
-    if (!CWakeRule::DrainWaitsForOtherWork(m_bRepostAsked, bAnnounced, bOtherWorkDue)) {
-        return;
-    }
-    m_nDeferredPort = bAnnounced ? static_cast<std::int32_t>(queued.wParam) : nPort;
-    m_bDrainDeferred = true;
-    if (SetTimer(hwnd, DRAIN_TIMER_ID, USER_TIMER_MINIMUM, nullptr) == 0) {
-        throw LastError("SetTimer");
-    }
+    KillTimer(m_hwnd.load(), nTimerId);  // one tick per start
+    Dispatch(EDialogMessage::CaptureTimer,
+             static_cast<std::uint32_t>(nTimerId - FIRST_CAPTURE_TIMER_ID));
+    return TRUE;
 }
 
 // A failed post means the window has gone; no bytes are left behind then.
@@ -243,63 +198,29 @@ void CWin32DialogHost::PostPortOpened(std::int32_t nPort) {
     }
 }
 
-// Called inside the running drain: Drain arranges the next one when it returns.
-void CWin32DialogHost::PostDrainAgain(std::int32_t /*nPort*/) {
-    m_bRepostAsked = true;
-}
-
-void CWin32DialogHost::StartStallTimer(std::int32_t nMs) {
-    if (SetTimer(m_hwnd.load(), STALL_TIMER_ID, static_cast<UINT>(nMs), nullptr) == 0) {
+// The system raises a delay below USER_TIMER_MINIMUM to it; WM_TIMER comes after input and
+// painting, whatever the delay.
+void CWin32DialogHost::StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) {
+    if (SetTimer(m_hwnd.load(), TimerId(timer), static_cast<UINT>(delay.count()), nullptr) == 0) {
         throw LastError("SetTimer");
     }
 }
 
-void CWin32DialogHost::StopStallTimer() {
-    KillTimer(m_hwnd.load(), STALL_TIMER_ID);
+void CWin32DialogHost::StopTimer(ECaptureTimer timer) {
+    KillTimer(m_hwnd.load(), TimerId(timer));
 }
 
-void CWin32DialogHost::StartReconnectTimer(std::int32_t nMs) {
-    if (SetTimer(m_hwnd.load(), RECONNECT_TIMER_ID, static_cast<UINT>(nMs), nullptr) == 0) {
-        throw LastError("SetTimer");
-    }
-}
-
-void CWin32DialogHost::StopReconnectTimer() {
-    KillTimer(m_hwnd.load(), RECONNECT_TIMER_ID);
+// The system takes posted messages before input and painting; this is what a drain yields to.
+bool CWin32DialogHost::IsOtherWorkWaiting() {
+    return HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
 }
 
 bool CWin32DialogHost::ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) {
     return m_preview.ShowJpeg(pData, nLength);
 }
 
-// The drain reports a position for every copied byte, and every change the bar takes costs
-// messages and a repaint: the position is recorded at once and taken over when CWakeRule
-// says. A take-over after the drain is a message posted to the window itself, which comes
-// before input, painting and sleep.
 void CWin32DialogHost::SetProgressPos(std::int32_t nPos) {
-    if (nPos == m_nProgressPos) {
-        return;
-    }
-    m_nProgressPos = nPos;
-    const HWND hwnd = m_hwnd.load();
-    using EStep = CWakeRule::CProgressTakeOver::EStep;
-    const CWakeRule::CProgressTakeOver::Step step =
-        m_progressTakeOver.Changed(CWakeRule::Clock::now());
-    if (step.step == EStep::TakeOverAfterDrain &&
-        !PostMessageW(hwnd, UM_PROGRESS_TAKE_OVER, 0, 0)) {
-        throw LastError("PostMessageW");
-    }
-    if (step.step == EStep::CatchUp &&
-        SetTimer(hwnd, PROGRESS_TIMER_ID, static_cast<UINT>(step.delay.count()), nullptr) == 0) {
-        throw LastError("SetTimer");
-    }
-}
-
-void CWin32DialogHost::TakeOverProgress() {
-    KillTimer(m_hwnd.load(), PROGRESS_TIMER_ID);  // none may be set: nothing to report then
-    m_progressTakeOver.TookOver(CWakeRule::Clock::now());
-    SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS,
-                        static_cast<WPARAM>(m_nProgressPos), 0);
+    SendDlgItemMessageW(m_hwnd.load(), IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
 }
 
 void CWin32DialogHost::EndDialog(int nResult) {

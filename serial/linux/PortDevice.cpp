@@ -220,7 +220,7 @@ int CPortDevice::Impl::PollTimeout() const {
 }
 
 // Runs from a successful Open until Close. Every byte is read the moment it arrives; when the
-// announcement of bytes is held back (CWakeRule), poll() waits no longer than until they
+// announcement of bytes is held back (CReceiveAnnouncer), poll() waits no longer than until they
 // are due. A device that goes away (a hang-up: the camera's Bluetooth link dropped, or the
 // adapter was pulled) is reported once, after the bytes read before it; the reader then only
 // waits for its stop, as a hung-up terminal stays readable (POLLHUP) for ever and would make the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -7,17 +8,20 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capture/CameraProtocol.h"
 #include "capture/CaptureController.h"
+#include "capture/DrainRule.h"
 #include "capture/FileError.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
 #include "capture/ICaptureEvents.h"
-#include "capture/ICaptureWindow.h"
+#include "capture/ICaptureThread.h"
+#include "capture/ICaptureView.h"
 #include "capture/PortError.h"
 #include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
@@ -29,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What happened, in order: "progress N", "show N" (frame length), "write 10", plus at each show
-// and write how many image files existed at that moment.
+// What happened, in order: "progress N" (the bar shown at N), "show N" (frame length),
+// "write 10", plus at each show and write how many image files existed at that moment.
 using Log = std::vector<std::string>;
 
 std::size_t CountImages(const fs::path& dir) {
@@ -42,16 +46,46 @@ std::size_t CountImages(const fs::path& dir) {
     return n;
 }
 
-class CRecordingWindow : public ICaptureWindow {
+// The thread's clock stands still unless a test moves it.
+class CRecordingWindow : public ICaptureThread, public ICaptureView {
 public:
     CRecordingWindow(Log& log, const fs::path& dir) : m_log(log), m_dir(dir) {}
     void PostPortReceive(std::int32_t) override {}
-    void PostDrainAgain(std::int32_t) override {}
     void PostPortOpened(std::int32_t) override {}
-    void StartStallTimer(std::int32_t nMs) override { m_nTimerMs = nMs; }
-    void StopStallTimer() override { m_nTimerMs = 0; }
-    void StartReconnectTimer(std::int32_t nMs) override { m_reconnectTimers.push_back(nMs); }
-    void StopReconnectTimer() override { m_bReconnectStopped = true; }
+    void StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) override {
+        switch (timer) {
+            case ECaptureTimer::Stall:
+                m_nTimerMs = static_cast<std::int32_t>(delay.count());
+                break;
+            case ECaptureTimer::Reconnect:
+                m_reconnectTimers.push_back(static_cast<std::int32_t>(delay.count()));
+                break;
+            case ECaptureTimer::Drain:
+                m_bDrainTimer = true;
+                break;
+            case ECaptureTimer::Progress:
+                m_progressTimer = delay;
+                break;
+        }
+    }
+    void StopTimer(ECaptureTimer timer) override {
+        switch (timer) {
+            case ECaptureTimer::Stall:
+                m_nTimerMs = 0;
+                break;
+            case ECaptureTimer::Reconnect:
+                m_bReconnectStopped = true;
+                break;
+            case ECaptureTimer::Drain:
+                m_bDrainTimer = false;
+                break;
+            case ECaptureTimer::Progress:
+                m_progressTimer.reset();
+                break;
+        }
+    }
+    Clock::time_point Now() override { return m_now; }
+    bool IsOtherWorkWaiting() override { return m_bOtherWork; }
     void SetProgressPos(std::int32_t nPos) override {
         m_log.push_back("progress " + std::to_string(nPos));
     }
@@ -66,6 +100,10 @@ public:
     std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
     std::vector<std::int32_t> m_reconnectTimers;  // every start, in order
     bool m_bReconnectStopped = false;
+    bool m_bDrainTimer = false;                                // a drain waits on its timer
+    std::optional<std::chrono::milliseconds> m_progressTimer;  // the bar's catch-up, if running
+    bool m_bOtherWork = false;
+    Clock::time_point m_now = Clock::time_point{} + std::chrono::hours(1);
 
 private:
     Log& m_log;
@@ -85,20 +123,19 @@ protected:
         };
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
-        m_pController->SetNotifyWindow(&m_window);
+        m_pController->SetFrontEnd(&m_window, &m_window);
         ASSERT_TRUE(m_pController->Open(3));
     }
     void TearDown() override { m_pController.reset(); }
 
     Log Take() { return std::exchange(m_log, {}); }
-    // Drains as the window does: again for as long as the drain asks for more, as one whose
-    // time was up with bytes left (a busy machine) does.
+    // Drains as the window does: again on the drain timer for as long as the drain asks for
+    // more, as one whose time was up with bytes left (a busy machine) does.
     void DrainAll() {
-        int nAsked = 0;
-        do {
-            nAsked = m_pPort->m_nNotifyAgain;
-            m_pController->OnPortReceive();
-        } while (m_pPort->m_nNotifyAgain > nAsked);
+        m_pController->OnPortReceive();
+        while (std::exchange(m_window.m_bDrainTimer, false)) {
+            m_pController->OnTimer(ECaptureTimer::Drain);
+        }
     }
 
     CTempDir m_tempDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
@@ -118,26 +155,91 @@ TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
     m_pController->OnPortReceive();
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(m_pPort->m_nReads, 0);
-    EXPECT_EQ(m_pPort->m_nNotifyAgain, 0);
+    EXPECT_FALSE(m_window.m_bDrainTimer);
 }
 
-// A drain takes what was queued when it began; bytes that arrive meanwhile wait for the
-// notification it posts, so the window's other events come first however fast bytes arrive.
-TEST_F(CaptureControllerTest, LateBytesWaitForTheNotificationTheDrainPosts) {
+// A drain takes what was queued when it began; bytes that arrive meanwhile wait for the drain
+// timer, behind the window's other events, however fast bytes arrive. The reader posts nothing
+// for them meanwhile, and a notification that comes all the same brings no second drain.
+TEST_F(CaptureControllerTest, LateBytesWaitForTheDrainTimer) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pPort->m_onDrained = [this] { m_pPort->Receive({0xFF, 0xD9}); };
     m_pController->OnPortReceive();
     EXPECT_EQ(m_pPort->m_queue.size(), 2u);
     EXPECT_TRUE(m_window.m_shown.empty());
-    EXPECT_EQ(m_pPort->m_nNotifyAgain, 1);
+    EXPECT_TRUE(m_window.m_bDrainTimer);
+    EXPECT_TRUE(m_pPort->IsNotifyPosted());
     m_pController->OnPortReceive();
+    EXPECT_EQ(m_pPort->m_queue.size(), 2u);
+    m_window.m_bDrainTimer = false;
+    m_pController->OnTimer(ECaptureTimer::Drain);
     EXPECT_TRUE(m_pPort->m_queue.empty());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
-    EXPECT_EQ(m_pPort->m_nNotifyAgain, 1);
+    EXPECT_FALSE(m_window.m_bDrainTimer);
 }
 
-// Progress of the last byte first, then the picture, then the file, then the next request.
+// Bytes the reader announced while the drain ran come with its notification, unless input or
+// painting waits: then the drain timer lets that go first.
+TEST_F(CaptureControllerTest, AnnouncedBytesWaitForTheTimerOnlyWhileOtherWorkWaits) {
+    for (const bool bOtherWork : {false, true}) {
+        m_window.m_bOtherWork = bOtherWork;
+        m_window.m_bDrainTimer = false;
+        m_pPort->Receive({0x00});
+        m_pPort->m_onDrained = [this] {
+            m_pPort->Receive({0x00});
+            m_pPort->m_bNotifyPosted = true;  // as the reader does for them
+        };
+        m_pController->OnPortReceive();
+        EXPECT_EQ(m_window.m_bDrainTimer, bOtherWork) << "other work waiting: " << bOtherWork;
+        m_pPort->m_queue.clear();
+    }
+}
+
+// The bar is shown at the end of a drain, at most about once a tick; a change inside the tick
+// is shown by the catch-up, with the last position, unless a later drain shows it first.
+TEST_F(CaptureControllerTest, ProgressIsShownOncePerTickWithTheLastPosition) {
+    const auto Data = [](std::size_t nCount) { return Bytes(nCount, 0x11); };
+    const auto Progress = [this] {
+        Log progress;
+        for (const std::string& strEvent : Take()) {
+            if (strEvent.rfind("progress", 0) == 0) {
+                progress.push_back(strEvent);
+            }
+        }
+        return progress;
+    };
+    // About 100 bytes move the bar by one; each time it is shown, it is further on.
+    const auto Position = [](const Log& shown) {
+        EXPECT_EQ(shown.size(), 1u);
+        return shown.empty() ? -1 : std::stoi(shown[0].substr(shown[0].find(' ') + 1));
+    };
+    m_pPort->Receive({0xFF, 0xD8});
+    m_pPort->Receive(Data(300));
+    m_pController->OnPortReceive();
+    const int nFirst = Position(Progress());
+    EXPECT_GE(nFirst, 2);
+    EXPECT_FALSE(m_window.m_progressTimer);
+
+    m_window.m_now += std::chrono::milliseconds(30);
+    m_pPort->Receive(Data(100));
+    m_pController->OnPortReceive();
+    EXPECT_TRUE(Progress().empty());
+    ASSERT_TRUE(m_window.m_progressTimer);
+    EXPECT_EQ(*m_window.m_progressTimer,
+              CDrainRule::TICK + 2 * CDrainRule::SLACK - std::chrono::milliseconds(30));
+    m_pController->OnTimer(ECaptureTimer::Progress);
+    const int nSecond = Position(Progress());
+    EXPECT_GT(nSecond, nFirst);
+
+    m_window.m_now += CDrainRule::TICK;
+    m_pPort->Receive(Data(100));
+    m_pController->OnPortReceive();
+    EXPECT_GT(Position(Progress()), nSecond);
+    EXPECT_FALSE(m_window.m_progressTimer);
+}
+
+// The picture first, then the file, then the next request.
 TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
     m_pController->SetVideo(true);
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
@@ -145,9 +247,8 @@ TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
     m_pPort->Receive({0x00, 0xFF, 0xD9});  // a stray end marker between images
     m_pPort->Receive(FRAME_B);
     DrainAll();
-    EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "progress 0", "show 5 files 0",
-                           "write 16 files 1", "progress 0", "progress 0", "progress 0",
-                           "progress 0", "show 6 files 1", "write 16 files 2"}));
+    EXPECT_EQ(Take(),
+              (Log{"show 5 files 0", "write 16 files 1", "show 6 files 1", "write 16 files 2"}));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
 }
 
@@ -170,7 +271,7 @@ TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
     Take();
     m_pPort->Receive({0xFF, 0xD9});
     m_pController->OnPortReceive();
-    EXPECT_EQ(Take(), (Log{"progress 0", "progress 0", "show 5 files 0"}));
+    EXPECT_EQ(Take(), (Log{"show 5 files 0"}));
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_0.jpg"));
     m_pController->RequestSnapshot();
     EXPECT_EQ(Take(), (Log{"write 16 files 1"}));
@@ -227,13 +328,13 @@ TEST_F(CaptureControllerTest, VideoAsksAgainAfterAStall) {
     m_pController->SetVideo(true);
     EXPECT_EQ(m_window.m_nTimerMs, 150);
     Take();
-    m_pController->OnStallTimer();  // the request was lost
+    m_pController->OnTimer(ECaptureTimer::Stall);  // the request was lost
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
     m_pPort->Receive({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x01});  // a scan under way
     m_window.m_nTimerMs = 0;
     m_pController->OnPortReceive();
     EXPECT_EQ(m_window.m_nTimerMs, 150) << "bytes of the image restart the wait";
-    m_pController->OnStallTimer();  // its end was lost
+    m_pController->OnTimer(ECaptureTimer::Stall);  // its end was lost
     const Bytes whole = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x02, 0xFF, 0xD9};
     m_pPort->Receive(whole);  // the camera answers the repeated request
     m_pController->OnPortReceive();
@@ -249,14 +350,14 @@ TEST_F(CaptureControllerTest, StallTimerStaysQuietWhenVideoIsNotWaiting) {
     m_pController->SetVideo(false);
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(Take().empty());
 
     m_pController->SetVideo(true);
     m_pController->Close();
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(Take().empty());
 }
 
@@ -267,7 +368,7 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
     EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     m_pPort->Receive({0x00});
     m_pController->OnPortReceive();
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "a byte must not restart a stopped video";
@@ -285,7 +386,7 @@ TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
     ASSERT_TRUE(m_pController->Open(4));
     EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
     Take();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
 }
 
@@ -330,7 +431,7 @@ TEST_F(CaptureControllerTest, BytesWaitingForTheirDrainAreNoSilence) {
 
     m_pPort->Receive({0x02});  // waits for its drain
     m_pPort->m_written.clear();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(m_pPort->m_written.empty());
     m_pPort->Receive({0xFF, 0xD9});
     m_pController->OnPortReceive();
@@ -360,7 +461,7 @@ protected:
     }
     // The reconnect timer's tick and the end of the attempt it began.
     EOpenStep Attempt() {
-        m_pController->OnReconnectTimer();
+        m_pController->OnTimer(ECaptureTimer::Reconnect);
         EXPECT_TRUE(m_pController->IsOpening());
         return m_pController->OnPortOpened();
     }
@@ -420,7 +521,7 @@ TEST_F(ReconnectTest, VideoTurnedOffMeanwhileStaysOff) {
     m_pPort->m_written.clear();
     EXPECT_EQ(Attempt(), EOpenStep::Opened);
     EXPECT_TRUE(m_pPort->m_written.empty());
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(m_pPort->m_written.empty());
 }
 
@@ -430,13 +531,13 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
     Lose();
     m_pController->Close();
     EXPECT_TRUE(m_window.m_bReconnectStopped);
-    m_pController->OnReconnectTimer();
+    m_pController->OnTimer(ECaptureTimer::Reconnect);
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
 
     ASSERT_TRUE(m_pController->Open(3));
     Lose();
-    m_pController->OnReconnectTimer();
+    m_pController->OnTimer(ECaptureTimer::Reconnect);
     m_pController->Close();
     EXPECT_EQ(m_pController->OnPortOpened(), EOpenStep::Waiting);
     EXPECT_FALSE(m_pController->IsOpen());
@@ -448,9 +549,9 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
 // a byte comes.
 TEST_F(ReconnectTest, UnansweredRequestsShowAsASilentCamera) {
     m_pController->SetVideo(true);
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
     m_pPort->Receive({0x00});
     m_pController->OnPortReceive();
@@ -499,7 +600,7 @@ TEST_F(CaptureControllerTest, UnansweredSnapshotShowsAsASilentCamera) {
     EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
     m_pPort->m_written.clear();
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
     EXPECT_TRUE(m_pPort->m_written.empty());
 
@@ -509,7 +610,7 @@ TEST_F(CaptureControllerTest, UnansweredSnapshotShowsAsASilentCamera) {
     m_pController->OnPortReceive();
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "an answered Snapshot leaves no timer behind";
-    m_pController->OnStallTimer();
+    m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
 }
 

@@ -18,22 +18,16 @@ bool CFaultHost::Pump(const std::function<bool()>& bDone, std::chrono::milliseco
 
 bool CFaultHost::DeliverNext(Clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // The timer due first, if any.
-    std::optional<Clock::time_point>* pTimer = &m_stallDue;
-    EDialogMessage tick = EDialogMessage::StallTimer;
-    if (m_reconnectDue && (!m_stallDue || *m_reconnectDue < *m_stallDue)) {
-        pTimer = &m_reconnectDue;
-        tick = EDialogMessage::ReconnectTimer;
-    }
-    const Clock::time_point until = *pTimer ? std::min(deadline, **pTimer) : deadline;
+    const std::optional<Clock::time_point> due = m_timers.Earliest();
+    const Clock::time_point until = due ? std::min(deadline, *due) : deadline;
     m_posted.wait_until(lock, until, [this] { return !m_pending.empty(); });
     if (m_pending.empty()) {
         lock.unlock();
-        if (!*pTimer || Clock::now() < **pTimer) {
+        const std::optional<ECaptureTimer> timer = m_timers.TakeDue(Clock::now());
+        if (!timer) {
             return false;
         }
-        pTimer->reset();
-        m_pHandler->OnMessage(tick, 0);
+        m_pHandler->OnMessage(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(*timer));
         return true;
     }
     const QueuedEvent event = m_pending.front();
@@ -73,20 +67,8 @@ void CFaultHost::PostUserEvent(EDialogMessage message) {
     m_posted.notify_one();
 }
 
-void CFaultHost::StartStallTimer(std::int32_t nMs) {
-    m_stallDue = Clock::now() + std::chrono::milliseconds(nMs);
-}
-
-void CFaultHost::StopStallTimer() {
-    m_stallDue.reset();
-}
-
-void CFaultHost::StartReconnectTimer(std::int32_t nMs) {
-    m_reconnectDue = Clock::now() + std::chrono::milliseconds(nMs);
-}
-
-void CFaultHost::StopReconnectTimer() {
-    m_reconnectDue.reset();
+void CFaultHost::StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) {
+    m_timers.Start(timer, Clock::now() + delay);
 }
 
 bool CFaultHost::ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) {
@@ -96,10 +78,6 @@ bool CFaultHost::ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*
         m_showHook(m_nShown);
     }
     return true;
-}
-
-void CFaultHost::SetProgressPos(std::int32_t /*nPos*/) {
-    ++m_nProgress;
 }
 
 int CFaultHost::RunModal(IDialogHandler& handler) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/DueTimers.h"
 #include "support/NullDialogHost.h"
 
 struct RecordedBox {
@@ -34,7 +35,7 @@ public:
     // The window menu's items themselves are not looked at; the rates' commands reach the
     // behaviour as the menu would send them.
     bool HasSystemMenu() override { return true; }
-    // Delivers the queued events in order, and the stall timer's tick when it is due, to the
+    // Delivers the queued events in order, and the timers' ticks when they are due, to the
     // running handler until bDone gives true or the time is up; returns bDone's last answer.
     // Waits without spinning while nothing is due.
     bool Pump(const std::function<bool()>& bDone, std::chrono::milliseconds limit);
@@ -46,28 +47,22 @@ public:
     const std::vector<std::chrono::steady_clock::time_point>& GetShowTimes() const {
         return m_showTimes;
     }
-    bool IsStallTimerRunning() const { return m_stallDue.has_value(); }
+    bool IsStallTimerRunning() const { return m_timers.IsRunning(ECaptureTimer::Stall); }
 
     // Called with the number of the picture (from 1) before ShowJpeg returns; a test blocks
     // the window thread here.
     void SetShowHook(std::function<void(std::int32_t)> hook) { m_showHook = std::move(hook); }
 
     std::int32_t GetShownCount() const { return m_nShown; }
-    std::int64_t GetProgressCount() const { return m_nProgress; }
     const std::vector<RecordedBox>& GetBoxes() const { return m_boxes; }
     const std::string& GetOpenCaption() const { return m_strOpenCaption; }
     void SetVideoTick(bool bTick) { m_bVideoTick = bTick; }
 
     void PostPortReceive(std::int32_t nPort) override;
-    // Queued behind the events already waiting, as the reader's notification.
-    void PostDrainAgain(std::int32_t nPort) override { PostPortReceive(nPort); }
     void PostPortOpened(std::int32_t nPort) override;
+    void StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) override;
+    void StopTimer(ECaptureTimer timer) override { m_timers.Stop(timer); }
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
-    void SetProgressPos(std::int32_t nPos) override;
-    void StartStallTimer(std::int32_t nMs) override;
-    void StopStallTimer() override;
-    void StartReconnectTimer(std::int32_t nMs) override;
-    void StopReconnectTimer() override;
 
     int RunModal(IDialogHandler& handler) override;
     void AddPortEntry(const std::string& strText) override;
@@ -93,14 +88,12 @@ private:
     bool DeliverNext(std::chrono::steady_clock::time_point deadline);
 
     std::deque<QueuedEvent> m_pending;  // oldest first; under m_mutex
-    std::optional<std::chrono::steady_clock::time_point> m_stallDue;
-    std::optional<std::chrono::steady_clock::time_point> m_reconnectDue;
+    CDueTimers m_timers;
     std::vector<DeliveredUserEvent> m_userEvents;
     std::vector<std::chrono::steady_clock::time_point> m_showTimes;
 
     std::function<void(std::int32_t)> m_showHook;
     std::int32_t m_nShown = 0;
-    std::int64_t m_nProgress = 0;
     std::vector<RecordedBox> m_boxes;
     std::vector<std::string> m_entries;
     int m_nSelection = -1;

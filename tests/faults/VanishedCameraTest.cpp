@@ -63,9 +63,8 @@ protected:
     // Half an image, then the camera goes: its terminal hangs up once the viewer has the bytes.
     void DropMidImage(CPtyLine& line, int nSeed) {
         const Bytes frame = MakeFrame(6000, 900 + nSeed);
-        const std::int64_t nProgress = m_host.GetProgressCount();
         ASSERT_TRUE(line.Write(Bytes(frame.begin(), frame.begin() + 3000)));
-        ASSERT_TRUE(PumpUntil([&] { return m_host.GetProgressCount() == nProgress + 2998; }));
+        ASSERT_TRUE(PumpUntil([&] { return m_pController->GetImageBytes() == 3000; }));
         LinkNowhere();
         line.CloseMaster();
         ASSERT_TRUE(PumpUntil([&] { return m_pController->GetLinkState() == ELinkState::Lost; }));

@@ -32,9 +32,13 @@ public:
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
-    std::size_t BeginDrain() override { return m_queue.size(); }
+    std::size_t BeginDrain() override {
+        m_bNotifyPosted = false;
+        return m_queue.size();
+    }
     std::size_t GetQueuedCount() override { return m_queue.size(); }
-    void NotifyAgain() override { ++m_nNotifyAgain; }
+    void HoldNotify() override { m_bNotifyPosted = true; }
+    bool IsNotifyPosted() const override { return m_bNotifyPosted; }
     // The failure comes after the bytes received before it, as from the real port.
     std::string TakeReaderFailure() override {
         return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
@@ -57,7 +61,7 @@ public:
     std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
     IPortNotify* m_pNotify = nullptr;
     int m_nReads = 0;
-    int m_nNotifyAgain = 0;
+    bool m_bNotifyPosted = false;  // since the last BeginDrain, by the reader or HoldNotify
     // Outlives the port, so a test can see the close that the port's owner makes as it dies.
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
 

@@ -2,6 +2,7 @@
 // overrides only what its tests look at.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,18 +10,16 @@
 #include "ui/IDialogHost.h"
 
 // RunModal delivers nothing and returns 0; the window has no system menu, the port list no
-// entries; nothing is ticked; the preview draws nothing; the
-// stall timer never ticks.
+// entries; nothing is ticked; the preview draws nothing; no timer ever ticks.
 class CNullDialogHost : public IDialogHost {
 public:
     void PostPortReceive(std::int32_t /*nPort*/) override {}
-    void PostDrainAgain(std::int32_t /*nPort*/) override {}
     void PostPortOpened(std::int32_t /*nPort*/) override {}
+    void StartTimer(ECaptureTimer /*timer*/, std::chrono::milliseconds /*delay*/) override {}
+    void StopTimer(ECaptureTimer /*timer*/) override {}
+    Clock::time_point Now() override { return Clock::now(); }
+    bool IsOtherWorkWaiting() override { return false; }
     void SetProgressPos(std::int32_t /*nPos*/) override {}
-    void StartStallTimer(std::int32_t /*nMs*/) override {}
-    void StopStallTimer() override {}
-    void StartReconnectTimer(std::int32_t /*nMs*/) override {}
-    void StopReconnectTimer() override {}
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
         return false;
     }

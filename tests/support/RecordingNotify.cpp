@@ -4,10 +4,6 @@ void CRecordingNotify::PostPortReceive(std::int32_t nPort) {
     Record(nPort);
 }
 
-void CRecordingNotify::PostDrainAgain(std::int32_t nPort) {
-    Record(nPort);
-}
-
 void CRecordingNotify::PostPortOpened(std::int32_t /*nPort*/) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_nOpened;

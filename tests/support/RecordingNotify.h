@@ -10,14 +10,12 @@
 
 #include "serial/IPortNotify.h"
 
-// Thread-safe: the reader posts, the test waits and looks. A drain's request for another counts
-// as a post like the reader's.
+// Thread-safe: the reader posts, the test waits and looks.
 class CRecordingNotify : public IPortNotify {
 public:
     using Clock = std::chrono::steady_clock;
 
     void PostPortReceive(std::int32_t nPort) override;
-    void PostDrainAgain(std::int32_t nPort) override;
     void PostPortOpened(std::int32_t nPort) override;
 
     // True once nCount openings were announced; false when the time ran out first.

@@ -88,8 +88,16 @@ public:
         m_boxes.push_back({strText, icon});
     }
     int RunAboutBox() override { return ++m_nAboutBoxes; }
-    void StartReconnectTimer(std::int32_t nMs) override { m_nReconnectMs = nMs; }
-    void StopReconnectTimer() override { m_nReconnectMs = 0; }
+    void StartTimer(ECaptureTimer timer, std::chrono::milliseconds delay) override {
+        if (timer == ECaptureTimer::Reconnect) {
+            m_nReconnectMs = static_cast<std::int32_t>(delay.count());
+        }
+    }
+    void StopTimer(ECaptureTimer timer) override {
+        if (timer == ECaptureTimer::Reconnect) {
+            m_nReconnectMs = 0;
+        }
+    }
 
     std::vector<std::string> m_list;
     int m_nSelection = -1;
@@ -307,7 +315,7 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     ClickOpen();
     m_host.m_bVideoTick = true;
     Send(EDialogMessage::ClickedVideo);
-    Send(EDialogMessage::StallTimer);
+    Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Stall));
     EXPECT_EQ(m_pPort->m_written.size(), 2u);
 
     m_pPort->m_strFailure = "poll: Invalid argument";
@@ -335,7 +343,7 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     EXPECT_EQ(m_host.m_nReconnectMs, 2000);
     EXPECT_EQ(m_host.m_strTitle.rfind("COM3 lost, retry at ", 0), 0u) << m_host.m_strTitle;
 
-    Send(EDialogMessage::ReconnectTimer);
+    Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Reconnect));
     EXPECT_EQ(m_host.m_strTitle, "COM3 lost, reconnecting");
     m_pPort->m_missing = {3};
     Send(EDialogMessage::PortOpened, 3);
@@ -344,7 +352,7 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
 
     m_pPort->m_missing.clear();
     m_pPort->m_written.clear();
-    Send(EDialogMessage::ReconnectTimer);
+    Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Reconnect));
     Send(EDialogMessage::PortOpened, 3);
     EXPECT_TRUE(m_pController->IsOpen());
     EXPECT_EQ(m_pPort->m_written.size(), 1u) << "video goes on";
@@ -361,7 +369,8 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     EXPECT_EQ(m_host.m_nReconnectMs, 0);
-    Send(EDialogMessage::ReconnectTimer);  // a tick that was on its way
+    Send(EDialogMessage::CaptureTimer,
+         static_cast<std::uint32_t>(ECaptureTimer::Reconnect));  // a tick that was on its way
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_FALSE(m_pController->IsOpen());
 }
@@ -389,7 +398,7 @@ TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
     EXPECT_EQ(m_pPort->m_openedRates.size(), 1u) << "the open port is left as it is";
     m_pPort->m_strFailure = "the device hung up";
     Send(EDialogMessage::PortReceive, 3);
-    Send(EDialogMessage::ReconnectTimer);
+    Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Reconnect));
     Send(EDialogMessage::PortOpened, 3);
     ASSERT_TRUE(m_pController->IsOpen());
     EXPECT_EQ(m_pPort->m_openedRates.back(), 921600u);

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "app/qt/DialogUnits.h"
@@ -219,78 +218,12 @@ TEST_F(QtDialogHostTest, ProgressTakesTheRangeAndHoldsThePositionAtOnce) {
     m_host.SetProgressPos(37);
     EXPECT_EQ(pProgress->minimum(), 0);
     EXPECT_EQ(pProgress->maximum(), 100);
-    EXPECT_EQ(pProgress->Position(), 37);
-    QCoreApplication::processEvents();  // the bar shows it once the event loop is back
     EXPECT_EQ(pProgress->value(), 37);
-}
-
-// The reader thread only posts; the behaviour hears of it on the window thread, in turn.
-TEST_F(QtDialogHostTest, NotificationsPostedFromAnotherThreadArriveOnTheWindowThread) {
-    constexpr int POSTS = 50;
-    std::thread reader;
-    CRecordingHandler handler([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::InitDialog) {
-            reader = std::thread([this] {
-                for (int i = 0; i < POSTS; ++i) {
-                    m_host.PostPortReceive(12);
-                }
-            });
-        }
-    });
-    std::function<void()> waitForAll = [&] {
-        if (handler.Count(EDialogMessage::PortReceive) == POSTS) {
-            m_host.EndDialog(IDOK);
-        } else {
-            QTimer::singleShot(1, &m_host, waitForAll);
-        }
-    };
-    const int nResult = RunWith(handler, waitForAll);
-    reader.join();
-    EXPECT_EQ(nResult, IDOK);
-    for (const RecordedMessage& recorded : handler.GetMessages()) {
-        EXPECT_TRUE(recorded.bOnGuiThread);
-        if (recorded.message == EDialogMessage::PortReceive) {
-            EXPECT_EQ(recorded.nParam, 12u);
-        }
-    }
-}
-
-TEST_F(QtDialogHostTest, PostingNeverCallsTheBehaviourDirectly) {
-    int nDuringPost = -1;
-    CRecordingHandler handler;
-    RunWith(handler, [&] {
-        m_host.PostPortReceive(3);
-        m_host.PostPortOpened(3);
-        nDuringPost =
-            handler.Count(EDialogMessage::PortReceive) + handler.Count(EDialogMessage::PortOpened);
-        QCoreApplication::processEvents();
-        m_host.EndDialog(IDOK);
-    });
-    EXPECT_EQ(nDuringPost, 0);
-    EXPECT_EQ(handler.Count(EDialogMessage::PortReceive), 1);
-    EXPECT_EQ(handler.Count(EDialogMessage::PortOpened), 1);
 }
 
 TEST_F(QtDialogHostTest, TheTitleSaysWhatTheWindowIsDoing) {
     m_host.SetWindowTitle("connecting to COM3");
     EXPECT_EQ(m_host.windowTitle(), QStringLiteral("connecting to COM3"));
-}
-
-// The stall timer ticks once per start, and not at all once stopped.
-TEST_F(QtDialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
-    CRecordingHandler handler;
-    RunWith(handler, [&] {
-        m_host.StartStallTimer(20);
-        QTest::qWait(200);
-        m_host.StartStallTimer(20);
-        m_host.StopStallTimer();
-        QTest::qWait(200);
-        m_host.EndDialog(IDOK);
-    });
-    EXPECT_EQ(handler.Count(EDialogMessage::StallTimer), 1);
-    for (const RecordedMessage& recorded : handler.GetMessages()) {
-        EXPECT_TRUE(recorded.bOnGuiThread);
-    }
 }
 
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {

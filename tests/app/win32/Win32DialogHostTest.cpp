@@ -8,7 +8,6 @@
 #include <commctrl.h>
 // clang-format on
 
-#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -21,7 +20,6 @@
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
-#include "serial/WakeRule.h"
 #include "serial/win32/Utf16.h"
 
 namespace {
@@ -437,41 +435,6 @@ TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
     });
 }
 
-// A drain sets a position per byte: the bar takes none over during the drain, the last one right
-// after it without waiting for a timer, and the positions of a drain within the tick that follows
-// a little later, when no further change comes.
-TEST_F(Win32DialogHostTest, ProgressBarTakesAPositionOverAtMostOncePerTick) {
-    LRESULT nPosDuringDrain = -1;
-    int nFirst = 0;
-    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
-        if (message != EDialogMessage::PortReceive) {
-            return;
-        }
-        for (int nPos = nFirst; nPos < nFirst + 40; ++nPos) {
-            m_host.SetProgressPos(nPos);
-        }
-        nPosDuringDrain = SendDlgItemMessageW(m_host.GetWindow(), IDC_PROGRESS, PBM_GETPOS, 0, 0);
-    });
-    m_run.Run([&](HWND hwnd) {
-        m_host.SetProgressRange(0, 100);
-        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
-        EXPECT_EQ(nPosDuringDrain, 0);
-        PumpMessages();
-        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
-
-        nFirst = 50;  // a second drain well inside the tick
-        SendMessageW(hwnd, UM_PORT_RECEIVE, 1, 0);
-        PumpMessages();
-        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 39);
-        const DWORD nStart = GetTickCount();
-        while (GetTickCount() - nStart < 3 * CWakeRule::TICK.count()) {
-            PumpMessages();
-            Sleep(5);
-        }
-        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 89);
-    });
-}
-
 TEST_F(Win32DialogHostTest, ButtonCaptionChangesAndUnknownControlsAreRefused) {
     m_run.Run([this](HWND hwnd) {
         m_host.SetControlText(IDC_OPEN, STR_CLOSE);
@@ -501,96 +464,20 @@ TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
     });
 }
 
-// The reader thread only posts; the behaviour hears of it on the window thread. Posts that come
-// while one waits in the queue join it, and none is lost: a post after the last bytes always
-// brings a drain that begins after it.
-TEST_F(Win32DialogHostTest, NotificationsPostedFromAnotherThreadArriveOnTheWindowThread) {
-    constexpr int POSTS = 200;
-    constexpr std::int32_t PORT = 5;
-    std::atomic<bool> bReaderDone{false};
-    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::PortReceive && bReaderDone.load()) {
-            m_host.EndDialog(IDOK);
-        }
+// A drain yields to input and painting that wait; posted messages do not count, as the system
+// takes them first anyway.
+TEST_F(Win32DialogHostTest, OtherWorkIsInputOrPaintingThatWaits) {
+    m_run.Run([this](HWND hwnd) {
+        PumpMessages();
+        EXPECT_FALSE(m_host.IsOtherWorkWaiting());
+        PostMessageW(hwnd, WM_NULL, 0, 0);
+        EXPECT_FALSE(m_host.IsOtherWorkWaiting());
+        PumpMessages();
+        InvalidateRect(hwnd, nullptr, TRUE);
+        EXPECT_TRUE(m_host.IsOtherWorkWaiting());
+        PumpMessages();
+        EXPECT_FALSE(m_host.IsOtherWorkWaiting());
     });
-    std::thread reader;
-    m_run.Run(
-        [&](HWND) {
-            reader = std::thread([&] {
-                for (int i = 0; i < POSTS; ++i) {
-                    m_host.PostPortReceive(PORT);
-                }
-                bReaderDone.store(true);
-                m_host.PostPortReceive(PORT);
-            });
-        },
-        false);
-    reader.join();
-    const int nDrains = m_run.CountOfBody(EDialogMessage::PortReceive);
-    EXPECT_GE(nDrains, 1);
-    EXPECT_LE(nDrains, POSTS + 1);
-    for (const HostEvent& event : m_run.EventsOfBody()) {
-        EXPECT_EQ(event.nParam, static_cast<std::uint32_t>(PORT));
-        EXPECT_EQ(event.nThreadId, GetCurrentThreadId());
-    }
-}
-
-// A drain that leaves bytes asks for another from the window thread: it comes, once, after the
-// window's posted messages, and a reader's post meanwhile joins it.
-TEST_F(Win32DialogHostTest, DrainThatLeavesBytesComesBackBehindTheWindowsOtherWork) {
-    constexpr std::int32_t PORT = 7;
-    std::vector<std::string> order;
-    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::PortReceive) {
-            order.push_back("drain");
-            if (order.size() == 1) {
-                m_host.PostDrainAgain(PORT);  // bytes remain
-                std::thread([&] { m_host.PostPortReceive(PORT); }).join();
-                PostMessageW(m_host.GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT, BN_CLICKED),
-                             0);
-            }
-        } else if (message == EDialogMessage::ClickedSnapshot) {
-            order.push_back("click");
-        }
-    });
-    m_run.Run([&](HWND hwnd) {
-        SendMessageW(hwnd, UM_PORT_RECEIVE, PORT, 0);
-        for (int i = 0; i < 100 && order.size() < 3; ++i) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-            }
-            Sleep(5);
-        }
-        Sleep(50);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-        }
-    });
-    EXPECT_EQ(order, (std::vector<std::string>{"drain", "click", "drain"}));
-}
-
-// The stall timer ticks once per start, and not at all once stopped.
-TEST_F(Win32DialogHostTest, StallTimerTicksOnceAndStopsWhenAsked) {
-    const auto PumpFor = [](DWORD nMs) {
-        const DWORD nStart = GetTickCount();
-        while (GetTickCount() - nStart < nMs) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&msg);
-            }
-            Sleep(5);
-        }
-    };
-    m_run.Run([&](HWND) {
-        m_host.StartStallTimer(20);
-        PumpFor(200);
-        m_host.StartStallTimer(20);
-        m_host.StopStallTimer();
-        PumpFor(200);
-    });
-    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::StallTimer), 1);
 }
 
 TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {

@@ -18,7 +18,7 @@
 
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
-#include "serial/WakeRule.h"
+#include "serial/ReceiveAnnouncer.h"
 #include "support/PortDrain.h"
 #include "support/ProcessCpuTime.h"
 #include "support/RecordingNotify.h"
@@ -259,10 +259,10 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     // One announcement per tick the stream lasted (longer on a busy machine), the first at once
     // and the last when the stream stops; one per byte would be a hundred.
     const std::size_t nStreamPosts = notify.Times().size();
-    EXPECT_LE(nStreamPosts, static_cast<std::size_t>(streamTime / CWakeRule::TICK) + 2);
+    EXPECT_LE(nStreamPosts, static_cast<std::size_t>(streamTime / CReceiveAnnouncer::TICK) + 2);
     EXPECT_GE(nStreamPosts, 2u);
 
-    std::this_thread::sleep_for(CWakeRule::TICK);
+    std::this_thread::sleep_for(CReceiveAnnouncer::TICK);
     WriteMaster({0x01});  // a tick after the last announcement: at once
     ASSERT_TRUE(notify.WaitForPosts(nStreamPosts + 1, 1000ms));
     DrainPort(port, 1, 100ms);
@@ -276,7 +276,7 @@ TEST_F(PtyTest, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     std::printf("split end marker announced %.2f ms after its second byte\n", delay);
     // At once takes well under a millisecond; held back, it would wait for the tick, about 90 ms
     // from here.
-    EXPECT_LT(delay, 0.6 * static_cast<double>(CWakeRule::TICK.count()));
+    EXPECT_LT(delay, 0.6 * static_cast<double>(CReceiveAnnouncer::TICK.count()));
 }
 
 // A hang-up (a Bluetooth link that dropped, a pulled adapter) reaches the window once, after the
