@@ -16,7 +16,7 @@
 // Inside an image the same is done with its silences: a silence between two drains of one image
 // that is MULTIPLE times longer than the longest in any of the last REMEMBERED images whole means
 // its end was lost (ImageGapLimit). The silences are seen by the window, so those of a steady
-// line are the window's own batching, a CWakeRule::TICK; a link that pauses mid-image teaches a
+// line are the window's own batching, a CDrainRule::TICK; a link that pauses mid-image teaches a
 // longer limit, and a pause past the limit costs only a request asked again, as the open image
 // still completes when its bytes come.
 //
