@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <string_view>
+#include <optional>
 #include <utility>
 
 #include "capture/FileError.h"
@@ -26,6 +27,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string strPath = path.u8string();
     return std::string(strPath.begin(), strPath.end());
+}
+
+std::filesystem::path Utf8Path(const std::string& strName) {
+    return std::filesystem::path(std::u8string(strName.begin(), strName.end()));
 }
 
 [[noreturn]] void RaiseFileError(const std::filesystem::path& path, const std::string& strCause) {
@@ -48,57 +53,32 @@ std::string Utf8(const std::filesystem::path& path) {
     RaiseFileError(path, strCause);
 }
 
-bool StartsWith(std::basic_string_view<std::filesystem::path::value_type> strName,
-                std::string_view strPrefix) {
-    if (strName.size() < strPrefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < strPrefix.size(); ++i) {
-        if (strName[i] != static_cast<unsigned char>(strPrefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The number in a name exactly as FileName writes it, or -1 for any other name. Works on the
-// system's own characters (UTF-16 on Windows), so no name can fail to convert.
-std::int32_t NumberInName(std::basic_string_view<std::filesystem::path::value_type> strName) {
-    constexpr std::string_view PREFIX = "Moravik_";
-    constexpr std::string_view SUFFIX = ".jpg";
-    if (strName.size() <= PREFIX.size() + SUFFIX.size() || !StartsWith(strName, PREFIX) ||
-        !StartsWith(strName.substr(strName.size() - SUFFIX.size()), SUFFIX)) {
-        return -1;
-    }
-    const auto strDigits =
-        strName.substr(PREFIX.size(), strName.size() - PREFIX.size() - SUFFIX.size());
-    if (strDigits.size() > 1 && strDigits[0] == '0') {
-        return -1;
-    }
-    std::int64_t nValue = 0;
-    for (const auto c : strDigits) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        nValue = nValue * 10 + (c - '0');
-        if (nValue > NUMBER_MAX) {
-            return -1;
-        }
-    }
-    return static_cast<std::int32_t>(nValue);
-}
-
 }  // namespace
 
-CFrameStore::CFrameStore(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+CFrameStore::CFrameStore(std::filesystem::path folder, CFileNameTemplate nameTemplate,
+                         LocalClock localTime)
+    : m_folder(std::move(folder)),
+      m_nameTemplate(std::move(nameTemplate)),
+      m_localTime(std::move(localTime)) {}
+
+std::optional<std::tm> CFrameStore::SystemLocalTime() {
+    const std::time_t nNow = std::time(nullptr);
+    const std::tm* pLocal = nNow == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&nNow);
+    if (pLocal == nullptr) {
+        return std::nullopt;
+    }
+    return *pLocal;
+}
 
 void CFrameStore::SetFolder(std::filesystem::path folder) {
     m_folder = std::move(folder);
     m_bCounted = false;
+    m_strLastBaseName.reset();
 }
 
 std::string CFrameStore::FileName(std::int32_t nNumber) {
-    return "Moravik_" + std::to_string(nNumber) + ".jpg";
+    static const CFileNameTemplate DEFAULT_NAME;
+    return DEFAULT_NAME.Format(nNumber, std::tm{});
 }
 
 void CFrameStore::CountOnFromSavedImages() {
@@ -106,9 +86,9 @@ void CFrameStore::CountOnFromSavedImages() {
     std::int32_t nHighest = -1;
     for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::int32_t nNumber = NumberInName(it->path().filename().native());
-        if (nNumber > nHighest) {
-            nHighest = nNumber;
+        const std::optional<std::int32_t> nNumber = m_nameTemplate.NumberIn(it->path().filename());
+        if (nNumber && *nNumber > nHighest) {
+            nHighest = *nNumber;
         }
     }
     if (ec) {
@@ -125,10 +105,26 @@ std::int32_t CFrameStore::TakeNumber() {
 }
 
 bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
-    // Once per run: a run saves thousands of images, and a listing per save would grow with them.
-    if (!m_bCounted) {
-        m_bCounted = true;
-        CountOnFromSavedImages();
+    std::optional<std::tm> localTime = std::tm{};
+    if (m_nameTemplate.UsesTime()) {
+        localTime = m_localTime();
+        if (!localTime) {
+            RaiseFileError(m_folder / Utf8Path(m_nameTemplate.GetText()),
+                           "the system's clock gives no local time");
+        }
+    }
+    if (m_nameTemplate.HasNumber()) {
+        // Once per run: a run saves thousands of images, and a listing per save would grow with
+        // them.
+        if (!m_bCounted) {
+            m_bCounted = true;
+            CountOnFromSavedImages();
+        }
+    } else if (std::string strBaseName = m_nameTemplate.Format(0, *localTime);
+               strBaseName != m_strLastBaseName) {
+        // A name of its own needs no number; within one name, the numbers tried stay used up.
+        m_strLastBaseName = std::move(strBaseName);
+        m_nNextNumber = 0;
     }
     std::int32_t nNumber = 0;
     std::filesystem::path path;
@@ -137,7 +133,7 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     // folder was looked at, and we take the next number that is free.
     for (;;) {
         nNumber = TakeNumber();
-        path = m_folder / FileName(nNumber);
+        path = m_folder / Utf8Path(m_nameTemplate.Format(nNumber, *localTime));
         errno = 0;
         pFile.reset(CreateNewFile(Utf8(path)));
         if (pFile) {

@@ -2,32 +2,51 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
-// Writes each frame unchanged into "Moravik_<n>.jpg" in the folder it is given. Before the first
-// save of a run the store looks once at the folder and counts on from one past the highest number
-// there, so the newest picture always carries the highest number, even after older ones were
-// deleted. A file that exists already is never replaced: its number is passed over and counting
-// goes on after it. After Moravik_2147483647.jpg counting starts again at 0, passing over taken
-// names.
+#include "capture/FileNameTemplate.h"
+
+// Writes each frame unchanged into a file named by its template, "Moravik_<n>.jpg" unless told
+// otherwise, in the folder it is given. Before the first save of a run the store looks once at
+// the folder and counts on from one past the highest number in a name of its template there, so
+// the newest picture always carries the highest number, even after older ones were deleted. A
+// file that exists already is never replaced: its number is passed over and counting goes on
+// after it. After number 2147483647 counting starts again at 0, passing over taken names.
+//
+// A template without {n} numbers only a name that is taken: each save tries the name without a
+// number first (unless it is the name of the save before), then -1, -2, ... on from there.
 //
 // Window thread only.
 class CFrameStore {
 public:
+    // The local time a picture is named with, read once a save and only by a template that
+    // shows it; nothing when the system cannot tell it.
+    using LocalClock = std::function<std::optional<std::tm>()>;
+
     // The folder need not exist yet: a folder that is missing at a save is an error of that
     // save.
-    explicit CFrameStore(std::filesystem::path folder);
+    explicit CFrameStore(std::filesystem::path folder, CFileNameTemplate nameTemplate = {},
+                         LocalClock localTime = SystemLocalTime);
+
+    // This system's clock in its time zone. Uses std::localtime's shared result, so it is
+    // called only on the thread that formats times.
+    static std::optional<std::tm> SystemLocalTime();
 
     const std::filesystem::path& GetFolder() const { return m_folder; }
     // Later pictures go to folder, numbered on from the highest there.
     void SetFolder(std::filesystem::path folder);
     // Writes length bytes from bytes in one write and closes the file. Returns true; a file
     // that cannot be created, written or closed raises CFileError with the full path and the
-    // cause. A file that was created but not completely written is removed first, so no cut
-    // picture is left behind. Every number tried is used up, saved or not.
+    // cause (a clock with no local time names the template instead). A file that was created
+    // but not completely written is removed first, so no cut picture is left behind. Every
+    // number tried is used up, saved or not.
     bool SaveFrame(const std::uint8_t* bytes, std::int32_t length);
 
+    // The name of the default template, Moravik_<n>.jpg.
     static std::string FileName(std::int32_t nNumber);
 
     // The number and the full path (UTF-8) of the file the last SaveFrame wrote; -1 and empty
@@ -36,14 +55,18 @@ public:
     const std::string& GetLastPath() const { return m_strLastPath; }
 
 private:
-    // Moves m_nNextNumber past every numbered name in the folder. A folder that
+    // Moves m_nNextNumber past every name of the template in the folder. A folder that
     // cannot be listed leaves it at 0: creating the file reports any real problem.
     void CountOnFromSavedImages();
     std::int32_t TakeNumber();
 
     std::filesystem::path m_folder;
+    CFileNameTemplate m_nameTemplate;
+    LocalClock m_localTime;
     std::int32_t m_nNextNumber = 0;
     bool m_bCounted = false;
+    // A template without {n}: the last save's name without a number, whose numbers are used up.
+    std::optional<std::string> m_strLastBaseName;
     std::int32_t m_nLastNumber = -1;
     std::string m_strLastPath;
 };

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/FileError.h"
+#include "capture/FileNameTemplate.h"
 #include "capture/FrameStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -101,6 +104,71 @@ TEST_F(FrameStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
     EXPECT_TRUE(fs::is_directory(m_dir / "Moravik_2.jpg"));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_3.jpg"), frame);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_11.jpg"));
+}
+
+CFileNameTemplate Parsed(const std::string& strText) {
+    std::string strError;
+    const std::optional<CFileNameTemplate> nameTemplate =
+        CFileNameTemplate::Parse(strText, &strError);
+    EXPECT_TRUE(nameTemplate) << strError;
+    return nameTemplate.value_or(CFileNameTemplate());
+}
+
+std::tm LocalTime(int nHour, int nMinute, int nSecond) {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 2;
+    time.tm_mday = 5;
+    time.tm_hour = nHour;
+    time.tm_min = nMinute;
+    time.tm_sec = nSecond;
+    return time;
+}
+
+// With a template, numbering goes on from the highest number among the names of that template
+// alone, whatever their dates, and the store says which path it wrote.
+TEST_F(FrameStoreTest, ATemplateCountsOnFromItsOwnNames) {
+    for (const char* szName :
+         {"plant-2026-03-04-23-59-59-4.jpg", "plant-2025-01-01-00-00-00-9.jpg", "plant-41.jpg",
+          "Moravik_50.jpg", "plant-2026-03-05-09-04-02-07.jpg"}) {
+        WriteFile(m_dir / szName, "earlier");
+    }
+    CFrameStore store(m_dir, Parsed("plant-{date}-{time}-{n}.jpg"),
+                      [] { return LocalTime(9, 4, 2); });
+    const Bytes frame = MakeFrame(64, 0x55);
+    store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    EXPECT_EQ(store.GetLastNumber(), 10);
+    EXPECT_EQ(fs::path(store.GetLastPath()), m_dir / "plant-2026-03-05-09-04-02-10.jpg");
+    store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    EXPECT_EQ(fs::path(store.GetLastPath()), m_dir / "plant-2026-03-05-09-04-02-11.jpg");
+    EXPECT_EQ(ReadFileBytes(m_dir / "plant-2026-03-05-09-04-02-10.jpg"), frame);
+    EXPECT_EQ(ReadFileBytes(m_dir / "plant-2026-03-05-09-04-02-11.jpg"), frame);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {})), 7u);
+}
+
+// Without {n}, two pictures in one second would share a name: the taken name is never replaced,
+// the picture gets -1, -2, ... instead, and the next second starts without a number again.
+TEST_F(FrameStoreTest, ATemplateWithoutNumberNumbersOnlyATakenName) {
+    WriteFile(m_dir / "2026-03-05_09-04-02.jpg", "earlier");
+    std::tm now = LocalTime(9, 4, 2);
+    CFrameStore store(m_dir, Parsed("{date}_{time}.jpg"), [&now] { return now; });
+    const Bytes frame = MakeFrame(64, 0x66);
+    std::vector<std::string> paths;
+    for (const int nSecond : {2, 2, 3, 3, 2}) {
+        now.tm_sec = nSecond;
+        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        paths.push_back(fs::path(store.GetLastPath()).filename().string());
+    }
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"2026-03-05_09-04-02-1.jpg", "2026-03-05_09-04-02-2.jpg",
+                                        "2026-03-05_09-04-03.jpg", "2026-03-05_09-04-03-1.jpg",
+                                        "2026-03-05_09-04-02-3.jpg"}));
+    const std::string strEarlier = "earlier";
+    EXPECT_EQ(ReadFileBytes(m_dir / "2026-03-05_09-04-02.jpg"),
+              Bytes(strEarlier.begin(), strEarlier.end()));
+    for (const std::string& strName : paths) {
+        EXPECT_EQ(ReadFileBytes(m_dir / strName), frame) << strName;
+    }
 }
 
 // A folder that cannot take the file is reported with the full path; the number is used up.
