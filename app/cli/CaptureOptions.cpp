@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "serial/LineRate.h"
 
@@ -103,6 +104,18 @@ const std::map<std::string, ValueTaker>& ValueOptions() {
              o.strFolder = v;
              return true;
          }},
+        {"--name",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             std::string strWhy;
+             std::optional<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(v, &strWhy);
+             if (!nameTemplate) {
+                 // Not the value itself: it may hold the control character that is wrong.
+                 *pError = "--name: " + strWhy;
+                 return false;
+             }
+             o.nameTemplate = std::move(*nameTemplate);
+             return true;
+         }},
     };
     return options;
 }
@@ -168,7 +181,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* p
 std::string CaptureHelp() {
     return "Usage: moravik-capture [options]\n"
            "Asks a camera module on a serial port for JPEG images and saves each one, byte for\n"
-           "byte, as the next numbered file Moravik_<n>.jpg.\n"
+           "byte, as the next numbered file Moravik_<n>.jpg, or by the name --name gives.\n"
            "\n"
            "  --list-ports       list the serial ports as the viewer lists them, and end\n"
            "  --port PORT        the port: a list entry's name (COM5) or a device (/dev/ttyUSB0,\n"
@@ -184,6 +197,16 @@ std::string CaptureHelp() {
            "  --folder DIR       save in DIR (default: the current folder); numbering goes on\n"
            "                     after the highest number there, no file is ever replaced;\n"
            "                     - writes the one image to standard output instead\n"
+           "  --name TEMPLATE    the files' names, with fields in braces (default\n"
+           "                     Moravik_{n}.jpg): {n} the number, {n:W} the number\n"
+           "                     zero-padded to W digits (1 to 10), {date} YYYY-MM-DD and\n"
+           "                     {time} HH-MM-SS in local time; such as\n"
+           "                     plant-{date}-{time}-{n}.jpg. Numbering goes on after the\n"
+           "                     highest number in names of this template in the folder.\n"
+           "                     A taken name is never replaced: the next number is taken,\n"
+           "                     or, without {n}, -1, -2, ... goes before the extension.\n"
+           "                     A name holds no / \\ : * ? \" < > | nor \"..\", and braces\n"
+           "                     only around fields\n"
            "  --timeout S        give up when a request has had no image for S seconds, "
            "reconnecting\n"
            "                     included (default 15)\n"

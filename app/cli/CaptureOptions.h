@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/FileNameTemplate.h"
+
 struct CaptureOptions {
     bool bHelp = false;
     bool bListPorts = false;
@@ -15,6 +17,7 @@ struct CaptureOptions {
     double dInterval = 0;     // seconds between requests, from the start; 0: as fast as answered
     std::optional<double> dDuration;  // seconds
     std::string strFolder;            // empty: the current folder; "-": standard output
+    CFileNameTemplate nameTemplate;   // the saved files' names
     bool bJson = false;
     bool bQuiet = false;
     double dTimeout = 0;  // seconds a request may go unanswered; 0: DEFAULT_TIMEOUT

@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
     }
     const std::unique_ptr<ISettings> pSettings = OpenUserSettings();
     CPortRates rates(*pSettings, options.nRate);
-    CFrameStore store(folder.empty() ? "." : folder);
+    CFrameStore store(folder.empty() ? "." : folder, options.nameTemplate);
     CCaptureController controller(std::make_unique<CnComm>(portList), store);
     controller.SetReconnect(options.bReconnect);
     controller.SetLineRate(rates.RateFor(port->strName));

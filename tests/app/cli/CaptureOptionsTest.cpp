@@ -17,12 +17,15 @@ TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
     EXPECT_FALSE(options.dDuration);
     EXPECT_TRUE(options.bReconnect);
     EXPECT_TRUE(options.strFolder.empty());
+    EXPECT_EQ(options.nameTemplate.GetText(), "Moravik_{n}.jpg");
 
     ASSERT_TRUE(ParseCaptureOptions(
         {"--port", "COM5", "--rate=921600", "--count", "0", "--interval=0.5", "--duration", "3600",
-         "--folder", "/srv/plants", "--timeout=30", "--no-reconnect", "--json", "--quiet"},
+         "--folder", "/srv/plants", "--timeout=30", "--no-reconnect", "--json", "--quiet", "--name",
+         "plant-{date}-{time}-{n:4}.jpg"},
         &options, &strError))
         << strError;
+    EXPECT_EQ(options.nameTemplate.GetText(), "plant-{date}-{time}-{n:4}.jpg");
     EXPECT_EQ(options.strPort, "COM5");
     EXPECT_EQ(options.nRate, 921600u);
     EXPECT_EQ(options.nCount, 0);
@@ -37,9 +40,12 @@ TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
 // A script's mistake is one line that names the option, never a run that does something else.
 TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--no-reconect"},      {"--count", "-1"},     {"--count", "3x"},  {"--interval", "fast"},
-        {"--interval", "-1"},   {"--duration", "1e9"}, {"--timeout", "0"}, {"--rate", "0"},
-        {"--rate", "9600baud"}, {"--folder", ""},      {"--port"},         {"--json=yes"},
+        {"--no-reconect"},      {"--count", "-1"},    {"--count", "3x"},
+        {"--interval", "fast"}, {"--interval", "-1"}, {"--duration", "1e9"},
+        {"--timeout", "0"},     {"--rate", "0"},      {"--rate", "9600baud"},
+        {"--folder", ""},       {"--port"},           {"--json=yes"},
+        {"--name", ""},         {"--name", "../{n}"}, {"--name", "{N}"},
+        {"--name=a\nb{n}"},     {"--name"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
@@ -49,6 +55,13 @@ TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
         EXPECT_NE(strError.find(args.front().substr(0, args.front().find('='))), std::string::npos)
             << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CaptureOptionsTest, HelpDocumentsTheNameAndItsFields) {
+    const std::string strHelp = CaptureHelp();
+    for (const char* szField : {"--name", "{n}", "{n:W}", "{date}", "{time}"}) {
+        EXPECT_NE(strHelp.find(szField), std::string::npos) << szField;
     }
 }
 

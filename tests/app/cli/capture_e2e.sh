@@ -61,6 +61,54 @@ done
 rm -rf "$work/out"
 stop_camsim_and_link
 
+# --- A name template: the local date and time, a padded number counted on from the highest
+# name of that template alone, and the lines and JSON name the files it made. Without {n} a
+# taken name keeps its file and the picture is numbered. A name that leaves the folder is a
+# usage error.
+start_camsim
+mkdir -p "$work/out"
+for name in plant-2020-01-01-00-00-00-004.jpg plant-2020-01-01-00-00-00-12.jpg plant-9.jpg \
+    Moravik_30.jpg still.jpg; do
+    echo earlier >"$work/out/$name"
+done
+export TZ=MRV-5:45  # well off UTC, so a name in UTC would show
+before=$(date +%F-%H-%M-%S)
+run --count 3 --name 'plant-{date}-{time}-{n:3}.jpg'
+after=$(date +%F-%H-%M-%S)
+unset TZ
+expect_status 0 "a name template"
+mapfile -t saved <"$work/out.log"
+[ "${#saved[@]}" -eq 3 ] || fail "a name template's lines: $(cat "$work/out.log")"
+for k in 0 1 2; do
+    [ "$(dirname "${saved[$k]}")" = "$work/out" ] || fail "image $k went to ${saved[$k]}"
+    name=$(basename "${saved[$k]}")
+    [[ $name =~ ^plant-([0-9]{4}(-[0-9]{2}){5})-00$((5 + k))\.jpg$ ]] || fail "image $k is $name"
+    stamp=${BASH_REMATCH[1]}
+    [[ ! $stamp < $before && ! $stamp > $after ]] ||
+        fail "$name is not named in local time, from $before to $after"
+    cmp -s "${saved[$k]}" "${sources[$k]}" || fail "$name is not ${sources[$k]}"
+done
+run --count 2 --json --name still.jpg
+expect_status 0 "a name template without {n}"
+python3 - "$work/out.log" "$work/out" "${sources[@]}" <<'PY' || fail "without {n}: $(cat "$work/out.log")"
+import json, os, sys
+saved = [json.loads(l) for l in open(sys.argv[1]) if '"saved"' in l]
+assert [(e["number"], e["path"]) for e in saved] == [
+    (k, os.path.join(sys.argv[2], "still-%d.jpg" % k)) for k in (1, 2)], saved
+images = [open(source, "rb").read() for source in sys.argv[3:]]
+for e in saved:
+    data = open(e["path"], "rb").read()
+    assert data in images and e["bytes"] == len(data), e
+PY
+[ "$(cat "$work/out/still.jpg")" = earlier ] || fail "still.jpg was replaced"
+[ "$(find "$work/out" -type f | wc -l)" -eq 10 ] || fail "the folder holds $(ls "$work/out")"
+run --count 1 --name '../escape-{n}.jpg'
+expect_status 2 "a name outside the folder"
+grep -q -- '--name' "$work/err.log" || fail "the name's mistake: $(cat "$work/err.log")"
+[ -z "$(find "$work" -maxdepth 1 -name 'escape-*')" ] || fail "a picture left the folder"
+rm -rf "$work/out"
+stop_camsim_and_link
+
 # --- Time-lapse: five requests at 1 s steps from the start, as JSON a parser reads.
 start_camsim
 run --count 5 --interval 1 --json --port /dev/ttyUSB0

@@ -48,6 +48,24 @@ for k, e in enumerate(saved):
     data = open(os.path.join(sys.argv[2], name), "rb").read()
     assert data == open(sys.argv[3 + k], "rb").read() and e["bytes"] == len(data), e
 PY
+# A name template: Windows' local date, the number after the highest name of the template.
+echo earlier >"$work/out/plant-2020-01-01-07.jpg"
+before=$(date +%F)
+run --count 2 --json --name 'plant-{date}-{n:2}.jpg'
+after=$(date +%F)
+expect_status 0 "a name template"
+python3 - "$work/out.log" "$work/out" "$before" "$after" "${sources[@]}" <<'PY' || fail "the named images: $(cat "$work/out.log")"
+import json, ntpath, os, re, sys
+saved = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
+images = [open(source, "rb").read() for source in sys.argv[5:]]
+assert [e["number"] for e in saved] == [8, 9], saved
+for e in saved:
+    name = ntpath.basename(e["path"])
+    date = re.fullmatch(r"plant-(\d{4}-\d\d-\d\d)-0%d\.jpg" % e["number"], name).group(1)
+    assert sys.argv[3] <= date <= sys.argv[4], name
+    data = open(os.path.join(sys.argv[2], name), "rb").read()
+    assert data in images and e["bytes"] == len(data), e
+PY
 run --count 1 --port COM7
 expect_status 3 "an absent port"
 stop_camsim
