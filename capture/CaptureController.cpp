@@ -52,15 +52,16 @@ ICaptureThread::Clock::time_point CCaptureController::Now() const {
 }
 
 // A port opened again with video mode on has no request under way: the stall timer sends one.
-bool CCaptureController::Open(std::int32_t nPort) {
+Outcome CCaptureController::Open(std::int32_t nPort) {
     Close();
-    if (!m_pPort->Open(nPort)) {
-        return false;
+    Outcome opened = m_pPort->Open(nPort);
+    if (!opened) {
+        return opened;
     }
     m_nPort = nPort;
     Opened();
     WatchForStall();
-    return true;
+    return opened;
 }
 
 void CCaptureController::BeginOpen(std::int32_t nPort) {
@@ -74,16 +75,16 @@ void CCaptureController::BeginOpen(std::int32_t nPort) {
 // one. One opened again after a loss asks at once: the user has waited long enough. A failed
 // attempt to open it again is nobody's to answer (nobody may be at the desk): the next one is
 // scheduled, and the window hears Waiting.
-EOpenStep CCaptureController::OnPortOpened() {
+OpenStep CCaptureController::OnPortOpened() {
     const bool bReconnecting = m_state == ELinkState::Reconnecting;
-    const EOpenStep step = m_pPort->FinishOpen();
-    if (step == EOpenStep::Waiting) {
+    OpenStep step = m_pPort->FinishOpen();
+    if (step.step == EOpenStep::Waiting) {
         return step;
     }
-    if (step == EOpenStep::Failed) {
+    if (step.step == EOpenStep::Failed) {
         if (bReconnecting) {
             ScheduleReconnect();
-            return EOpenStep::Waiting;
+            return {};
         }
         m_state = ELinkState::Closed;
         return step;
@@ -130,10 +131,6 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
     return status;
-}
-
-std::string CCaptureController::GetOpenFailure() const {
-    return m_pPort->GetOpenFailure();
 }
 
 // In video mode the request's answer is watched for as video's own.
@@ -365,8 +362,8 @@ void CCaptureController::WatchForStall() {
 // The port looks open but receives nothing more. With reconnecting turned off, closing it and
 // saying why shows the user where things stand.
 void CCaptureController::ReportReaderFailure() {
-    const std::string strCause = m_pPort->TakeReaderFailure();
-    if (strCause.empty()) {
+    const Outcome stopped = m_pPort->TakeReaderFailure();
+    if (stopped) {
         return;
     }
     if (m_bReconnect) {
@@ -375,7 +372,7 @@ void CCaptureController::ReportReaderFailure() {
     }
     m_assembler.DropFrame();
     Close();
-    throw CPortError(strCause);
+    throw CPortError(stopped.strLine);
 }
 
 // Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged

@@ -50,11 +50,13 @@ public:
     // The rate in baud the next Open or BeginOpen sets; the attempts that bring a lost link back
     // keep the rate the user opened it at.
     void SetLineRate(std::uint32_t nRate) { m_pPort->SetLineRate(nRate); }
-    bool Open(std::int32_t nPort);
+    // Fails as ISerialPort::Open, with the port closed.
+    Outcome Open(std::int32_t nPort);
     // Opens off the window thread (ISerialPort::BeginOpen); the window hands the port's
     // PostPortOpened to OnPortOpened, which tells how it ended.
     void BeginOpen(std::int32_t nPort);
-    EOpenStep OnPortOpened();
+    // Failed carries why, as ISerialPort::FinishOpen gives it.
+    OpenStep OnPortOpened();
     bool IsOpening() const;
     // Closes the port, gives an opening up and stops reconnecting: the port stays closed.
     void Close();
@@ -69,8 +71,6 @@ public:
         return m_assembler.IsReceiving() ? m_assembler.GetFrameLength() : 0;
     }
     ELinkState GetLinkState() const { return m_state; }
-    // Why the last Open gave false, as a line for the user.
-    std::string GetOpenFailure() const;
     void RequestSnapshot();
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }

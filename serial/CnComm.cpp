@@ -19,12 +19,12 @@ struct CnComm::Opening {
     bool bGivenUp = false;
     bool bDone = false;
     std::unique_ptr<CPortDevice> pDevice;  // the line, once opened; no reader yet
-    std::string strFailure;
+    Outcome outcome;
 };
 
 namespace {
-std::string NoSuchPort(std::int32_t nPort) {
-    return "COM" + std::to_string(nPort) + ": no such serial port";
+Outcome NoSuchPort(std::int32_t nPort) {
+    return Outcome::Failed("COM" + std::to_string(nPort) + ": no such serial port");
 }
 }  // namespace
 
@@ -39,59 +39,54 @@ void CnComm::SetNotify(IPortNotify* pNotify) {
     m_notify.Set(pNotify);
 }
 
-bool CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
+Outcome CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
     Close();
-    m_strOpenFailure = NoSuchPort(nPort);
     m_queue.TakeFailure();  // the last opening's, no longer news
     m_notify.Rearm();
     m_nPort = nPort;
     const std::optional<std::string> strDevice =
         IsValidPortNumber(nPort) ? m_portList.FindDevice(nPort) : std::nullopt;
     if (!strDevice) {
-        return false;
+        return NoSuchPort(nPort);
     }
     *pDevice = *strDevice;
-    return true;
+    return Outcome::Ok();
 }
 
-bool CnComm::Open(std::int32_t nPort) {
+Outcome CnComm::Open(std::int32_t nPort) {
     if (!IsValidPortNumber(nPort)) {  // nothing changes, the open port included
-        m_strOpenFailure = NoSuchPort(nPort);
-        return false;
+        return NoSuchPort(nPort);
     }
     std::string strDevice;
-    if (!PrepareOpen(nPort, &strDevice)) {
-        return false;
+    if (Outcome known = PrepareOpen(nPort, &strDevice); !known) {
+        return known;
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
-    if (!pDevice->Open(strDevice, nPort, m_nRate)) {
-        m_strOpenFailure = pDevice->GetOpenFailure();
-        return false;
+    Outcome opened = pDevice->Open(strDevice, nPort, m_nRate);
+    if (opened) {
+        m_pDevice = std::move(pDevice);
     }
-    m_pDevice = std::move(pDevice);
-    m_strOpenFailure.clear();
-    return true;
+    return opened;
 }
 
 // The thread's device never starts its reader, so it never touches this object's queue or
 // target; given up, the thread closes what it opened and announces nothing.
 void CnComm::BeginOpen(std::int32_t nPort) {
     std::string strDevice;
-    const bool bKnown = PrepareOpen(nPort, &strDevice);
+    Outcome known = PrepareOpen(nPort, &strDevice);
     auto pOpening = std::make_shared<Opening>();
     m_pOpening = pOpening;
     IPortNotify* pNotify = m_pNotify;
     // An opening that fails before its thread runs is announced alike.
-    const auto FailAtOnce = [&](const std::string& strFailure) {
-        m_strOpenFailure = strFailure;
-        pOpening->strFailure = strFailure;
+    const auto FailAtOnce = [&](Outcome failure) {
+        pOpening->outcome = std::move(failure);
         pOpening->bDone = true;
         if (pNotify != nullptr) {
             pNotify->PostPortOpened(nPort);
         }
     };
-    if (!bKnown) {
-        FailAtOnce(m_strOpenFailure);
+    if (!known) {
+        FailAtOnce(std::move(known));
         return;
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
@@ -99,57 +94,54 @@ void CnComm::BeginOpen(std::int32_t nPort) {
     try {
         opener = std::thread([pOpening, pDevice = std::move(pDevice), strDevice, nPort,
                               nRate = m_nRate, pNotify]() mutable {
-            const bool bOpened = pDevice->OpenLine(strDevice, nRate);
+            Outcome opened = pDevice->OpenLine(strDevice, nRate);
             const std::lock_guard<std::mutex> lock(pOpening->mutex);
             if (pOpening->bGivenUp) {
                 pDevice->Close();
                 return;
             }
-            pOpening->strFailure = bOpened ? std::string() : pDevice->GetOpenFailure();
-            pOpening->pDevice = bOpened ? std::move(pDevice) : nullptr;
+            pOpening->pDevice = opened ? std::move(pDevice) : nullptr;
+            pOpening->outcome = std::move(opened);
             pOpening->bDone = true;
             if (pNotify != nullptr) {
                 pNotify->PostPortOpened(nPort);
             }
         });
     } catch (const std::system_error& e) {
-        FailAtOnce("COM" + std::to_string(nPort) + ": " + e.what());
+        FailAtOnce(
+            Outcome::Failed("COM" + std::to_string(nPort) + ": " + e.what(), e.code().value()));
         return;
     }
     opener.detach();  // nobody waits for an opening that was given up
 }
 
-EOpenStep CnComm::FinishOpen() {
+OpenStep CnComm::FinishOpen() {
     if (!m_pOpening) {
-        return EOpenStep::Waiting;
+        return {};
     }
     std::unique_ptr<CPortDevice> pDevice;
+    Outcome outcome;
     {
         const std::lock_guard<std::mutex> lock(m_pOpening->mutex);
         if (!m_pOpening->bDone) {
-            return EOpenStep::Waiting;
+            return {};
         }
         pDevice = std::move(m_pOpening->pDevice);
-        m_strOpenFailure = m_pOpening->strFailure;
+        outcome = std::move(m_pOpening->outcome);
     }
     m_pOpening.reset();
     if (!pDevice) {
-        return EOpenStep::Failed;
+        return {EOpenStep::Failed, std::move(outcome)};
     }
-    if (!pDevice->StartReader(m_nPort)) {
-        m_strOpenFailure = pDevice->GetOpenFailure();
-        return EOpenStep::Failed;
+    if (Outcome started = pDevice->StartReader(m_nPort); !started) {
+        return {EOpenStep::Failed, std::move(started)};
     }
     m_pDevice = std::move(pDevice);
-    return EOpenStep::Opened;
+    return {EOpenStep::Opened, Outcome::Ok()};
 }
 
 bool CnComm::IsOpening() const {
     return m_pOpening != nullptr;
-}
-
-std::string CnComm::GetOpenFailure() const {
-    return m_strOpenFailure;
 }
 
 // An opening still running is given up; one whose line is open and waits for FinishOpen is
@@ -206,9 +198,9 @@ std::size_t CnComm::GetQueuedCount() {
 }
 
 // The bytes received before the failure come first.
-std::string CnComm::TakeReaderFailure() {
+Outcome CnComm::TakeReaderFailure() {
     if (m_queue.GetCount() > 0) {
-        return {};
+        return Outcome::Ok();
     }
     return m_queue.TakeFailure();
 }

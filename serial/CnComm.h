@@ -30,13 +30,12 @@ public:
 
     void SetNotify(IPortNotify* pNotify) override;
     void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
-    bool Open(std::int32_t nPort) override;
+    Outcome Open(std::int32_t nPort) override;
     void BeginOpen(std::int32_t nPort) override;
-    EOpenStep FinishOpen() override;
+    OpenStep FinishOpen() override;
     bool IsOpening() const override;
     void Close() override;
     bool IsOpen() const override;
-    std::string GetOpenFailure() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) override;
@@ -44,12 +43,13 @@ public:
     std::size_t GetQueuedCount() override;
     void HoldNotify() override;
     bool IsNotifyPosted() const override;
-    std::string TakeReaderFailure() override;
+    Outcome TakeReaderFailure() override;
 
 private:
     struct Opening;
-    // Resets the state for opening nPort: false, with the failure set, when it names no device.
-    bool PrepareOpen(std::int32_t nPort, std::string* pDevice);
+    // Closes the port and resets the state for opening nPort: the device it names, or the
+    // failure when it names none.
+    Outcome PrepareOpen(std::int32_t nPort, std::string* pDevice);
 
     CSerialPortList& m_portList;
     CReceiveQueue m_queue;
@@ -57,7 +57,6 @@ private:
     IPortNotify* m_pNotify = nullptr;  // where an opening's result is announced
     std::int32_t m_nPort = 0;          // the number the last opening was given
     std::uint32_t m_nRate = LineRate::DEFAULT;
-    std::string m_strOpenFailure;
     std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread
     // Last: its reader uses the queue and the target until it is closed.
     std::unique_ptr<CPortDevice> m_pDevice;

@@ -1,9 +1,9 @@
 // The machine's serial ports as the window lists them.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "serial/Outcome.h"
 #include "serial/SerialPortEntry.h"
 
 // Abstract so that the window's tests can hand in ports of their own; CSerialPortList is the
@@ -12,7 +12,8 @@ class IPortList {
 public:
     virtual ~IPortList() = default;
 
-    // Reads the ports present now into *pEntries. False when the list cannot be read or the
-    // system counts it as missing; *pError then says why, in a line for the user.
-    virtual bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) = 0;
+    // Reads the ports present now into *pEntries. Fails when the list cannot be read or the
+    // system counts it as missing, saying why in a line for the user (none when the system
+    // gives no reason).
+    virtual Outcome ReadPorts(std::vector<SerialPortEntry>* pEntries) = 0;
 };

@@ -5,13 +5,22 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/Outcome.h"
+
 class IPortNotify;
 
 // Where an opening begun with BeginOpen stands.
 enum class EOpenStep {
     Waiting,  // no result yet, or none for this opening (it was given up)
     Opened,
-    Failed,  // GetOpenFailure says why
+    Failed,
+};
+
+struct OpenStep {
+    EOpenStep step = EOpenStep::Waiting;
+    Outcome why;  // Failed: the cause
+
+    bool operator==(EOpenStep other) const { return step == other; }
 };
 
 // All calls come from the window thread. The port's own reader thread fills the receive queue
@@ -27,10 +36,12 @@ public:
     // called); a port that is open keeps its rate until it is opened again.
     virtual void SetLineRate(std::uint32_t nRate) = 0;
 
-    // Opens port nPort (1 to 1024; anything else gives false at once) at the line rate, 8N1, for
-    // this process alone and starts the reader. A rate the device does not take is a failure. A
-    // port that is open is closed first. On false the port is closed.
-    virtual bool Open(std::int32_t nPort) = 0;
+    // Opens port nPort (1 to 1024; anything else fails at once, leaving an open port as it is)
+    // at the line rate, 8N1, for this process alone and starts the reader. A rate the device
+    // does not take is a failure. A port that is open is closed first. On failure the port is
+    // closed, and the outcome's line names the device and the cause in plain words, with what
+    // to do for the usual causes ("/dev/ttyUSB0: in use by minicom (pid 4242)").
+    virtual Outcome Open(std::int32_t nPort) = 0;
 
     // Opens as Open does, but off the window thread: opening a Bluetooth port sets up the radio
     // link, which takes seconds, and 10 to 20 seconds to fail when the camera is off. Returns at
@@ -38,9 +49,10 @@ public:
     // it. A port that is open or opening is closed first. Close gives the opening up: a late
     // success is closed and dropped, and nothing is announced for it.
     virtual void BeginOpen(std::int32_t nPort) = 0;
-    // After PostPortOpened: Opened when the port is open now, Failed when it is not, Waiting when
-    // the announcement was for an opening that has been given up since.
-    virtual EOpenStep FinishOpen() = 0;
+    // After PostPortOpened: Opened when the port is open now, Failed (with the cause, as Open
+    // gives it) when it is not, Waiting when the announcement was for an opening that has been
+    // given up since.
+    virtual OpenStep FinishOpen() = 0;
     // Between BeginOpen and the FinishOpen that takes its result.
     virtual bool IsOpening() const = 0;
 
@@ -50,11 +62,6 @@ public:
     virtual void Close() = 0;
 
     virtual bool IsOpen() const = 0;
-
-    // After an Open that gave false: the device and the cause in plain words, with what to do
-    // for the usual causes, as a line for the user ("/dev/ttyUSB0: in use by minicom (pid
-    // 4242)").
-    virtual std::string GetOpenFailure() const = 0;
 
     // Writes synchronously; returns once the bytes have left, or after 250 ms on Linux; on
     // Windows a write the driver has not finished by then is cancelled, which may take 500 ms
@@ -87,7 +94,7 @@ public:
     virtual bool IsNotifyPosted() const = 0;
 
     // Why the reader stopped receiving while the port was open (the device or the system
-    // failed), once, after the bytes received before it were read; empty when it did not. The
+    // failed), once, after the bytes received before it were read; Ok when it did not. The
     // port then stays open but receives nothing more until it is opened again.
-    virtual std::string TakeReaderFailure() = 0;
+    virtual Outcome TakeReaderFailure() = 0;
 };

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "serial/Outcome.h"
+
 class CNotifyTarget;
 class CReceiveQueue;
 
@@ -20,19 +22,17 @@ public:
     CPortDevice& operator=(const CPortDevice&) = delete;
 
     // Opens strDevice for this process alone at nRate baud, 8N1, discards what waits in the device
-    // and starts the reader, which posts nPort with every notification. On false the device is
-    // closed again and the system's last error (errno on Linux, GetLastError on Windows) tells
-    // the first cause; a rate the device does not take is such a failure. OpenLine and
-    // StartReader are its two halves.
-    bool Open(const std::string& strDevice, std::int32_t nPort, std::uint32_t nRate);
+    // and starts the reader, which posts nPort with every notification. On failure the device
+    // is closed again, and the outcome carries the first cause: the device and the cause in
+    // plain words, and the system's code. A rate the device does not take is such a failure.
+    // OpenLine and StartReader are its two halves.
+    Outcome Open(const std::string& strDevice, std::int32_t nPort, std::uint32_t nRate);
     // The half that can take seconds (a Bluetooth link being set up), without the reader; it
     // touches neither the queue nor the notification target, so it may run on a thread of its
-    // own. On false as Open.
-    bool OpenLine(const std::string& strDevice, std::uint32_t nRate);
-    // After OpenLine, on the window thread: starts the reader. On false as Open.
-    bool StartReader(std::int32_t nPort);
-    // After a failed Open: the device and the cause in plain words, for the user.
-    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
+    // own. Fails as Open.
+    Outcome OpenLine(const std::string& strDevice, std::uint32_t nRate);
+    // After OpenLine, on the window thread: starts the reader. Fails as Open.
+    Outcome StartReader(std::int32_t nPort);
     // Stops and joins the reader, discards pending device input and output, puts the line
     // settings back and closes the device. Nothing when not open.
     void Close();
@@ -41,13 +41,12 @@ public:
     int Write(const std::uint8_t* pData, int nCount);
 
 private:
-    // Closes what a failed open left, keeping the system's cause, and words it for the user.
-    void Fail();
+    // Closes what a failed open left and words the system's cause for the user.
+    Outcome Fail();
     // The platform's reader thread, started on the open line; false with the system's cause.
     bool StartReaderThread(std::int32_t nPort);
 
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     std::string m_strDevice;  // the last OpenLine's
-    std::string m_strOpenFailure;
 };

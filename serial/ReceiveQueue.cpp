@@ -15,9 +15,9 @@ bool CReceiveQueue::TakeQueued() {
     return !m_taken.empty();
 }
 
-void CReceiveQueue::Fail(const std::string& strCause) {
+void CReceiveQueue::Fail(Outcome why) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_strFailure = strCause;
+    m_failure = std::move(why);
 }
 
 std::size_t CReceiveQueue::GetCount() {
@@ -25,7 +25,7 @@ std::size_t CReceiveQueue::GetCount() {
     return m_taken.size() - m_nTakenPos + m_queued.size();
 }
 
-std::string CReceiveQueue::TakeFailure() {
+Outcome CReceiveQueue::TakeFailure() {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return std::exchange(m_strFailure, {});
+    return std::exchange(m_failure, Outcome::Ok());
 }

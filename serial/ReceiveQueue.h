@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/Outcome.h"
+
 // Keeps every byte in order of arrival and has no fixed capacity. The queue is in two parts:
 // the bytes the reader appended under the lock, and the batch the window thread took out of
 // them and serves ReadByte from. ReadByte takes the lock only when its batch is used up, and
@@ -17,8 +19,8 @@ class CReceiveQueue {
 public:
     // Reader thread.
     void Append(const std::uint8_t* pData, std::size_t nCount);
-    // Reader thread: the reader stopped for strCause; it comes after every byte appended so far.
-    void Fail(const std::string& strCause);
+    // Reader thread: the reader stopped for why; it comes after every byte appended so far.
+    void Fail(Outcome why);
 
     // Window thread: moves the oldest byte to *pByte and returns 1, or returns 0 when the queue
     // is empty. Never waits for data.
@@ -32,8 +34,8 @@ public:
 
     // Window thread: how many bytes ReadByte would give now.
     std::size_t GetCount();
-    // Window thread: the cause that Fail left, once; empty when there is none.
-    std::string TakeFailure();
+    // Window thread: the cause that Fail left, once; Ok when there is none.
+    Outcome TakeFailure();
 
 private:
     // Replaces the used-up batch with everything queued; false when nothing was.
@@ -41,7 +43,7 @@ private:
 
     std::mutex m_mutex;
     std::vector<std::uint8_t> m_queued;  // under m_mutex
-    std::string m_strFailure;            // under m_mutex
+    Outcome m_failure;                   // under m_mutex
     std::vector<std::uint8_t> m_taken;   // window thread only
     std::size_t m_nTakenPos = 0;         // window thread only
 };

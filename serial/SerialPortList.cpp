@@ -6,10 +6,10 @@ std::vector<SerialPortEntry> CSerialPortList::GetPresent() const {
     return m_present;
 }
 
-bool CSerialPortList::ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) {
-    if (!Scan(pError)) {
-        return false;
+Outcome CSerialPortList::ReadPorts(std::vector<SerialPortEntry>* pEntries) {
+    Outcome scanned = Scan();
+    if (scanned) {
+        *pEntries = GetPresent();
     }
-    *pEntries = GetPresent();
-    return true;
+    return scanned;
 }

@@ -18,16 +18,16 @@ public:
     // strSource names where the platform looks for its ports; empty means the machine's own.
     explicit CSerialPortList(std::string strSource = {});
 
-    // Reads the ports present now. Returns false with *pError set to the cause when the list
-    // cannot be read, and the list then keeps what it had; or when the platform counts the
-    // list as missing (Linux: no serial device at all), and the list is then empty.
-    bool Scan(std::string* pError = nullptr);
+    // Reads the ports present now. Fails with the cause when the list cannot be read, and the
+    // list then keeps what it had; or when the platform counts the list as missing (Linux: no
+    // serial device at all), and the list is then empty.
+    Outcome Scan();
 
     // The ports found by the last scan.
     std::vector<SerialPortEntry> GetPresent() const;
 
-    // Scans, then gives the ports present; false as Scan.
-    bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) override;
+    // Scans, then gives the ports present; fails as Scan.
+    Outcome ReadPorts(std::vector<SerialPortEntry>* pEntries) override;
 
     // The device path that port number nPort opens, if there is one.
     std::optional<std::string> FindDevice(std::int32_t nPort) const;

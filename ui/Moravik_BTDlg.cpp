@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -121,11 +120,10 @@ void CMoravik_BTDlg::OnInitDialog() {
 // The box keeps its fixed first line; the second says why, so the user can act on it.
 void CMoravik_BTDlg::FillPortList() {
     std::vector<SerialPortEntry> ports;
-    std::string strWhy;
-    if (!m_portList.ReadPorts(&ports, &strWhy)) {
-        m_host.ShowMessageBox(
-            strWhy.empty() ? STR_NO_SERIAL_PORTS : STR_NO_SERIAL_PORTS + ("\n" + strWhy),
-            EMessageIcon::None);
+    if (const Outcome read = m_portList.ReadPorts(&ports); !read) {
+        m_host.ShowMessageBox(read.strLine.empty() ? STR_NO_SERIAL_PORTS
+                                                   : STR_NO_SERIAL_PORTS + ("\n" + read.strLine),
+                              EMessageIcon::None);
         return;
     }
     for (const SerialPortEntry& port : ports) {
@@ -160,7 +158,8 @@ void CMoravik_BTDlg::ShowSelectedRate() {
 void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
     const SerialPortEntry* pPort = SelectedPort();
     if (pPort == nullptr) {
-        throw std::invalid_argument(STR_NO_PORT_FOR_RATE);
+        m_host.ShowMessageBox(STR_NO_PORT_FOR_RATE, EMessageIcon::Stop);
+        return;
     }
     std::string strWhy;
     const bool bRemembered = m_rates.Choose(pPort->strName, m_offeredRates.at(nIndex), &strWhy);
@@ -222,7 +221,8 @@ void CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
 // button also reads "Close", and ends that.
 void CMoravik_BTDlg::OnBnClickedOpen() {
     if (m_host.GetPortSelection() < 0) {
-        throw std::invalid_argument(STR_NO_PORT_SELECTED);
+        m_host.ShowMessageBox(STR_NO_PORT_SELECTED, EMessageIcon::Stop);
+        return;
     }
     const SerialPortEntry* pPort = SelectedPort();
     if (m_controller.GetLinkState() != ELinkState::Closed) {
@@ -239,13 +239,13 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
 // An opening the user gave up, or an attempt to reconnect, announces nothing that counts here
 // (Waiting).
 void CMoravik_BTDlg::OnPortOpened() {
-    const EOpenStep step = m_controller.OnPortOpened();
-    if (step != EOpenStep::Failed) {
+    const OpenStep step = m_controller.OnPortOpened();
+    if (step.step != EOpenStep::Failed) {
         return;
     }
     m_host.SetControlText(IDC_OPEN, STR_OPEN);
     // The fixed first line, then why, so the user can act on it.
-    const std::string strWhy = m_controller.GetOpenFailure();
+    const std::string& strWhy = step.why.strLine;
     m_host.ShowMessageBox(strWhy.empty() ? STR_OPEN_FAILED : STR_OPEN_FAILED + ("\n" + strWhy),
                           EMessageIcon::Exclamation);
 }

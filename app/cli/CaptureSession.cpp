@@ -63,12 +63,12 @@ std::optional<int> CCaptureSession::Open(std::int32_t nPort) {
         if (!event || event->event != CCaptureLoop::EEvent::PortOpened) {
             continue;
         }
-        switch (m_controller.OnPortOpened()) {
+        const OpenStep step = m_controller.OnPortOpened();
+        switch (step.step) {
             case EOpenStep::Opened:
                 return std::nullopt;
             case EOpenStep::Failed:
-                m_report.Error(EXIT_NOT_OPENED,
-                               m_strPort + " did not open: " + m_controller.GetOpenFailure());
+                m_report.Error(EXIT_NOT_OPENED, m_strPort + " did not open: " + step.why.strLine);
                 return EXIT_NOT_OPENED;
             case EOpenStep::Waiting:
                 break;

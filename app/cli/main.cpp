@@ -111,9 +111,8 @@ int main(int argc, char* argv[]) {
 
     CSerialPortList portList;
     std::vector<SerialPortEntry> entries;
-    std::string strWhy;
-    if (!portList.ReadPorts(&entries, &strWhy) && !options.bListPorts) {
-        return Fail(EXIT_NOT_OPENED, "no serial port: " + strWhy);
+    if (const Outcome read = portList.ReadPorts(&entries); !read && !options.bListPorts) {
+        return Fail(EXIT_NOT_OPENED, "no serial port: " + read.strLine);
     }
     entries = PortChoice::Sorted(entries);
     if (options.bListPorts) {

@@ -39,18 +39,6 @@ constexpr const char* DEVICE_GONE =
     "the device hung up: the camera was switched off or went out of range, or the adapter was "
     "unplugged";
 
-// Keeps errno across clean-up calls, so the caller of a failed Open sees the first cause.
-class CErrnoGuard {
-public:
-    CErrnoGuard() : m_nSaved(errno) {}
-    ~CErrnoGuard() { errno = m_nSaved; }
-    CErrnoGuard(const CErrnoGuard&) = delete;
-    CErrnoGuard& operator=(const CErrnoGuard&) = delete;
-
-private:
-    int m_nSaved;
-};
-
 // The lock folder of the file system root that holds the device's folder: /var/lock for
 // /dev/ttyUSB0, and a test's own for a device under a test's root.
 std::string LockFolderFor(const std::string& strDevice) {
@@ -239,7 +227,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
             }
             // Waiting on the device failed: the window must hear of it, or the port would look
             // open and receive nothing. The reader then only waits for its stop.
-            queue.Fail("poll: " + std::system_category().message(errno));
+            queue.Fail(Outcome::Failed("poll: " + std::system_category().message(errno), errno));
             notify.PostFailure(nPortNumber);
             WaitForStop();
             return;
@@ -263,7 +251,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         }
         if (!bAlive) {
             notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
-            queue.Fail(DEVICE_GONE);
+            queue.Fail(Outcome::Failed(DEVICE_GONE));
             notify.PostFailure(nPortNumber);
             WaitForStop();
             return;
@@ -291,8 +279,7 @@ CPortDevice::~CPortDevice() {
 
 // Another program that has the port, by the lock file or by its descriptors, is named; the
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
-bool CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
-    m_strOpenFailure.clear();
+Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strDevice = strDevice;
     m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
                                                  std::filesystem::path(strDevice).filename());
@@ -302,29 +289,28 @@ bool CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     }
     if (holder) {
         m_pImpl->pLock.reset();
-        m_strOpenFailure = OpenFailure::InUse(strDevice, *holder);
-        errno = EBUSY;
-        return false;
+        return Outcome::Failed(OpenFailure::InUse(strDevice, *holder), EBUSY);
     }
     if (m_pImpl->OpenDevice(strDevice, nRate)) {
         m_pImpl->pLock->Acquire();
-        return true;
+        return Outcome::Ok();
     }
-    Fail();
-    return false;
+    return Fail();
 }
 
 bool CPortDevice::StartReaderThread(std::int32_t nPort) {
     return m_pImpl->StartReader(nPort);
 }
 
-void CPortDevice::Fail() {
-    const CErrnoGuard keepCause;
-    m_strOpenFailure = m_pImpl->strRateFailure.empty()
-                           ? OpenFailure::FromErrno(m_strDevice, errno)
-                           : m_strDevice + ": " + m_pImpl->strRateFailure;
+Outcome CPortDevice::Fail() {
+    const int nCause = errno;
+    Outcome outcome = Outcome::Failed(m_pImpl->strRateFailure.empty()
+                                          ? OpenFailure::FromErrno(m_strDevice, nCause)
+                                          : m_strDevice + ": " + m_pImpl->strRateFailure,
+                                      nCause);
     m_pImpl->strRateFailure.clear();
     m_pImpl->CloseDevice();
+    return outcome;
 }
 
 void CPortDevice::Close() {

@@ -47,14 +47,11 @@ bool HasUart(const std::string& strRoot, const std::string& strName) {
 }
 
 // The names under strDevDir that are serial ports now, in numbering order.
-bool ListDevices(const std::string& strRoot, const std::string& strDevDir,
-                 std::vector<std::string>* pNames, std::string* pError) {
+Outcome ListDevices(const std::string& strRoot, const std::string& strDevDir,
+                    std::vector<std::string>* pNames) {
     DIR* pDir = ::opendir(strDevDir.c_str());
     if (pDir == nullptr) {
-        if (pError != nullptr) {
-            *pError = "cannot read " + strDevDir + ": " + std::strerror(errno);
-        }
-        return false;
+        return Outcome::Failed("cannot read " + strDevDir + ": " + std::strerror(errno), errno);
     }
     for (;;) {
         errno = 0;
@@ -75,13 +72,11 @@ bool ListDevices(const std::string& strRoot, const std::string& strDevDir,
     const int nReadError = errno;
     ::closedir(pDir);
     if (nReadError != 0) {
-        if (pError != nullptr) {
-            *pError = "cannot read " + strDevDir + ": " + std::strerror(nReadError);
-        }
-        return false;
+        return Outcome::Failed("cannot read " + strDevDir + ": " + std::strerror(nReadError),
+                               nReadError);
     }
     std::sort(pNames->begin(), pNames->end(), PortNaming::NameLess);
-    return true;
+    return Outcome::Ok();
 }
 
 }  // namespace
@@ -89,11 +84,11 @@ bool ListDevices(const std::string& strRoot, const std::string& strDevDir,
 CSerialPortList::CSerialPortList(std::string strSource)
     : m_strSource(strSource.empty() ? "/" : std::move(strSource)) {}
 
-bool CSerialPortList::Scan(std::string* pError) {
+Outcome CSerialPortList::Scan() {
     const std::string strDevDir = JoinPath(m_strSource, "dev");
     std::vector<std::string> names;
-    if (!ListDevices(m_strSource, strDevDir, &names, pError)) {
-        return false;
+    if (Outcome listed = ListDevices(m_strSource, strDevDir, &names); !listed) {
+        return listed;
     }
 
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -125,12 +120,9 @@ bool CSerialPortList::Scan(std::string* pError) {
               [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.nPort < b.nPort; });
     m_present = std::move(present);
     if (m_present.empty()) {
-        if (pError != nullptr) {
-            *pError = "no serial device in " + strDevDir;
-        }
-        return false;
+        return Outcome::Failed("no serial device in " + strDevDir);
     }
-    return true;
+    return Outcome::Ok();
 }
 
 std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {

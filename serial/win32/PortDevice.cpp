@@ -157,6 +157,7 @@ struct CPortDevice::Impl {
     DWORD WaitLimit() const;
 
     std::string strWaitFailure;    // reader only, empty until the reader stopped on a failure
+    DWORD nWaitError = 0;          // reader only: the system's code of strWaitFailure
     std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
 
     CReceiveQueue& queue;
@@ -241,6 +242,7 @@ bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
     }
     bStop.store(false);
     strWaitFailure.clear();
+    nWaitError = 0;
     try {
         reader = std::thread(&Impl::ReaderLoop, this, nPort);
     } catch (const std::system_error&) {
@@ -295,7 +297,8 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
     if (nWait == WAIT_FAILED) {
         // Waiting itself failed: the window must hear of it, or the port would look open and
         // receive nothing.
-        strWaitFailure = "WaitForMultipleObjects: " + SystemMessage(::GetLastError());
+        nWaitError = ::GetLastError();
+        strWaitFailure = "WaitForMultipleObjects: " + SystemMessage(nWaitError);
     }
     if (nWait != WAIT_OBJECT_0 + 1) {
         // Stop, or a failed wait: the operation must end before its block is used again or
@@ -423,7 +426,7 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
     }
     notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
     if (!strWaitFailure.empty()) {
-        queue.Fail(strWaitFailure);
+        queue.Fail(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)));
         notify.PostFailure(nPortNumber);
     }
     WaitForStop();
@@ -440,6 +443,7 @@ bool CPortDevice::Impl::RideOut(DWORD nError) {
         }
         nError = ::GetLastError();
     }
+    nWaitError = nError;
     strWaitFailure = DeviceGoneText(nError);
     return false;
 }
@@ -451,32 +455,29 @@ CPortDevice::~CPortDevice() {
     Close();
 }
 
-bool CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
-    m_strOpenFailure.clear();
+Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strDevice = strDevice;
-    if (m_pImpl->OpenDevice(strDevice, nRate)) {
-        return true;
-    }
-    Fail();
-    return false;
+    return m_pImpl->OpenDevice(strDevice, nRate) ? Outcome::Ok() : Fail();
 }
 
 bool CPortDevice::StartReaderThread(std::int32_t nPort) {
     return m_pImpl->StartReader(nPort);
 }
 
-// Keeps GetLastError's cause across the clean-up.
-void CPortDevice::Fail() {
+// GetLastError's cause is taken before the clean-up can change it.
+Outcome CPortDevice::Fail() {
     const DWORD nCause = ::GetLastError();
     m_pImpl->CloseDevice();
     // "\\.\COM5" reads as "COM5" to the user.
     const std::string strPrefix = "\\\\.\\";
     const std::string strName =
         m_strDevice.rfind(strPrefix, 0) == 0 ? m_strDevice.substr(strPrefix.size()) : m_strDevice;
-    m_strOpenFailure = m_pImpl->strRateFailure.empty() ? OpenFailure::FromError(strName, nCause)
-                                                       : strName + ": " + m_pImpl->strRateFailure;
+    Outcome outcome =
+        Outcome::Failed(m_pImpl->strRateFailure.empty() ? OpenFailure::FromError(strName, nCause)
+                                                        : strName + ": " + m_pImpl->strRateFailure,
+                        static_cast<int>(nCause));
     m_pImpl->strRateFailure.clear();
-    ::SetLastError(nCause);
+    return outcome;
 }
 
 void CPortDevice::Close() {

@@ -53,16 +53,14 @@ std::vector<std::string> ReadValueData(HKEY hKey) {
 CSerialPortList::CSerialPortList(std::string strSource)
     : m_strSource(strSource.empty() ? DEFAULT_KEY : std::move(strSource)) {}
 
-bool CSerialPortList::Scan(std::string* pError) {
+Outcome CSerialPortList::Scan() {
     HKEY hKey = nullptr;
     const LONG nResult =
         ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(m_strSource).c_str(), 0, KEY_READ, &hKey);
     if (nResult != ERROR_SUCCESS) {
-        if (pError != nullptr) {
-            *pError = "RegOpenKeyExW(HKEY_LOCAL_MACHINE\\" + m_strSource +
-                      "): " + SystemMessage(static_cast<DWORD>(nResult));
-        }
-        return false;
+        return Outcome::Failed("RegOpenKeyExW(HKEY_LOCAL_MACHINE\\" + m_strSource +
+                                   "): " + SystemMessage(static_cast<DWORD>(nResult)),
+                               static_cast<int>(nResult));
     }
     const std::vector<std::string> names = ReadValueData(hKey);
     ::RegCloseKey(hKey);
@@ -81,7 +79,7 @@ bool CSerialPortList::Scan(std::string* pError) {
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_present = std::move(present);
-    return true;
+    return Outcome::Ok();
 }
 
 std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {

@@ -463,7 +463,7 @@ protected:
     EOpenStep Attempt() {
         m_pController->OnTimer(ECaptureTimer::Reconnect);
         EXPECT_TRUE(m_pController->IsOpening());
-        return m_pController->OnPortOpened();
+        return m_pController->OnPortOpened().step;
     }
 };
 
@@ -539,7 +539,7 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
     Lose();
     m_pController->OnTimer(ECaptureTimer::Reconnect);
     m_pController->Close();
-    EXPECT_EQ(m_pController->OnPortOpened(), EOpenStep::Waiting);
+    EXPECT_EQ(m_pController->OnPortOpened().step, EOpenStep::Waiting);
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
     EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3}));

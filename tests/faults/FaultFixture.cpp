@@ -5,6 +5,7 @@
 
 #include "res/Strings.h"
 #include "serial/CnComm.h"
+#include "support/OutcomeAssert.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,7 @@ void FaultTest::SetUp() {
     m_pLine = std::make_unique<CPtyLine>();
     Relink(*m_pLine);
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
-    std::string strError;
-    ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
+    ASSERT_TRUE(Succeeded(m_pList->Scan()));
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
     m_pController =
         std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), *m_pStore);

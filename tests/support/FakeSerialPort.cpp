@@ -1,17 +1,18 @@
 #include "support/FakeSerialPort.h"
 
 #include <algorithm>
+#include <utility>
 
-bool CFakeSerialPort::Open(std::int32_t nPort) {
+Outcome CFakeSerialPort::Open(std::int32_t nPort) {
     return OpenAt(nPort, m_nRate);
 }
 
-bool CFakeSerialPort::OpenAt(std::int32_t nPort, std::uint32_t nRate) {
+Outcome CFakeSerialPort::OpenAt(std::int32_t nPort, std::uint32_t nRate) {
     m_opened.push_back(nPort);
     m_openedRates.push_back(nRate);
     m_bOpen = IsValidPortNumber(nPort) &&
               std::find(m_missing.begin(), m_missing.end(), nPort) == m_missing.end();
-    return m_bOpen;
+    return m_bOpen ? Outcome::Ok() : Outcome::Failed(m_strOpenFailure);
 }
 
 void CFakeSerialPort::BeginOpen(std::int32_t nPort) {
@@ -21,12 +22,14 @@ void CFakeSerialPort::BeginOpen(std::int32_t nPort) {
     m_nOpeningRate = m_nRate;
 }
 
-EOpenStep CFakeSerialPort::FinishOpen() {
+OpenStep CFakeSerialPort::FinishOpen() {
     if (!m_bOpening) {
-        return EOpenStep::Waiting;
+        return {};
     }
     m_bOpening = false;
-    return OpenAt(m_nOpening, m_nOpeningRate) ? EOpenStep::Opened : EOpenStep::Failed;
+    Outcome opened = OpenAt(m_nOpening, m_nOpeningRate);
+    const EOpenStep step = opened ? EOpenStep::Opened : EOpenStep::Failed;
+    return {step, std::move(opened)};
 }
 
 void CFakeSerialPort::Close() {

@@ -20,15 +20,15 @@ class CFakeSerialPort : public ISerialPort {
 public:
     void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
     void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
-    bool Open(std::int32_t nPort) override;
+    // A number that does not open fails with m_strOpenFailure.
+    Outcome Open(std::int32_t nPort) override;
     // The opening waits until the test delivers the window's PortOpened; FinishOpen then opens
     // as Open would.
     void BeginOpen(std::int32_t nPort) override;
-    EOpenStep FinishOpen() override;
+    OpenStep FinishOpen() override;
     bool IsOpening() const override { return m_bOpening; }
     void Close() override;
     bool IsOpen() const override { return m_bOpen; }
-    std::string GetOpenFailure() const override { return m_strOpenFailure; }
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
@@ -40,8 +40,11 @@ public:
     void HoldNotify() override { m_bNotifyPosted = true; }
     bool IsNotifyPosted() const override { return m_bNotifyPosted; }
     // The failure comes after the bytes received before it, as from the real port.
-    std::string TakeReaderFailure() override {
-        return m_queue.empty() ? std::exchange(m_strFailure, {}) : std::string();
+    Outcome TakeReaderFailure() override {
+        if (!m_queue.empty() || m_strFailure.empty()) {
+            return Outcome::Ok();
+        }
+        return Outcome::Failed(std::exchange(m_strFailure, {}));
     }
 
     // Bytes arrive from the camera.
@@ -66,7 +69,7 @@ public:
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
 
 private:
-    bool OpenAt(std::int32_t nPort, std::uint32_t nRate);
+    Outcome OpenAt(std::int32_t nPort, std::uint32_t nRate);
 
     bool m_bOpen = false;
     bool m_bOpening = false;

@@ -119,12 +119,11 @@ public:
 // cannot be read.
 class CFakePortList : public IPortList {
 public:
-    bool ReadPorts(std::vector<SerialPortEntry>* pEntries, std::string* pError) override {
+    Outcome ReadPorts(std::vector<SerialPortEntry>* pEntries) override {
         for (const std::string& strText : m_ports) {
             pEntries->push_back({PortNumberFromEntry(strText), strText, "", strText});
         }
-        *pError = m_strError;
-        return m_strError.empty();
+        return m_strError.empty() ? Outcome::Ok() : Outcome::Failed(m_strError);
     }
 
     std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};

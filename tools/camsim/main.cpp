@@ -75,9 +75,8 @@ void PrintPortEntry(const std::string& strLink) {
         return;
     }
     CSerialPortList list;
-    std::string strError;
-    if (!list.Scan(&strError)) {
-        std::cout << "port list entry: unknown (" << strError << ")" << std::endl;
+    if (const Outcome scanned = list.Scan(); !scanned) {
+        std::cout << "port list entry: unknown (" << scanned.strLine << ")" << std::endl;
         return;
     }
     for (const SerialPortEntry& entry : list.GetPresent()) {
@@ -92,9 +91,8 @@ void PrintPortEntry(const std::string& strLink) {
 
 int ListPorts() {
     CSerialPortList list;
-    std::string strError;
-    if (!list.Scan(&strError)) {
-        std::cerr << "camsim: " << strError << '\n';
+    if (const Outcome scanned = list.Scan(); !scanned) {
+        std::cerr << "camsim: " << scanned.strLine << '\n';
         return EXIT_FAILED;
     }
     for (const SerialPortEntry& entry : list.GetPresent()) {

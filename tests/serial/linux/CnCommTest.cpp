@@ -19,6 +19,7 @@
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
 #include "serial/ReceiveAnnouncer.h"
+#include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
 #include "support/ProcessCpuTime.h"
 #include "support/RecordingNotify.h"
@@ -218,11 +219,11 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_TRUE(bPosted);
 
-    EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
+    EXPECT_TRUE(port.TakeReaderFailure()) << "bytes come first";
     EXPECT_EQ(port.GetQueuedCount(), 4u);
     EXPECT_EQ(DrainPort(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ(port.TakeReaderFailure(), "poll: Invalid argument");
-    EXPECT_EQ(port.TakeReaderFailure(), "");
+    EXPECT_EQ(port.TakeReaderFailure().strLine, "poll: Invalid argument");
+    EXPECT_TRUE(port.TakeReaderFailure());
     EXPECT_TRUE(port.IsOpen());
     port.Close();
 }
@@ -293,11 +294,11 @@ TEST_F(PtyTest, HangUpIsReportedOnceAfterItsBytesAndLeavesTheProcessIdle) {
     CloseMaster();
     // Not re-armed since the first: only the failure's own post can come.
     ASSERT_TRUE(notify.WaitForPosts(2, 2000ms));
-    EXPECT_EQ(port.TakeReaderFailure(), "") << "bytes come first";
+    EXPECT_TRUE(port.TakeReaderFailure()) << "bytes come first";
     EXPECT_EQ(DrainPort(port, 4, 100ms), (std::vector<std::uint8_t>{1, 2, 3, 4}));
-    const std::string strFailure = port.TakeReaderFailure();
+    const std::string strFailure = port.TakeReaderFailure().strLine;
     EXPECT_NE(strFailure.find("hung up"), std::string::npos) << strFailure;
-    EXPECT_EQ(port.TakeReaderFailure(), "");
+    EXPECT_TRUE(port.TakeReaderFailure());
 
     const std::size_t nPosts = notify.Times().size();
     const double dStart = ProcessCpuSeconds();
@@ -337,8 +338,9 @@ TEST_F(PtyTest, BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReader) {
 
     port.BeginOpen(2);  // no such port: closes the open one and fails, announced alike
     ASSERT_TRUE(notify.WaitForOpened(2, 2000ms));
-    EXPECT_EQ(port.FinishOpen(), EOpenStep::Failed);
-    EXPECT_EQ(port.GetOpenFailure(), "COM2: no such serial port");
+    const OpenStep failed = port.FinishOpen();
+    EXPECT_EQ(failed.step, EOpenStep::Failed);
+    EXPECT_EQ(failed.why.strLine, "COM2: no such serial port");
     EXPECT_FALSE(port.IsOpen());
 }
 
@@ -360,7 +362,7 @@ TEST_F(PtyTest, GivingUpAnOpeningLeavesNothingOpen) {
     std::this_thread::sleep_for(300ms);  // every opening's thread has ended
     EXPECT_EQ(port.FinishOpen(), EOpenStep::Waiting);
     CnComm other(*m_pList);
-    EXPECT_TRUE(other.Open(1)) << other.GetOpenFailure();
+    EXPECT_TRUE(Succeeded(other.Open(1)));
 }
 
 TEST_F(PtyTest, InvalidAndUnknownNumbersAreRefused) {

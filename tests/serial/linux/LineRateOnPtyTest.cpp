@@ -9,6 +9,7 @@
 
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
+#include "support/OutcomeAssert.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TerminalSpeed ReadSpeed(int nFd) {
 
 TEST_F(PtyTest, OpensAt115200UntilARateIsChosen) {
     CnComm port(*m_pList);
-    ASSERT_TRUE(port.Open(1)) << port.GetOpenFailure();
+    ASSERT_TRUE(Succeeded(port.Open(1)));
     EXPECT_EQ(ReadSpeed(m_nSlave).nOutput, 115200u);
     EXPECT_EQ(ReadSpeed(m_nSlave).nInput, 115200u);
 }
@@ -40,7 +41,7 @@ TEST_F(PtyTest, TheTerminalRunsAtTheChosenRate) {
         SCOPED_TRACE(nRate);
         CnComm port(*m_pList);
         port.SetLineRate(nRate);
-        ASSERT_TRUE(port.Open(1)) << port.GetOpenFailure();
+        ASSERT_TRUE(Succeeded(port.Open(1)));
         const TerminalSpeed speed = ReadSpeed(m_nSlave);
         EXPECT_EQ(speed.nOutput, nRate);
         EXPECT_EQ(speed.nInput, nRate);
@@ -60,6 +61,6 @@ TEST_F(PtyTest, AnOpeningOffTheWindowThreadTakesTheRateOfItsStart) {
     port.BeginOpen(1);
     port.SetLineRate(9600);  // for the next opening
     ASSERT_TRUE(notify.WaitForOpened(1, std::chrono::seconds(5)));
-    ASSERT_EQ(port.FinishOpen(), EOpenStep::Opened) << port.GetOpenFailure();
+    ASSERT_TRUE(Succeeded(port.FinishOpen().why));
     EXPECT_EQ(ReadSpeed(m_nSlave).nOutput, 250000u);
 }

@@ -20,6 +20,7 @@
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
 #include "serial/linux/OpenFailure.h"
+#include "support/OutcomeAssert.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -177,11 +178,9 @@ TEST(OpenFailureText, RefusedPermissionReadsTheDevicesOwnerGroupAndMode) {
 TEST_F(PortInUseTest, VanishedDeviceIsNamedAsNotThere) {
     m_root.Link("/dev/pts/no-such-terminal");
     CnComm port(*m_pList);
-    EXPECT_FALSE(port.Open(1));
-    EXPECT_EQ(port.GetOpenFailure(),
+    EXPECT_EQ(port.Open(1).strLine,
               Device() + ": the device is not there (No such file or directory)");
-    EXPECT_FALSE(port.Open(7));
-    EXPECT_EQ(port.GetOpenFailure(), "COM7: no such serial port");
+    EXPECT_EQ(port.Open(7).strLine, "COM7: no such serial port");
 }
 
 // A program that merely opened the terminal would take bytes from the line.
@@ -189,12 +188,11 @@ TEST_F(PortInUseTest, AnotherProcessHoldingTheTerminalIsNamed) {
     CSleeper holder(m_line.SlavePath());
     ASSERT_TRUE(WaitUntilHeld(holder.Pid()));
     CnComm port(*m_pList);
-    EXPECT_FALSE(port.Open(1));
-    EXPECT_EQ(port.GetOpenFailure(),
+    EXPECT_EQ(port.Open(1).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
     EXPECT_FALSE(port.IsOpen());
     holder.End();
-    EXPECT_TRUE(port.Open(1)) << port.GetOpenFailure();
+    EXPECT_TRUE(Succeeded(port.Open(1)));
 }
 
 // The lock of a live program refuses; a stale one is not obeyed; while open the lock is ours,
@@ -205,12 +203,11 @@ TEST_F(PortInUseTest, LockFileLivesWithTheOpenPort) {
     std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(other.Pid()));
     WriteLock(szPid);
     CnComm port(*m_pList);
-    EXPECT_FALSE(port.Open(1));
-    EXPECT_EQ(port.GetOpenFailure(),
+    EXPECT_EQ(port.Open(1).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(other.Pid()) + ")");
 
     other.End();  // its lock is stale now
-    ASSERT_TRUE(port.Open(1)) << port.GetOpenFailure();
+    ASSERT_TRUE(Succeeded(port.Open(1)));
     std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(getpid()));
     EXPECT_EQ(ReadText(LockFile()), szPid);
     port.Close();

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <thread>
 
+#include "support/OutcomeAssert.h"
+
 void PtyTest::SetUp() {
     m_root.Link(m_line.SlavePath());
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
-    std::string strError;
-    ASSERT_TRUE(m_pList->Scan(&strError)) << strError;
+    ASSERT_TRUE(Succeeded(m_pList->Scan()));
     ASSERT_EQ(m_pList->GetPresent().size(), 1u);
     ASSERT_EQ(m_pList->GetPresent()[0].nPort, 1);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "serial/SerialPortList.h"
+#include "support/OutcomeAssert.h"
 #include "support/linux/DeviceRoot.h"
 
 namespace {
@@ -61,8 +62,7 @@ TEST_F(SerialPortListTest, FindsSerialDevicesInFixedOrder) {
     AddDevice("console");
     ASSERT_EQ(::symlink("missing", (Dev() + "/ttyACM2").c_str()), 0);
 
-    std::string strError;
-    ASSERT_TRUE(m_list.Scan(&strError)) << strError;
+    ASSERT_TRUE(Succeeded(m_list.Scan()));
     const std::vector<std::string> expected = {
         "COM1 (ttyS0)",   "COM2 (ttyUSB0)", "COM3 (ttyUSB2)", "COM4 (ttyUSB10)",
         "COM5 (ttyACM0)", "COM6 (ttyAMA3)", "COM7 (rfcomm0)",
@@ -99,8 +99,9 @@ TEST_F(SerialPortListTest, UnreadableDeviceDirectoryGivesFalseWithMessage) {
     ASSERT_TRUE(m_list.Scan());
     std::filesystem::remove_all(Dev());
 
-    std::string strError;
-    EXPECT_FALSE(m_list.Scan(&strError));
+    const Outcome scanned = m_list.Scan();
+    EXPECT_FALSE(scanned);
+    const std::string& strError = scanned.strLine;
     EXPECT_NE(strError.find(Dev()), std::string::npos) << strError;
     EXPECT_NE(strError.find("No such file or directory"), std::string::npos) << strError;
     EXPECT_EQ(PresentTexts(), (std::vector<std::string>{"COM1 (ttyUSB0)"}));  // kept
@@ -113,8 +114,9 @@ TEST_F(SerialPortListTest, NoSerialDeviceGivesFalseAndAnEmptyList) {
     std::filesystem::remove(Dev() + "/ttyUSB0");
     ASSERT_EQ(::symlink("/dev/null", (Dev() + "/null").c_str()), 0);  // not a serial name
 
-    std::string strError;
-    EXPECT_FALSE(m_list.Scan(&strError));
+    const Outcome scanned = m_list.Scan();
+    EXPECT_FALSE(scanned);
+    const std::string& strError = scanned.strLine;
     EXPECT_EQ(strError, "no serial device in " + Dev());
     EXPECT_TRUE(PresentTexts().empty());
 }

@@ -21,6 +21,7 @@
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
 #include "serial/win32/Utf16.h"
+#include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
 #include "support/ProcessCpuTime.h"
 #include "support/RecordingNotify.h"
@@ -146,13 +147,13 @@ DWORD TerminalRate(std::int32_t nPort) {
 }
 
 TEST_F(CnCommLinkTest, TheTerminalRunsAtTheChosenRate) {
-    ASSERT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+    ASSERT_TRUE(Succeeded(m_port.Open(m_nPort)));
     EXPECT_EQ(TerminalRate(m_nPort), 115200u) << "the default";
     m_port.Close();
     for (const std::uint32_t nRate : {9600u, 57600u, 230400u, 921600u, 1000000u, 3000000u}) {
         SCOPED_TRACE(nRate);
         m_port.SetLineRate(nRate);
-        ASSERT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+        ASSERT_TRUE(Succeeded(m_port.Open(m_nPort)));
         EXPECT_EQ(TerminalRate(m_nPort), nRate);
         const std::vector<std::uint8_t> data = {0xFF, 0xD8, 0x11, 0x13, 0x00, 0xFF, 0xD9};
         ASSERT_TRUE(m_peer.WriteAll(data));
@@ -166,15 +167,16 @@ TEST_F(CnCommLinkTest, TheTerminalRunsAtTheChosenRate) {
 TEST_F(CnCommLinkTest, ARateTheDeviceRefusesLeavesThePortClosedAndSaysWhy) {
     const DWORD nBefore = TerminalRate(m_nPort);
     m_port.SetLineRate(250000);
-    EXPECT_FALSE(m_port.Open(m_nPort));
+    const Outcome opened = m_port.Open(m_nPort);
+    EXPECT_FALSE(opened);
     EXPECT_FALSE(m_port.IsOpen());
-    const std::string strWhy = m_port.GetOpenFailure();
+    const std::string& strWhy = opened.strLine;
     EXPECT_EQ(
         strWhy.rfind("COM" + std::to_string(m_nPort) + ": the device refused 250000 baud: ", 0), 0u)
         << strWhy;
     EXPECT_EQ(TerminalRate(m_nPort), nBefore) << "the line is left as it was";
     m_port.SetLineRate(115200);
-    EXPECT_TRUE(m_port.Open(m_nPort)) << m_port.GetOpenFailure();
+    EXPECT_TRUE(Succeeded(m_port.Open(m_nPort)));
 }
 
 // Opening off the window thread: its end is announced, FinishOpen starts the reader; an opening
@@ -188,7 +190,7 @@ TEST_F(CnCommLinkTest, BeginOpenAnnouncesItsEndAndAGivenUpOneLeavesThePortFree) 
 
     m_port.BeginOpen(m_nPort);
     ASSERT_TRUE(m_notify.WaitForOpened(1, 5s));
-    ASSERT_EQ(m_port.FinishOpen(), EOpenStep::Opened) << m_port.GetOpenFailure();
+    ASSERT_TRUE(Succeeded(m_port.FinishOpen().why));
     const std::vector<std::uint8_t> marker = {0xFF, 0xD8};
     ASSERT_TRUE(m_peer.WriteAll(marker));
     EXPECT_EQ(DrainPort(m_port, 2, 5s), marker);
@@ -285,9 +287,9 @@ TEST_F(CnCommLinkTest, VanishedFarEndIsReportedOnceAfterItsBytes) {
     const std::size_t nPostsBefore = m_notify.Count();
     ASSERT_TRUE(CutLink());
     ASSERT_TRUE(m_notify.WaitForPosts(nPostsBefore + 1, 5000ms)) << "the loss was not announced";
-    const std::string strFailure = m_port.TakeReaderFailure();
+    const std::string strFailure = m_port.TakeReaderFailure().strLine;
     EXPECT_NE(strFailure.find("switched off"), std::string::npos) << strFailure;
-    EXPECT_EQ(m_port.TakeReaderFailure(), "");
+    EXPECT_TRUE(m_port.TakeReaderFailure());
 
     std::this_thread::sleep_for(300ms);
     const std::size_t nPosts = m_notify.Count();
@@ -358,9 +360,9 @@ TEST(OpenFailureText, AFarEndThatDidNotAnswerSaysWhatToCheck) {
 TEST(CnCommOpenTest, MissingDeviceKeepsTheSystemsCause) {
     CSerialPortList list;
     CnComm port(list);
-    ::SetLastError(ERROR_SUCCESS);
-    ASSERT_FALSE(port.Open(200));
-    const DWORD nCause = ::GetLastError();
+    const Outcome opened = port.Open(200);
+    ASSERT_FALSE(opened);
+    const auto nCause = static_cast<DWORD>(opened.nSystemCode);
     EXPECT_NE(nCause, static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(port.GetOpenFailure(), "COM200: " + SystemMessage(nCause));
+    EXPECT_EQ(opened.strLine, "COM200: " + SystemMessage(nCause));
 }

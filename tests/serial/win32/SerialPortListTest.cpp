@@ -131,8 +131,9 @@ TEST_F(SerialPortListTest, MissingKeyFailsWithTheSystemsMessageAndKeepsTheList) 
     ASSERT_TRUE(m_list.Scan());
     DeleteKey();
 
-    std::string strError;
-    EXPECT_FALSE(m_list.Scan(&strError));
+    const Outcome scanned = m_list.Scan();
+    EXPECT_FALSE(scanned);
+    const std::string& strError = scanned.strLine;
     EXPECT_NE(strError.find(SystemMessage(ERROR_FILE_NOT_FOUND)), std::string::npos) << strError;
     EXPECT_NE(strError.find("RegOpenKeyExW"), std::string::npos) << strError;
     EXPECT_EQ(Names(m_list.GetPresent()), std::vector<std::string>{"COM3"});
