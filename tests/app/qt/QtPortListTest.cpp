@@ -1,4 +1,5 @@
-// The port list as the window behaviour sees it through the host.
+// What the Qt port list alone does: its field shows the device, and typed text selects nothing.
+// The sorting and the selection both hosts share are in DialogHostContract.h.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,39 +24,10 @@ protected:
         }
     }
 
-    std::vector<std::string> Entries() {
-        std::vector<std::string> entries;
-        for (int i = 0; i < PortList()->count(); ++i) {
-            entries.push_back(m_host.GetPortEntryText(i));
-        }
-        return entries;
-    }
-
     QComboBox* PortList() { return m_host.findChild<QComboBox*>("IDC_PORT_LIST"); }
 
     CQtDialogHost m_host;
 };
-
-TEST_F(QtPortListTest, EntriesAreSortedAsTextAndAddingSelectsNothing) {
-    Add({"COM4 (ttyS3)", "COM10 (ttyUSB0)", "COM1 (ttyS0)", "COM3 (rfcomm0)", "COM11 (ttyUSB1)",
-         "com2 (ttyS1)", "COM3 (rfcomm0)"});
-    EXPECT_EQ(Entries(), (std::vector<std::string>{
-                             "COM1 (ttyS0)", "COM10 (ttyUSB0)", "COM11 (ttyUSB1)", "com2 (ttyS1)",
-                             "COM3 (rfcomm0)", "COM3 (rfcomm0)", "COM4 (ttyS3)"}));
-    EXPECT_EQ(m_host.GetPortSelection(), -1);
-    EXPECT_EQ(PortList()->currentText(), "");
-}
-
-TEST_F(QtPortListTest, SelectingPastTheEndSelectsNothingAndEmptiesTheEditField) {
-    Add({"COM1", "COM3", "COM4", "COM10", "COM11"});
-    m_host.SelectPortEntry(3);
-    EXPECT_EQ(m_host.GetPortSelection(), 3);
-    EXPECT_EQ(PortList()->currentText(), "COM3");
-
-    m_host.SelectPortEntry(5);
-    EXPECT_EQ(m_host.GetPortSelection(), -1);
-    EXPECT_EQ(PortList()->currentText(), "");
-}
 
 TEST_F(QtPortListTest, TypedTextLeavesNoEntrySelectedUntilOneIsPickedAgain) {
     Add({"COM1", "COM3", "COM4", "COM10"});
@@ -117,13 +88,6 @@ TEST_F(QtPortListTest, TheDeviceInTheFieldKeepsTheSelection) {
     emit PortList()->lineEdit()->editingFinished();
     EXPECT_EQ(m_host.GetPortSelection(), 1);
     EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
-}
-
-TEST_F(QtPortListTest, AnEntryOutsideTheListIsAnError) {
-    Add({"COM1"});
-    EXPECT_EQ(m_host.GetPortEntryText(0), "COM1");
-    EXPECT_THROW(m_host.GetPortEntryText(1), std::out_of_range);
-    EXPECT_THROW(m_host.GetPortEntryText(-1), std::out_of_range);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The Win32 host running the dialog IDD_MAIN under Wine: the template's controls, the events it
-// delivers to the window behaviour, the operations the behaviour calls, and the preview.
+// What the Win32 host alone does, under Wine: the template's layout, styles and scaling, every
+// window command and its default handling, the port list's notifications and dropped width,
+// the icons, the UM_ answers, errors shown in a box, and the preview. What both hosts do is
+// tested once for both (DialogHostContract.h).
 #include <gtest/gtest.h>
 
 // <windows.h> comes first, the others build on it.
@@ -16,6 +18,7 @@
 
 #include "HostRun.h"
 #include "PictureTestSupport.h"
+#include "Win32WindowDriver.h"
 #include "app/win32/Win32DialogHost.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
@@ -140,13 +143,8 @@ TEST_F(Win32DialogHostTest, ControlsSitWhereTheTemplatePutsThem) {
     });
 }
 
-TEST_F(Win32DialogHostTest, WindowHasTheTemplatesTextsStylesAndTabOrder) {
+TEST_F(Win32DialogHostTest, WindowHasTheTemplatesStylesAndTabOrder) {
     m_run.Run([](HWND hwnd) {
-        EXPECT_EQ(WindowText(hwnd), ToUtf16(STR_MAIN_CAPTION));
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_OPEN)), ToUtf16(STR_OPEN));
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_SNAPSHOT)), ToUtf16(STR_SNAPSHOT));
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_VIDEO)), ToUtf16(STR_VIDEO));
-
         const auto nStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
         EXPECT_EQ(nStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
         EXPECT_NE(nStyle & WS_SYSMENU, 0u);
@@ -163,10 +161,7 @@ TEST_F(Win32DialogHostTest, WindowHasTheTemplatesTextsStylesAndTabOrder) {
         EXPECT_EQ(style(IDC_OPEN) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
         EXPECT_EQ(style(IDC_SNAPSHOT) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
 
-        // The focus starts in the port list, and Tab goes on in the template's order.
-        const HWND hwndPortList = GetDlgItem(hwnd, IDC_PORT_LIST);
-        const HWND hwndFocus = GetFocus();
-        EXPECT_TRUE(hwndFocus == hwndPortList || IsChild(hwndPortList, hwndFocus));
+        // Tab goes on in the template's order.
         const int order[] = {IDC_PORT_LIST, IDC_OPEN, IDC_SNAPSHOT, IDC_VIDEO, IDC_PORT_LIST};
         for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
             EXPECT_EQ(GetNextDlgTabItem(hwnd, GetDlgItem(hwnd, order[i]), FALSE),
@@ -187,61 +182,12 @@ TEST_F(Win32DialogHostTest, OpensCentredInTheWorkArea) {
     });
 }
 
-TEST_F(Win32DialogHostTest, AppendsTheAboutItemAfterASeparatorAtTheEndOfTheSystemMenu) {
+// Picked, a submenu's item comes as a window command from Windows and as a menu command from
+// Wine; both reach the behaviour as the window command, and a menu command of another number is
+// no window command.
+TEST_F(Win32DialogHostTest, ASubMenuItemSentAsAMenuCommandIsTheWindowCommand) {
     m_run.Run([this](HWND hwnd) {
-        ASSERT_TRUE(m_host.HasSystemMenu());
-        const HMENU hMenu = GetSystemMenu(hwnd, FALSE);
-        const int nBefore = GetMenuItemCount(hMenu);
-        m_host.AppendMenuSeparator();
-        m_host.AppendMenuItem(IDM_ABOUT, STR_ABOUT_MENU);
-        ASSERT_EQ(GetMenuItemCount(hMenu), nBefore + 2);
-
-        EXPECT_NE(GetMenuState(hMenu, static_cast<UINT>(nBefore), MF_BYPOSITION) & MF_SEPARATOR,
-                  0u);
-        EXPECT_EQ(GetMenuItemID(hMenu, nBefore + 1), static_cast<UINT>(IDM_ABOUT));
-        wchar_t szText[128] = L"";
-        GetMenuStringW(hMenu, static_cast<UINT>(nBefore + 1), szText, 128, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(szText), ToUtf16(STR_ABOUT_MENU));
-    });
-}
-
-// The rates' submenu: its items send their window commands, and one of them at a time shows as
-// chosen (none when the chosen command is not among them).
-TEST_F(Win32DialogHostTest, ASubMenuOfTheSystemMenuShowsWhichItemIsChosen) {
-    m_run.Run([this](HWND hwnd) {
-        const HMENU hMenu = GetSystemMenu(hwnd, FALSE);
-        const int nBefore = GetMenuItemCount(hMenu);
-        m_host.AppendSubMenu(
-            "Baud rate(&B)",
-            {{0x100, "9600 baud"}, {0x110, "115200 baud"}, {0x120, "3000000 baud"}});
-        ASSERT_EQ(GetMenuItemCount(hMenu), nBefore + 1);
-        const HMENU hSubMenu = GetSubMenu(hMenu, nBefore);
-        ASSERT_NE(hSubMenu, nullptr);
-        wchar_t szText[128] = L"";
-        GetMenuStringW(hMenu, static_cast<UINT>(nBefore), szText, 128, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(szText), L"Baud rate(&B)");
-        ASSERT_EQ(GetMenuItemCount(hSubMenu), 3);
-        EXPECT_EQ(GetMenuItemID(hSubMenu, 2), 0x120u);
-        GetMenuStringW(hSubMenu, 2, szText, 128, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(szText), L"3000000 baud");
-
-        const auto Checked = [&] {
-            std::vector<bool> checked;
-            for (UINT nId : {0x100u, 0x110u, 0x120u}) {
-                checked.push_back((GetMenuState(hSubMenu, nId, MF_BYCOMMAND) & MF_CHECKED) != 0);
-            }
-            return checked;
-        };
-        m_host.CheckMenuRadio(0x100, 0x120, 0x110);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false}));
-        m_host.CheckMenuRadio(0x100, 0x120, 0x120);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
-        m_host.CheckMenuRadio(0x100, 0x120, 0x130);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
-
-        // Picked, an item comes as a window command from Windows and as a menu command from
-        // Wine; a menu command of another number is no window command.
-        SendMessageW(hwnd, WM_SYSCOMMAND, 0x110, 0);
+        m_host.AppendSubMenu("Baud rate(&B)", {{0x100, "9600 baud"}, {0x120, "3000000 baud"}});
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x120, 0), 0);
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x130, 0), 0);
     });
@@ -250,7 +196,7 @@ TEST_F(Win32DialogHostTest, ASubMenuOfTheSystemMenuShowsWhichItemIsChosen) {
         EXPECT_EQ(event.message, EDialogMessage::SysCommand);
         commands.push_back(event.nParam);
     }
-    EXPECT_EQ(commands, (std::vector<std::uint32_t>{0x110, 0x120}));
+    EXPECT_EQ(commands, (std::vector<std::uint32_t>{0x120}));
 }
 
 TEST_F(Win32DialogHostTest, EveryWindowCommandReachesTheBehaviourWithItsIdentifier) {
@@ -290,96 +236,25 @@ TEST_F(Win32DialogHostTest, ACommandHandedBackGetsTheDefaultHandling) {
     });
 }
 
-TEST_F(Win32DialogHostTest, EndDialogEndsTheRunWithItsCode) {
-    const int nResult = m_run.Run([this](HWND) { m_host.EndDialog(1234); }, false);
-    EXPECT_EQ(nResult, 1234);
+TEST_F(Win32DialogHostTest, TheWindowIsGoneOnceTheRunHasEnded) {
+    m_run.Run([this](HWND) { m_host.EndDialog(1234); }, false);
     EXPECT_EQ(m_host.GetWindow(), nullptr);
 }
 
-TEST_F(Win32DialogHostTest, DialogKeysEndTheDialogWithoutTheCloseRequest) {
-    struct Case {
-        WPARAM nKey;
-        int nResult;
-    };
-    for (const Case& c : {Case{VK_ESCAPE, IDCANCEL}, Case{VK_RETURN, IDOK}}) {
-        CWin32DialogHost host;
-        CHostRun run(host);
-        const int nResult = run.Run(
-            [&](HWND) {
-                // To the focused port list, through the dialog's own message loop.
-                PostMessageW(GetFocus(), WM_KEYDOWN, c.nKey, 1);
-                PostMessageW(GetFocus(), WM_KEYUP, c.nKey, 0xC0000001);
-            },
-            false);
-        EXPECT_EQ(nResult, c.nResult) << c.nKey;
-        EXPECT_EQ(run.CountOfBody(EDialogMessage::Close), 0) << c.nKey;
-    }
-}
-
-TEST_F(Win32DialogHostTest, CloseRequestGoesToTheBehaviour) {
-    m_run.SetReaction([this](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::Close) {
-            m_host.EndDialog(IDCANCEL);
-        }
-    });
-    const int nResult = m_run.Run([](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }, false);
-    EXPECT_EQ(nResult, IDCANCEL);
-    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 1);
-}
-
-TEST_F(Win32DialogHostTest, ClicksReachTheBehaviourAndTheCheckBoxHasToggledFirst) {
-    std::vector<bool> ticks;
-    m_run.SetReaction([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::ClickedVideo) {
-            ticks.push_back(m_host.IsChecked(IDC_VIDEO));
-        }
-    });
+// The port list's notifications are no clicks: a pick is announced as such, the rest not at all.
+TEST_F(Win32DialogHostTest, OfThePortListsNotificationsOnlyThePickIsAnnounced) {
     m_run.Run([](HWND hwnd) {
-        SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);
-        SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
-        SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
-        SendDlgItemMessageW(hwnd, IDC_VIDEO, BM_CLICK, 0, 0);
-        // The port list's notifications are no clicks: a pick is announced as such, the rest
-        // not at all.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_DROPDOWN),
-                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
+        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        for (const WORD nCode : {CBN_SELCHANGE, CBN_DROPDOWN, CBN_EDITCHANGE, CBN_SETFOCUS}) {
+            SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, nCode),
+                         reinterpret_cast<LPARAM>(hwndList));
+        }
     });
     std::vector<EDialogMessage> messages;
     for (const HostEvent& event : m_run.EventsOfBody()) {
         messages.push_back(event.message);
     }
-    EXPECT_EQ(messages, (std::vector<EDialogMessage>{
-                            EDialogMessage::ClickedOpen, EDialogMessage::ClickedSnapshot,
-                            EDialogMessage::ClickedVideo, EDialogMessage::ClickedVideo,
-                            EDialogMessage::PortSelected}));
-    EXPECT_EQ(ticks, (std::vector<bool>{true, false}));
-}
-
-TEST_F(Win32DialogHostTest, PortListSortsAsTextAndSelectsByIndex) {
-    m_run.Run([this](HWND hwnd) {
-        for (const char* pszEntry : {"COM1", "COM3", "COM4", "COM10", "COM11"}) {
-            m_host.AddPortEntry(pszEntry);
-        }
-        const char* sorted[] = {"COM1", "COM10", "COM11", "COM3", "COM4"};
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(m_host.GetPortEntryText(i), sorted[i]);
-        }
-        EXPECT_EQ(m_host.GetPortSelection(), -1);
-        m_host.SelectPortEntry(3);
-        EXPECT_EQ(m_host.GetPortSelection(), 3);
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_PORT_LIST)), L"COM3");
-
-        // Past the end: nothing selected and the edit field empty.
-        m_host.SelectPortEntry(5);
-        EXPECT_EQ(m_host.GetPortSelection(), -1);
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_PORT_LIST)), L"");
-        EXPECT_THROW(m_host.GetPortEntryText(5), std::invalid_argument);
-
-        m_host.AddPortEntry("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
-        EXPECT_EQ(m_host.GetPortEntryText(5), "COM5 (蓝牙)");
-    });
+    EXPECT_EQ(messages, (std::vector<EDialogMessage>{EDialogMessage::PortSelected}));
 }
 
 // The box keeps the template's width; the dropped list grows to its longest entry.
@@ -402,45 +277,6 @@ TEST_F(Win32DialogHostTest, TheDroppedListIsAsWideAsItsLongestEntry) {
         RECT after{};
         GetWindowRect(hwndList, &after);
         EXPECT_EQ(after.right - after.left, box.right - box.left);
-    });
-}
-
-// The user's pick is announced; the behaviour's own selection is not.
-TEST_F(Win32DialogHostTest, APortPickedByTheUserIsAnnounced) {
-    m_run.Run([this](HWND hwnd) {
-        m_host.AddPortEntry("COM1");
-        m_host.AddPortEntry("COM2");
-        m_host.SelectPortEntry(0);
-        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortSelected), 0);
-        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
-        SetFocus(hwndList);
-        SendMessageW(hwndList, WM_KEYDOWN, VK_DOWN, 0);
-        PumpMessages();
-        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortSelected), 1);
-        EXPECT_EQ(m_host.GetPortSelection(), 1);
-    });
-}
-
-TEST_F(Win32DialogHostTest, ProgressBarTakesItsRangeAndPosition) {
-    m_run.Run([this](HWND hwnd) {
-        m_host.SetProgressRange(0, 100);
-        m_host.SetProgressPos(42);
-        PumpMessages();
-        PBRANGE range{};
-        SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETRANGE, FALSE,
-                            reinterpret_cast<LPARAM>(&range));
-        EXPECT_EQ(range.iLow, 0);
-        EXPECT_EQ(range.iHigh, 100);
-        EXPECT_EQ(SendDlgItemMessageW(hwnd, IDC_PROGRESS, PBM_GETPOS, 0, 0), 42);
-    });
-}
-
-TEST_F(Win32DialogHostTest, ButtonCaptionChangesAndUnknownControlsAreRefused) {
-    m_run.Run([this](HWND hwnd) {
-        m_host.SetControlText(IDC_OPEN, STR_CLOSE);
-        EXPECT_EQ(WindowText(GetDlgItem(hwnd, IDC_OPEN)), ToUtf16(STR_CLOSE));
-        EXPECT_THROW(m_host.SetControlText(4711, "x"), std::invalid_argument);
-        EXPECT_THROW(m_host.IsChecked(4711), std::invalid_argument);
     });
 }
 
@@ -485,61 +321,6 @@ TEST_F(Win32DialogHostTest, PortReceiveAnswersOne) {
     EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortReceive), 1);
 }
 
-// An opening's end, posted from its own thread, reaches the behaviour as PortOpened; the title
-// says what the window is doing.
-TEST_F(Win32DialogHostTest, OpeningsEndIsDeliveredAndTheTitleFollows) {
-    std::wstring strTitle;
-    m_run.Run([&](HWND hwnd) {
-        m_host.SetWindowTitle("connecting to COM3");
-        wchar_t szTitle[64] = {};
-        GetWindowTextW(hwnd, szTitle, 64);
-        strTitle = szTitle;
-        std::thread([&] { m_host.PostPortOpened(3); }).join();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-        }
-    });
-    EXPECT_EQ(strTitle, L"connecting to COM3");
-    EXPECT_EQ(m_run.CountOfBody(EDialogMessage::PortOpened), 1);
-}
-
-// Finds the message box the window thread shows, reads it and presses its OK button.
-struct SeenBox {
-    std::wstring strCaption;
-    std::wstring strText;
-};
-
-SeenBox AnswerMessageBox(DWORD nWindowThread, HWND hwndOwner) {
-    for (int nTry = 0; nTry < 500; ++nTry) {
-        struct Search {
-            HWND hwndOwner;
-            HWND hwndBox;
-        } search{hwndOwner, nullptr};
-        EnumThreadWindows(
-            nWindowThread,
-            [](HWND hwnd, LPARAM lParam) -> BOOL {
-                auto* pSearch = reinterpret_cast<Search*>(lParam);
-                if (GetWindow(hwnd, GW_OWNER) == pSearch->hwndOwner && IsWindowVisible(hwnd)) {
-                    pSearch->hwndBox = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.hwndBox != nullptr) {
-            SeenBox seen{WindowText(search.hwndBox), L""};
-            wchar_t szText[256] = L"";
-            GetDlgItemTextW(search.hwndBox, 0xFFFF, szText, 256);  // the box's text control
-            seen.strText = szText;
-            PostMessageW(search.hwndBox, WM_COMMAND, IDOK, 0);
-            return seen;
-        }
-        Sleep(20);
-    }
-    return {L"<no box>", L""};
-}
-
 TEST_F(Win32DialogHostTest, AnErrorRaisedInTheBehaviourIsShownAndTheWindowRunsOn) {
     m_run.SetReaction([](EDialogMessage message, std::uint32_t) {
         if (message == EDialogMessage::ClickedSnapshot) {
@@ -548,43 +329,16 @@ TEST_F(Win32DialogHostTest, AnErrorRaisedInTheBehaviourIsShownAndTheWindowRunsOn
     });
     SeenBox seen;
     m_run.Run([&](HWND hwnd) {
-        std::thread answerer([&seen, hwnd] {
-            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
-        });
+        std::thread answerer(
+            [&seen, hwnd] { seen = CWin32WindowDriver::FindAndAnswer(hwnd, EBoxAnswer::Ok); });
         SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
         answerer.join();
         SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);  // the window goes on
     });
-    EXPECT_EQ(seen.strCaption, L"win32_host_tests");
-    EXPECT_EQ(seen.strText, L"Moravik_0.jpg: 磁盘已满");
+    EXPECT_EQ(seen.strCaption, CWin32WindowDriver::ProgramName());
+    EXPECT_EQ(seen.strText, "Moravik_0.jpg: 磁盘已满");
+    EXPECT_EQ(seen.icon, EMessageIcon::Stop);
     EXPECT_EQ(m_run.CountOfBody(EDialogMessage::ClickedOpen), 1);
-}
-
-TEST_F(Win32DialogHostTest, MessageBoxesCarryTheApplicationsNameAndTheText) {
-    SeenBox seen;
-    m_run.Run([&](HWND hwnd) {
-        std::thread answerer([&seen, hwnd] {
-            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
-        });
-        m_host.ShowMessageBox(STR_NO_SERIAL_PORTS, EMessageIcon::None);
-        answerer.join();
-    });
-    EXPECT_EQ(seen.strCaption, L"win32_host_tests");
-    EXPECT_EQ(seen.strText, ToUtf16(STR_NO_SERIAL_PORTS));
-}
-
-TEST_F(Win32DialogHostTest, AboutBoxRunsOverTheWindowAndEndsWithItsButton) {
-    int nResult = 0;
-    SeenBox seen;
-    m_run.Run([&](HWND hwnd) {
-        std::thread answerer([&seen, hwnd] {
-            seen = AnswerMessageBox(GetWindowThreadProcessId(hwnd, nullptr), hwnd);
-        });
-        nResult = m_host.RunAboutBox();
-        answerer.join();
-    });
-    EXPECT_EQ(nResult, IDOK);
-    EXPECT_EQ(seen.strCaption, ToUtf16(STR_ABOUT_CAPTION));
 }
 
 // The preview: pixels read back from the window's client area.
@@ -668,3 +422,6 @@ TEST_F(Win32PreviewTest, KeepsTheLastPictureThroughRepaintsAndRefusedData) {
 }
 
 }  // namespace
+
+// What both window hosts do, tested once for both (DialogHostContract.h).
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32DialogHost, DialogHostContract, CWin32WindowDriver);
