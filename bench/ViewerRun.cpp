@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/qt/QtSettings.h"
+#include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "res/Strings.h"

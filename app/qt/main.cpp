@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
-#include "app/qt/QtSettings.h"
+#include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "serial/CnComm.h"

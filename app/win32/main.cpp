@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/win32/RegistrySettings.h"
 #include "app/win32/MessageBoxes.h"
-#include "app/win32/RegistrySettings.h"
 #include "app/win32/Win32DialogHost.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"

@@ -1,6 +1,6 @@
 #include "app/cli/UserSettings.h"
 
-#include "app/win32/RegistrySettings.h"
+#include "app/settings/win32/RegistrySettings.h"
 
 std::unique_ptr<ISettings> OpenUserSettings() {
     return std::make_unique<CRegistrySettings>();

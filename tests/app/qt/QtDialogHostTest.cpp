@@ -18,12 +18,12 @@
 #include <utility>
 
 #include "QtWindowDriver.h"
+#include "RecordingHandler.h"
 #include "app/qt/DialogUnits.h"
 #include "app/qt/QtDialogHost.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
-#include "tests/app/qt/RecordingHandler.h"
 
 namespace {
 

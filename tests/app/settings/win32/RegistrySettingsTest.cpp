@@ -1,12 +1,11 @@
 // The user's settings in the registry, under a key of the test's own.
-#include "app/win32/RegistrySettings.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <optional>
 #include <string>
 
+#include "app/settings/win32/RegistrySettings.h"
 #include "serial/LineRate.h"
 #include "ui/PortRates.h"
 

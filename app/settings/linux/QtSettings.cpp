@@ -1,4 +1,4 @@
-#include "app/qt/QtSettings.h"
+#include "app/settings/linux/QtSettings.h"
 
 #include <QStandardPaths>
 #include <QVariant>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/qt/QtSettings.h"
+#include "app/settings/linux/QtSettings.h"
 #include "serial/LineRate.h"
 #include "support/TempDir.h"
 #include "ui/PortRates.h"

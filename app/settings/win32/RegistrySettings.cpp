@@ -1,4 +1,4 @@
-#include "app/win32/RegistrySettings.h"
+#include "app/settings/win32/RegistrySettings.h"
 
 #include <vector>
 
