@@ -134,13 +134,14 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     for (;;) {
         nNumber = TakeNumber();
         path = m_folder / Utf8Path(m_nameTemplate.Format(nNumber, *localTime));
-        errno = 0;
-        pFile.reset(CreateNewFile(Utf8(path)));
-        if (pFile) {
+        std::FILE* pCreated = nullptr;
+        const Outcome created = CreateNewFile(Utf8(path), &pCreated);
+        pFile.reset(pCreated);
+        if (created) {
             break;
         }
-        if (errno != EEXIST) {
-            RaiseFileError(path, errno != 0 ? errno : EIO);
+        if (created.nSystemCode != EEXIST) {
+            RaiseFileError(path, created.nSystemCode);
         }
     }
     // Unbuffered, so the frame goes to the system in one write straight from the frame buffer.

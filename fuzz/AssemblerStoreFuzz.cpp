@@ -2,8 +2,10 @@
 // start with FF D8, end with FF D9, fit the frame buffer and be the stream's last bytes at the
 // moment it completes; the store must write exactly that frame. A stream made of well-formed
 // JPEG images and idle noise must complete each image exactly once, byte for byte, and nothing
-// else. Any violation aborts.
+// else. PushBytes, in runs of any length, must report and complete exactly what PushByte does.
+// Any violation aborts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +20,7 @@
 
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
-#include "support/TempWorkDir.h"
+#include "support/TempDir.h"
 #include "support/TestFrames.h"
 
 namespace {
@@ -147,9 +149,62 @@ void MakeIdle(CFrameAssembler& assembler) {
     }
 }
 
+// The PushByte results of a run's bytes together, up to the byte that completes a frame: what
+// PushBytes must report for the same run.
+PushRunResult ByteByByte(CFrameAssembler& assembler, const std::uint8_t* pData,
+                         std::size_t nCount) {
+    PushRunResult run;
+    while (run.nTaken < nCount) {
+        const PushResult r = assembler.PushByte(pData[run.nTaken++]);
+        if (r.bProgress) {
+            run.bProgress = true;
+            run.nProgressPos = r.nProgressPos;
+        }
+        run.bFrameStarted = run.bFrameStarted || r.bFrameStarted;
+        if (r.bFrameComplete) {
+            run.bFrameComplete = true;
+            break;
+        }
+    }
+    return run;
+}
+
+// Hands the stream to one assembler in runs through PushBytes and to another byte by byte, in
+// pieces whose lengths follow from nSeed, now and then the whole rest: after every run both
+// must report and hold the same. Leaves both idle, as the main assembler.
+void CheckRunsAgree(const Bytes& stream, std::uint32_t nSeed) {
+    static CFrameAssembler runs;
+    static CFrameAssembler bytes;
+    std::uint32_t nState = nSeed;
+    for (std::size_t nPos = 0; nPos < stream.size();) {
+        nState = nState * 1664525u + 1013904223u;
+        const std::size_t nPiece = (nState >> 28) == 0 ? stream.size() : 1 + (nState >> 16) % 700;
+        const std::size_t nEnd = std::min(stream.size(), nPos + nPiece);
+        while (nPos < nEnd) {
+            const PushRunResult got = runs.PushBytes(&stream[nPos], nEnd - nPos);
+            const PushRunResult want = ByteByByte(bytes, &stream[nPos], nEnd - nPos);
+            Check(got.nTaken == want.nTaken, "PushBytes took another number of bytes");
+            Check(got.bProgress == want.bProgress &&
+                      (!want.bProgress || got.nProgressPos == want.nProgressPos),
+                  "PushBytes reported other progress");
+            Check(got.bFrameStarted == want.bFrameStarted, "PushBytes reported another start");
+            Check(got.bFrameComplete == want.bFrameComplete, "PushBytes completed otherwise");
+            Check(runs.IsReceiving() == bytes.IsReceiving() &&
+                      runs.GetFrameLength() == bytes.GetFrameLength(),
+                  "PushBytes left another frame open");
+            Check(!want.bFrameComplete ||
+                      std::memcmp(runs.GetFrameData(), bytes.GetFrameData(),
+                                  static_cast<std::size_t>(bytes.GetFrameLength())) == 0,
+                  "PushBytes completed another frame");
+            nPos += want.nTaken;
+        }
+    }
+    MakeIdle(runs);
+    MakeIdle(bytes);
+}
+
 // Reads the file back, compares it with the frame and removes it, so the disk never fills.
-void CheckSavedFile(std::int32_t nNumber, const std::uint8_t* pFrame, std::int32_t nLength) {
-    const std::string strName = CFrameStore::FileName(nNumber);
+void CheckSavedFile(const std::string& strName, const std::uint8_t* pFrame, std::int32_t nLength) {
     std::ifstream file(strName, std::ios::binary);
     Check(static_cast<bool>(file), "the saved file cannot be opened");
     const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(file)),
@@ -208,19 +263,24 @@ void AbsoluteArguments(int* pArgc, char*** pArgv) {
     *pArgv = argv.data();
 }
 
+// The run's folder for the saved frames: the fuzzer's entry points take no context of ours.
+std::unique_ptr<CTempDir>& WorkDir() {
+    static std::unique_ptr<CTempDir> pWorkDir;
+    return pWorkDir;
+}
+
 }  // namespace
 
-// The store writes into the working directory, so each run works in a directory of its own
-// under the temporary directory; a run that ends normally removes it.
+// Each run saves into a folder of its own under the temporary directory; a run that ends
+// normally removes it.
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv) {
     AbsoluteArguments(pArgc, pArgv);
-    static std::unique_ptr<CTempWorkDir> pWorkDir;
     try {
-        pWorkDir = std::make_unique<CTempWorkDir>("fuzz");
+        WorkDir() = std::make_unique<CTempDir>("fuzz");
     } catch (const std::exception& e) {
         Fail(("cannot make the working directory: " + std::string(e.what())).c_str());
     }
-    std::atexit([] { pWorkDir.reset(); });
+    std::atexit([] { WorkDir().reset(); });
     return 0;
 }
 
@@ -232,8 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     // One assembler for the whole run: a new one per input costs its 320 KB buffer, which is
     // most of the run's time. Each input leaves it idle again (see the end).
     static CFrameAssembler assembler;
-    CFrameStore store(std::filesystem::current_path());
-    std::int32_t nNumber = 0;
+    CFrameStore store(WorkDir()->Path());
     std::size_t nImage = 0;
     for (std::size_t i = 0; i < stream.size(); ++i) {
         const PushResult result = assembler.PushByte(stream[i]);
@@ -253,9 +312,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                   "a frame that is not one image");
         }
         store.SaveFrame(pFrame, nLength);  // a file error escapes and ends the run as a crash
-        CheckSavedFile(nNumber++, pFrame, nLength);
+        CheckSavedFile(store.GetLastPath(), pFrame, nLength);
     }
     Check(nImage == images.size(), "an image that did not complete");
     MakeIdle(assembler);
+    CheckRunsAgree(stream, static_cast<std::uint32_t>(nSize) * 2654435761u +
+                               (nSize > 0 ? pData[nSize - 1] : 0u));
     return 0;
 }

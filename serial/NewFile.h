@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "serial/Outcome.h"
+
 // Creates strName (UTF-8) for binary writing, only if no file or folder of that name exists, so
-// a file that is there is never replaced. On Windows no other process may open it while it is
-// written; on Linux another process can (nothing there locks a file against reading). Returns
-// nullptr with errno set on failure: EEXIST when the name is taken. Any thread.
-std::FILE* CreateNewFile(const std::string& strName);
+// a file that is there is never replaced, and hands it over in *ppFile. On Windows no other
+// process may open it while it is written; on Linux another process can (nothing there locks a
+// file against reading). A failure leaves *ppFile null; its system code is an errno value on
+// both systems, EEXIST when the name is taken. Any thread.
+Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile);

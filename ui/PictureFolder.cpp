@@ -1,6 +1,5 @@
 #include "ui/PictureFolder.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -57,10 +56,9 @@ std::optional<std::string> CPictureFolder::WhyUnusable(const std::filesystem::pa
     }
     std::random_device random;
     const std::filesystem::path probe = folder / (".moravik-" + std::to_string(random()) + ".tmp");
-    errno = 0;
-    std::FILE* pFile = CreateNewFile(Utf8(probe));
-    if (pFile == nullptr) {
-        return Utf8(folder) + ": " + std::strerror(errno != 0 ? errno : EACCES);
+    std::FILE* pFile = nullptr;
+    if (const Outcome created = CreateNewFile(Utf8(probe), &pFile); !created) {
+        return Utf8(folder) + ": " + std::strerror(created.nSystemCode);
     }
     std::fclose(pFile);
     std::filesystem::remove(probe, ec);

@@ -1,6 +1,15 @@
 #include "serial/NewFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 // The C library's exclusive mode is O_CREAT | O_EXCL underneath.
-std::FILE* CreateNewFile(const std::string& strName) {
-    return std::fopen(strName.c_str(), "wbx");
+Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile) {
+    errno = 0;
+    *ppFile = std::fopen(strName.c_str(), "wbx");
+    if (*ppFile != nullptr) {
+        return Outcome::Ok();
+    }
+    const int nError = errno != 0 ? errno : EIO;
+    return Outcome::Failed(strName + ": " + std::strerror(nError), nError);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "serial/win32/Utf16.h"
 
@@ -35,29 +36,34 @@ int ErrnoFromWin32(DWORD nError) {
     }
 }
 
+Outcome Refused(const std::string& strName, int nError) {
+    return Outcome::Failed(strName + ": " + std::strerror(nError), nError);
+}
+
 }  // namespace
 
-std::FILE* CreateNewFile(const std::string& strName) {
+Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile) {
+    *ppFile = nullptr;
     const HANDLE hFile = ::CreateFileW(ToUtf16(strName).c_str(), GENERIC_WRITE, 0, nullptr,
                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         const DWORD nError = ::GetLastError();
         // A folder of that name answers "access denied"; the name is taken all the same.
         const DWORD nAttributes = ::GetFileAttributesW(ToUtf16(strName).c_str());
-        errno = nAttributes != INVALID_FILE_ATTRIBUTES ? EEXIST : ErrnoFromWin32(nError);
-        return nullptr;
+        return Refused(strName,
+                       nAttributes != INVALID_FILE_ATTRIBUTES ? EEXIST : ErrnoFromWin32(nError));
     }
     const int nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_WRONLY | _O_BINARY);
     if (nFd < 0) {
         ::CloseHandle(hFile);
-        errno = EMFILE;
-        return nullptr;
+        return Refused(strName, EMFILE);
     }
-    std::FILE* pFile = ::_fdopen(nFd, "wb");
-    if (pFile == nullptr) {
-        const int nError = errno;
+    errno = 0;
+    *ppFile = ::_fdopen(nFd, "wb");
+    if (*ppFile == nullptr) {
+        const int nError = errno != 0 ? errno : EMFILE;
         ::_close(nFd);  // closes the handle too
-        errno = nError != 0 ? nError : EMFILE;
+        return Refused(strName, nError);
     }
-    return pFile;
+    return Outcome::Ok();
 }
