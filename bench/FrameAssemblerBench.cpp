@@ -1,6 +1,8 @@
 // How fast the assembler takes a realistic stream: real JPEG images with idle gaps between them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -52,6 +54,30 @@ void BM_PushByte(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(nFrames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PushByte);
+
+// The same stream in the pieces a drain hands over: the reader's reads at 921,600 baud are a
+// few hundred bytes, and a run ends early at each completed frame.
+void BM_PushBytes(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = MakeStream();
+    const std::size_t nPiece = static_cast<std::size_t>(state.range(0));
+    CFrameAssembler assembler;
+    std::int64_t nFrames = 0;
+    for (auto _ : state) {
+        for (std::size_t nPos = 0; nPos < stream.size();) {
+            const std::size_t nEnd = std::min(stream.size(), nPos + nPiece);
+            while (nPos < nEnd) {
+                const PushRunResult r = assembler.PushBytes(&stream[nPos], nEnd - nPos);
+                nFrames += r.bFrameComplete ? 1 : 0;
+                nPos += r.nTaken;
+                benchmark::DoNotOptimize(r);
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(nFrames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PushBytes)->Arg(64)->Arg(512)->Arg(65536);
 
 }  // namespace
 

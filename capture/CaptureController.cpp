@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -203,10 +204,22 @@ void CCaptureController::Drain() {
     m_stallRule.Received(start, m_assembler.IsReceiving());
     const auto deadline = start + CDrainRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
-    std::uint8_t b = 0;
+    std::size_t nSinceClock = 0;
     try {
-        for (std::size_t nTaken = 1; nLeft > 0 && m_pPort->ReadByte(&b) == 1; --nLeft, ++nTaken) {
-            const PushResult result = m_assembler.PushByte(b);
+        while (nLeft > 0) {
+            const std::span<const std::uint8_t> run = m_pPort->PeekReceived();
+            if (run.empty()) {
+                break;
+            }
+            // The clock is read rarely enough to cost nothing per byte: after every image, and
+            // after every CLOCK_EVERY_BYTES.
+            const std::size_t nOffered =
+                std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
+            const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
+            // Before the completion, which may raise: the bytes after it stay queued.
+            m_pPort->ConsumeReceived(result.nTaken);
+            nLeft -= result.nTaken;
+            nSinceClock += result.nTaken;
             if (result.bProgress) {
                 ProgressChanged(result.nProgressPos);
             }
@@ -217,9 +230,11 @@ void CCaptureController::Drain() {
                 m_stallRule.ImageEnded();
                 CompleteFrame();
             }
-            // The clock is read rarely enough to cost nothing per byte.
-            if ((result.bFrameComplete || nTaken % CLOCK_EVERY_BYTES == 0) && Now() >= deadline) {
-                break;
+            if (result.bFrameComplete || nSinceClock == CLOCK_EVERY_BYTES) {
+                nSinceClock = 0;
+                if (Now() >= deadline) {
+                    break;
+                }
             }
         }
     } catch (...) {
@@ -256,8 +271,8 @@ void CCaptureController::ArrangeNextDrain() {
     }
 }
 
-// The drain reports a position for every byte, and every change a bar takes costs a repaint:
-// the position is recorded at once and shown when CDrainRule says.
+// The drain reports the last position of every run it hands the assembler, and every change a
+// bar takes costs a repaint: the position is recorded at once and shown when CDrainRule says.
 void CCaptureController::ProgressChanged(std::int32_t nPos) {
     if (nPos == m_nProgressPos) {
         return;

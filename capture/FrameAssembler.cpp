@@ -1,6 +1,8 @@
 #include "capture/FrameAssembler.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "capture/JpegMarkers.h"
 
@@ -39,6 +41,14 @@ constexpr std::array<std::uint8_t, PROGRESS_PERIOD> MakeProgressPositions() {
     return positions;
 }
 constexpr std::array<std::uint8_t, PROGRESS_PERIOD> PROGRESS_POSITIONS = MakeProgressPositions();
+
+// How many bytes from pData come before the first FF (nCount when none does).
+std::size_t LengthBeforeMarker(const std::uint8_t* pData, std::size_t nCount) {
+    const void* pMarker = std::memchr(pData, JPEG_MARKER, nCount);
+    return pMarker != nullptr
+               ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(pMarker) - pData)
+               : nCount;
+}
 }  // namespace
 
 CFrameAssembler::CFrameAssembler() : m_pBuffer(new std::uint8_t[FRAME_BUFFER_SIZE]()) {}
@@ -52,6 +62,64 @@ PushResult CFrameAssembler::PushByte(std::uint8_t b) {
         return PushResult{AdvanceProgress(), true, false};
     }
     return PushOther(b);
+}
+
+// Between the plain stretches, each byte goes through PushByte, which keeps every rule in one
+// place; the stretches are where the time goes.
+PushRunResult CFrameAssembler::PushBytes(const std::uint8_t* pData, std::size_t nCount) {
+    PushRunResult result;
+    std::size_t nPos = 0;
+    while (nPos < nCount) {
+        nPos += SkimRun(pData + nPos, nCount - nPos, result);
+        if (nPos == nCount) {
+            break;
+        }
+        const PushResult byte = PushByte(pData[nPos++]);
+        if (byte.bProgress) {
+            result.bProgress = true;
+            result.nProgressPos = byte.nProgressPos;
+        }
+        result.bFrameStarted = result.bFrameStarted || byte.bFrameStarted;
+        if (byte.bFrameComplete) {
+            result.bFrameComplete = true;
+            break;
+        }
+    }
+    result.nTaken = nPos;
+    return result;
+}
+
+// Inside an image's coded data every byte but FF is copied and changes no state, up to the
+// buffer's end, where PushByte abandons the frame. Outside a frame only FF D8 counts, so bytes
+// before the next FF are passed over, unless the byte before them was an FF: the first may be
+// its D8.
+std::size_t CFrameAssembler::SkimRun(const std::uint8_t* pData, std::size_t nCount,
+                                     PushRunResult& result) {
+    std::size_t nPlain = 0;
+    if (m_bReceiving) {
+        if (!m_structure.InCodedData()) {
+            return 0;
+        }
+        const std::size_t nRoom = static_cast<std::size_t>(FRAME_BUFFER_SIZE - m_nLength);
+        nPlain = LengthBeforeMarker(pData, std::min(nCount, nRoom));
+        if (nPlain == 0) {
+            return 0;
+        }
+        std::memcpy(&m_pBuffer[static_cast<std::size_t>(m_nLength)], pData, nPlain);
+        m_nLength += static_cast<std::int32_t>(nPlain);
+        result.bProgress = true;
+        result.nProgressPos = AdvanceProgress(nPlain);
+    } else {
+        if (m_nPrevious == JPEG_MARKER) {
+            return 0;
+        }
+        nPlain = LengthBeforeMarker(pData, nCount);
+        if (nPlain == 0) {
+            return 0;
+        }
+    }
+    m_nPrevious = pData[nPlain - 1];
+    return nPlain;
 }
 
 void CFrameAssembler::DropFrame() {
@@ -117,4 +185,11 @@ std::int32_t CFrameAssembler::AdvanceProgress() {
         m_nProgressStep = 0;
     }
     return nPosition;
+}
+
+std::int32_t CFrameAssembler::AdvanceProgress(std::size_t nCount) {
+    constexpr std::size_t PERIOD = PROGRESS_PERIOD;
+    const std::size_t nLast = (static_cast<std::size_t>(m_nProgressStep) + nCount - 1) % PERIOD;
+    m_nProgressStep = static_cast<std::int32_t>((nLast + 1) % PERIOD);
+    return PROGRESS_POSITIONS[nLast];
 }

@@ -1,6 +1,7 @@
-// Finds JPEG frames in the camera's byte stream, one byte at a time.
+// Finds JPEG frames in the camera's byte stream, one byte or one run at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,15 @@ struct PushResult {
     bool bProgress = false;         // the byte was copied into the frame
     bool bFrameComplete = false;    // the byte closed a frame; GetFrameData/GetFrameLength give it
     bool bFrameStarted = false;     // the byte opened a frame, in place of an open one included
+};
+
+// What a run of bytes did, as the PushByte results of its bytes would tell together.
+struct PushRunResult {
+    std::size_t nTaken = 0;         // the bytes taken, from the run's start
+    std::int32_t nProgressPos = 0;  // the last copied byte's position; valid when bProgress
+    bool bProgress = false;         // a byte was copied into the frame
+    bool bFrameComplete = false;    // the last byte taken closed a frame
+    bool bFrameStarted = false;     // a frame was opened, in place of an open one included
 };
 
 // Turns the received byte stream into frames. FF D8 opens a frame, and every later byte is
@@ -33,6 +43,11 @@ public:
     CFrameAssembler();
 
     PushResult PushByte(std::uint8_t b);
+    // Takes bytes from pData as PushByte would take them one by one, up to nCount or the byte
+    // that completes a frame, whichever comes first: the caller deals with the frame before it
+    // hands in the rest. Plain coded data is copied in blocks, so most of a picture costs no
+    // call per byte.
+    PushRunResult PushBytes(const std::uint8_t* pData, std::size_t nCount);
     // The stream broke off (the link was lost): an open frame is dropped without a completion,
     // and what comes next starts afresh. The progress value carries on.
     void DropFrame();
@@ -40,7 +55,7 @@ public:
     bool IsReceiving() const { return m_bReceiving; }
 
     // The frame buffer. After a completion it holds the completed frame, which stays valid
-    // until the next PushByte.
+    // until the next PushByte or PushBytes.
     const std::uint8_t* GetFrameData() const { return m_pBuffer.get(); }
     std::int32_t GetFrameLength() const { return m_nLength; }
 
@@ -51,6 +66,11 @@ private:
     void ReceiveByte(std::uint8_t b, PushResult& result);
     bool CopyByte(std::uint8_t b, PushResult& result);
     std::int32_t AdvanceProgress();
+    // The position of the last of nCount copied bytes (nCount > 0).
+    std::int32_t AdvanceProgress(std::size_t nCount);
+    // Plain bytes from pData up to the next FF, copied into the open image's coded data or
+    // passed over outside a frame: how many.
+    std::size_t SkimRun(const std::uint8_t* pData, std::size_t nCount, PushRunResult& result);
 
     std::unique_ptr<std::uint8_t[]> m_pBuffer;
     std::int32_t m_nLength = 0;

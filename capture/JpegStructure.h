@@ -32,9 +32,9 @@ public:
     }
 
     // Most of an image is coded data without FF: a byte that needs no more than this test.
-    bool IsCodedData(std::uint8_t b) const {
-        return m_eState == EState::Entropy && b != JPEG_MARKER;
-    }
+    bool IsCodedData(std::uint8_t b) const { return InCodedData() && b != JPEG_MARKER; }
+    // Every byte but FF is coded data now, and leaves the state as it is.
+    bool InCodedData() const { return m_eState == EState::Entropy; }
 
     EJpegStep Next(std::uint8_t b) { return IsCodedData(b) ? EJpegStep::Data : NextSlow(b); }
 

@@ -176,6 +176,14 @@ int CnComm::ReadByte(std::uint8_t* pByte) {
     return m_queue.ReadByte(pByte);
 }
 
+std::span<const std::uint8_t> CnComm::PeekReceived() {
+    return m_queue.PeekRun();
+}
+
+void CnComm::ConsumeReceived(std::size_t nCount) {
+    m_queue.ConsumeRun(nCount);
+}
+
 void CnComm::SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) {
     m_notify.SetUrgentPair(nFirst, nSecond);
 }

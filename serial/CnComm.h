@@ -38,6 +38,8 @@ public:
     bool IsOpen() const override;
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
+    std::span<const std::uint8_t> PeekReceived() override;
+    void ConsumeReceived(std::size_t nCount) override;
     void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) override;
     std::size_t BeginDrain() override;
     std::size_t GetQueuedCount() override;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "serial/Outcome.h"
@@ -73,6 +74,16 @@ public:
     // the queue is empty. Never waits for data; works whether or not the port is open.
     virtual int ReadByte(std::uint8_t* pByte) = 0;
 
+    // The oldest bytes of the receive queue, as one run in place, so the window thread can look
+    // at many bytes for one call; empty when the queue is. The bytes stay queued until
+    // ConsumeReceived takes them, and the run stays valid until the next call that takes or
+    // looks at received bytes. It may hold fewer than GetQueuedCount. Never waits for data;
+    // works whether or not the port is open.
+    virtual std::span<const std::uint8_t> PeekReceived() = 0;
+    // Takes the first nCount bytes of the run PeekReceived gave (at most its size) out of the
+    // queue: a caller that stops early leaves the rest for later.
+    virtual void ConsumeReceived(std::size_t nCount) = 0;
+
     // The window thread begins to take bytes: returns how many wait. Until this call one posted
     // notification stands for every byte that arrives; bytes that arrive after it bring a new
     // one.
@@ -83,7 +94,7 @@ public:
     // called every received piece is announced at once.
     virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
 
-    // How many bytes ReadByte would give now.
+    // How many bytes ReadByte would give now, one by one.
     virtual std::size_t GetQueuedCount() = 0;
 
     // A drain left bytes, and the window thread drains again by itself: bytes that arrive until

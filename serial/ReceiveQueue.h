@@ -1,10 +1,11 @@
-// The serial port's receive queue: bytes appended by the reader thread, taken one at a time by
-// the window thread.
+// The serial port's receive queue: bytes appended by the reader thread, taken by the window
+// thread one at a time or in runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@
 
 // Keeps every byte in order of arrival and has no fixed capacity. The queue is in two parts:
 // the bytes the reader appended under the lock, and the batch the window thread took out of
-// them and serves ReadByte from. ReadByte takes the lock only when its batch is used up, and
-// then swaps the two vectors (which keep their capacity, so a steady stream allocates
+// them and serves ReadByte and PeekRun from. Those take the lock only when the batch is used
+// up, and then swap the two vectors (which keep their capacity, so a steady stream allocates
 // nothing): the lock stays off the per-byte path and the reader never waits on the window.
 class CReceiveQueue {
 public:
@@ -31,6 +32,18 @@ public:
         *pByte = m_taken[m_nTakenPos++];
         return 1;
     }
+
+    // Window thread: the oldest bytes, in place: the rest of the batch ReadByte serves from, or
+    // everything queued when that is used up. Valid until the next ReadByte or PeekRun; the
+    // reader never touches the batch, so bytes it appends meanwhile leave the run as it is.
+    std::span<const std::uint8_t> PeekRun() {
+        if (m_nTakenPos == m_taken.size() && !TakeQueued()) {
+            return {};
+        }
+        return std::span<const std::uint8_t>(m_taken).subspan(m_nTakenPos);
+    }
+    // Window thread: takes the first nCount bytes of the run PeekRun gave.
+    void ConsumeRun(std::size_t nCount) { m_nTakenPos += nCount; }
 
     // Window thread: how many bytes ReadByte would give now.
     std::size_t GetCount();

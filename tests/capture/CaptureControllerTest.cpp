@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -110,6 +111,13 @@ private:
     const fs::path& m_dir;
 };
 
+// The test's name, which a parameterized test's "/" would make a path.
+std::string FolderName() {
+    std::string strName = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(strName.begin(), strName.end(), '/', '_');
+    return strName;
+}
+
 const Bytes FRAME_A = {0xFF, 0xD8, 0x01, 0xFF, 0xD9};
 const Bytes FRAME_B = {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9};
 
@@ -138,7 +146,7 @@ protected:
         }
     }
 
-    CTempDir m_tempDir{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    CTempDir m_tempDir{FolderName()};
     const fs::path& m_dir = m_tempDir.Path();
     CFrameStore m_store{m_dir};
     Log m_log;
@@ -296,6 +304,73 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_1.jpg"));
     EXPECT_EQ(Take().back(), "write 16 files 1");
 }
+
+// The port hands the drain its bytes in runs of any length: what the drain does with them is
+// the same, byte for byte.
+class RunLengthTest : public CaptureControllerTest,
+                      public testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override {
+        CaptureControllerTest::SetUp();
+        m_pPort->m_nRunLimit = GetParam();
+    }
+};
+
+TEST_P(RunLengthTest, ShowsSavesAndRequestsAsOneByteRunsDo) {
+    m_pController->SetVideo(true);
+    Take();
+    const Bytes image = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9};
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive({0x00, 0xFF, 0xD9, 0xFF});  // a stray end, and an FF before the next start
+    m_pPort->Receive(image);
+    m_pPort->Receive(FRAME_B);
+    DrainAll();
+    Log notProgress;
+    for (const std::string& strEvent : Take()) {
+        if (strEvent.rfind("progress", 0) != 0) {
+            notProgress.push_back(strEvent);
+        }
+    }
+    EXPECT_EQ(notProgress, (Log{"show 5 files 0", "write 16 files 1", "show 12 files 1",
+                                "write 16 files 2", "show 6 files 2", "write 16 files 3"}));
+    EXPECT_EQ(m_window.m_shown, (std::vector<Bytes>{FRAME_A, image, FRAME_B}));
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), image);
+}
+
+// The picture that cannot be saved takes its own bytes and not one more, whatever the run.
+TEST_P(RunLengthTest, FileErrorLeavesExactlyTheBytesAfterThePicture) {
+    m_pController->SetVideo(true);
+    fs::remove_all(m_dir);  // even root cannot create a file there
+    m_pPort->Receive({0x00});
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive(FRAME_B);
+    EXPECT_THROW(DrainAll(), CFileError);
+    EXPECT_EQ(m_pPort->m_queue, std::deque<std::uint8_t>(FRAME_B.begin(), FRAME_B.end()));
+    fs::create_directory(m_dir);
+    DrainAll();
+    EXPECT_TRUE(m_pPort->m_queue.empty());
+    EXPECT_EQ(m_window.m_shown, (std::vector<Bytes>{FRAME_A, FRAME_B}));
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
+}
+
+// The answer to the request a completed picture sent arrives while the drain runs: it is no
+// part of what was queued when the drain began, so it waits for the next.
+TEST_P(RunLengthTest, BytesQueuedDuringTheDrainWaitForTheNext) {
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    m_pPort->Receive({0x00, 0x00});
+    m_pPort->m_onWrite = [this](const std::uint8_t*, int) { m_pPort->Receive(FRAME_B); };
+    m_pController->OnPortReceive();
+    EXPECT_EQ(m_window.m_shown, std::vector<Bytes>{FRAME_A});
+    EXPECT_EQ(m_pPort->m_queue, std::deque<std::uint8_t>(FRAME_B.begin(), FRAME_B.end()));
+    EXPECT_TRUE(m_window.m_bDrainTimer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunLengthTest, testing::Values(1, 2, 3, 5, 64, SIZE_MAX),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == SIZE_MAX ? std::string("Whole")
+                                                           : std::to_string(info.param);
+                         });
 
 // Bytes that reached the queue before Close are drained by a later notification; a frame they
 // complete is shown and saved, and the request finds the port closed.

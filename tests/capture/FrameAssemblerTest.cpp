@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/FrameAssembler.h"
@@ -45,62 +50,62 @@ TEST_P(MarkerRules, CompletesExactlyTheseFrames) {
     EXPECT_EQ(Feed(assembler, GetParam().stream).frames, GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stream, MarkerRules,
-    testing::Values(
-        MarkerCase{"IdleBytesOnly", {0x00, 0x12, 0xFF, 0x00}, {}},
-        MarkerCase{"OneFrame",
-                   {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}}},
-        MarkerCase{"StartInsideFrameIsData",
-                   {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
-        MarkerCase{"DoubleFfStarts",
-                   {0xFF, 0xFF, 0xD8, 0x07, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0x07, 0xFF, 0xD9}}},
-        MarkerCase{"EndThenD8DoesNotStart", {0xFF, 0xD9, 0xD8, 0x07, 0xFF, 0xD9}, {}},
-        MarkerCase{"EndWhileIdleBeforeAnyFrame", {0xFF, 0xD9}, {}},
-        MarkerCase{"EndWhileIdleAfterFrame",
-                   {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x00, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}}},
-        // A thumbnail's own end marker cuts the image, and the image's final one
-        // completes nothing more.
-        MarkerCase{"ThumbnailCutsOnce",
-                   {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9, 0x03, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
-        MarkerCase{"TwoFramesWithGap",
-                   {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x55, 0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}, {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9}}},
-        // From here on the frames look like JPEG images and follow their structure.
-        MarkerCase{"EndRightAfterStart", {0xFF, 0xD8, 0xFF, 0xD9}, {{0xFF, 0xD8, 0xFF, 0xD9}}},
-        MarkerCase{"SegmentPayloadIsData",
-                   {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9}}},
-        MarkerCase{"FillStuffingAndRestartsInCodedData",
-                   {0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01,
-                    0xFF, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01,
-                     0xFF, 0xFF, 0xD9}}},
-        MarkerCase{"TablesBetweenScans",
-                   {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
-                    0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
-                     0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
-        MarkerCase{"StartInCodedDataDropsTheFrame",
-                   {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02,
-                    0x22, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
-        // Not JPEG after all: the plain rule for the rest of the frame.
-        MarkerCase{"SecondStartBeforeAnyScan",
-                   {0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9}}},
-        MarkerCase{"LengthBelowTwo",
-                   {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9}}},
-        MarkerCase{"NoMarkerAfterSegment",
-                   {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9},
-                   {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9}}}),
-    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+const MarkerCase MARKER_CASES[] = {
+    MarkerCase{"IdleBytesOnly", {0x00, 0x12, 0xFF, 0x00}, {}},
+    MarkerCase{
+        "OneFrame", {0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}, {{0xFF, 0xD8, 0xAA, 0xBB, 0xFF, 0xD9}}},
+    MarkerCase{"StartInsideFrameIsData",
+               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+    MarkerCase{
+        "DoubleFfStarts", {0xFF, 0xFF, 0xD8, 0x07, 0xFF, 0xD9}, {{0xFF, 0xD8, 0x07, 0xFF, 0xD9}}},
+    MarkerCase{"EndThenD8DoesNotStart", {0xFF, 0xD9, 0xD8, 0x07, 0xFF, 0xD9}, {}},
+    MarkerCase{"EndWhileIdleBeforeAnyFrame", {0xFF, 0xD9}, {}},
+    MarkerCase{"EndWhileIdleAfterFrame",
+               {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x00, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}}},
+    // A thumbnail's own end marker cuts the image, and the image's final one
+    // completes nothing more.
+    MarkerCase{"ThumbnailCutsOnce",
+               {0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9, 0x03, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0x01, 0xFF, 0xD8, 0x02, 0xFF, 0xD9}}},
+    MarkerCase{"TwoFramesWithGap",
+               {0xFF, 0xD8, 0x01, 0xFF, 0xD9, 0x55, 0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0x01, 0xFF, 0xD9}, {0xFF, 0xD8, 0x02, 0x03, 0xFF, 0xD9}}},
+    // From here on the frames look like JPEG images and follow their structure.
+    MarkerCase{"EndRightAfterStart", {0xFF, 0xD8, 0xFF, 0xD9}, {{0xFF, 0xD8, 0xFF, 0xD9}}},
+    MarkerCase{"SegmentPayloadIsData",
+               {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD9}}},
+    MarkerCase{"FillStuffingAndRestartsInCodedData",
+               {0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01, 0xFF,
+                0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0xFF, 0xD3, 0x01, 0xFF,
+                 0xFF, 0xD9}}},
+    MarkerCase{"TablesBetweenScans",
+               {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
+                0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xC4, 0x00,
+                 0x04, 0xFF, 0xD9, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
+    MarkerCase{"StartInCodedDataDropsTheFrame",
+               {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x22,
+                0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x22, 0xFF, 0xD9}}},
+    // Not JPEG after all: the plain rule for the rest of the frame.
+    MarkerCase{"SecondStartBeforeAnyScan",
+               {0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9}}},
+    MarkerCase{"LengthBelowTwo",
+               {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD8, 0x33, 0xFF, 0xD9}}},
+    MarkerCase{"NoMarkerAfterSegment",
+               {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9},
+               {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x03, 0x44, 0x55, 0xFF, 0xD8, 0xFF, 0xD9}}}};
+
+INSTANTIATE_TEST_SUITE_P(Stream, MarkerRules, testing::ValuesIn(MARKER_CASES),
+                         [](const testing::TestParamInfo<MarkerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 Bytes ReadTestData(const char* pszName) {
     const Bytes bytes = ReadTestImage(pszName);
@@ -298,6 +303,196 @@ TEST(FrameAssembler, BufferLimit) {
         ASSERT_EQ(after.frames.size(), 1u);
         EXPECT_EQ(after.frames[0], (Bytes{0xFF, 0xD8, 0x01, 0xFF, 0xD9}));
     }
+}
+
+// PushBytes must be PushByte over runs: the PushByte results of the same bytes together, up to
+// and including the byte that completes a frame.
+PushRunResult ByteByByte(CFrameAssembler& assembler, const std::uint8_t* pData,
+                         std::size_t nCount) {
+    PushRunResult run;
+    while (run.nTaken < nCount) {
+        const PushResult r = assembler.PushByte(pData[run.nTaken++]);
+        if (r.bProgress) {
+            run.bProgress = true;
+            run.nProgressPos = r.nProgressPos;
+        }
+        run.bFrameStarted = run.bFrameStarted || r.bFrameStarted;
+        if (r.bFrameComplete) {
+            run.bFrameComplete = true;
+            break;
+        }
+    }
+    return run;
+}
+
+// Piece lengths, used in turn over and over.
+using Pieces = std::vector<std::size_t>;
+
+Pieces RandomPieces(std::uint32_t nSeed, std::size_t nLongest) {
+    std::mt19937 random(nSeed);
+    std::uniform_int_distribution<std::size_t> length(1, nLongest);
+    Pieces pieces(257);
+    for (std::size_t& nLength : pieces) {
+        nLength = length(random);
+    }
+    return pieces;
+}
+
+// Hands the stream in pieces to one assembler through PushBytes and to another byte by byte,
+// the rest of a piece again after a completion; after every call both must tell and hold the
+// same. Counts the frames completed.
+testing::AssertionResult RunsAgree(const Bytes& stream, const Pieces& pieces,
+                                   std::size_t* pFrames = nullptr) {
+    CFrameAssembler runs;
+    CFrameAssembler bytes;
+    std::size_t nFrames = 0;
+    std::size_t nPiece = 0;
+    for (std::size_t nPos = 0; nPos < stream.size(); ++nPiece) {
+        const std::size_t nEnd = std::min(stream.size(), nPos + pieces[nPiece % pieces.size()]);
+        while (nPos < nEnd) {
+            const PushRunResult got = runs.PushBytes(&stream[nPos], nEnd - nPos);
+            const PushRunResult want = ByteByByte(bytes, &stream[nPos], nEnd - nPos);
+            const bool bSame =
+                got.nTaken == want.nTaken && got.bProgress == want.bProgress &&
+                (!want.bProgress || got.nProgressPos == want.nProgressPos) &&
+                got.bFrameStarted == want.bFrameStarted &&
+                got.bFrameComplete == want.bFrameComplete &&
+                runs.IsReceiving() == bytes.IsReceiving() &&
+                runs.GetFrameLength() == bytes.GetFrameLength() &&
+                (!want.bFrameComplete ||
+                 Bytes(runs.GetFrameData(), runs.GetFrameData() + runs.GetFrameLength()) ==
+                     Bytes(bytes.GetFrameData(), bytes.GetFrameData() + bytes.GetFrameLength()));
+            if (!bSame) {
+                return testing::AssertionFailure()
+                       << "run of " << nEnd - nPos << " at byte " << nPos << ": PushBytes took "
+                       << got.nTaken << " (progress " << got.bProgress << " at " << got.nProgressPos
+                       << ", started " << got.bFrameStarted << ", complete " << got.bFrameComplete
+                       << ", length " << runs.GetFrameLength() << "), PushByte " << want.nTaken
+                       << " (progress " << want.bProgress << " at " << want.nProgressPos
+                       << ", started " << want.bFrameStarted << ", complete " << want.bFrameComplete
+                       << ", length " << bytes.GetFrameLength() << ")";
+            }
+            nFrames += want.bFrameComplete ? 1 : 0;
+            nPos += want.nTaken;
+        }
+    }
+    if (pFrames != nullptr) {
+        *pFrames = nFrames;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Bytes that make markers, segments and scans often: FF, the codes that matter, lengths.
+Bytes MarkerHeavyNoise(std::size_t nLength, std::uint32_t nSeed) {
+    static constexpr std::uint8_t BYTES[] = {0xFF, 0xFF, 0xFF, 0xD8, 0xD9, 0xDA, 0x00, 0x00,
+                                             0x01, 0x02, 0x03, 0xC4, 0xE0, 0xD3, 0x11};
+    std::mt19937 random(nSeed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(BYTES) + 4);
+    Bytes noise(nLength);
+    for (std::uint8_t& b : noise) {
+        const std::size_t n = pick(random);
+        b = n < std::size(BYTES) ? BYTES[n] : static_cast<std::uint8_t>(random());
+    }
+    return noise;
+}
+
+// Real images between noise, images whose end was lost, and a frame that runs past the buffer.
+Bytes ImageStream() {
+    Bytes stream = MakeNoise(700, 11);
+    for (const Bytes& part :
+         {Baseline(), BaselineWithoutEnd(), Progressive(), MakeNoise(300, 12), RestartsWithoutEnd(),
+          WithThumbnail(), ThumbnailPhotoWithoutEnd(), Restarts(), MarkerHeavyNoise(2000, 13),
+          RunawaySegments(), Baseline(), MakeNoise(300, 14)}) {
+        Append(stream, part);
+    }
+    return stream;
+}
+
+// Frames of coded data exactly as large as the buffer, one byte larger, and larger by more
+// coded data than the buffer has room for; a small one after.
+Bytes BufferLimitStream() {
+    Bytes stream;
+    for (const std::int32_t nSize :
+         {FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE + 1, FRAME_BUFFER_SIZE + 5000}) {
+        Bytes frame = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02};
+        frame.resize(static_cast<std::size_t>(nSize) - 2, 0x5A);
+        frame.insert(frame.end(), {0xFF, 0xD9});
+        Append(stream, frame);
+    }
+    Append(stream, {0xFF, 0xD8, 0x01, 0xFF, 0xD9});
+    return stream;
+}
+
+struct RunCase {
+    const char* name;
+    Bytes (*stream)();
+    std::size_t nMinFrames;  // whole images in it, so the runs agree on more than idle bytes
+};
+
+void PrintTo(const RunCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
+class PushBytesAgrees : public testing::TestWithParam<RunCase> {};
+
+// Pieces of every length up to a few, of the reader's usual sizes, random ones and the whole
+// stream: every position is the start and the end of some run.
+TEST_P(PushBytesAgrees, WithPushByteInPiecesOfAnyLength) {
+    const Bytes stream = GetParam().stream();
+    std::vector<Pieces> piecings = {{1}, {2}, {3}, {7}, {64}, {511}, {4096}, {stream.size()}};
+    for (std::uint32_t nSeed = 1; nSeed <= 3; ++nSeed) {
+        piecings.push_back(RandomPieces(nSeed, 40));
+        piecings.push_back(RandomPieces(nSeed, 3000));
+    }
+    for (const Pieces& pieces : piecings) {
+        SCOPED_TRACE("pieces of " + std::to_string(pieces[0]) + (pieces.size() > 1 ? ", ..." : ""));
+        std::size_t nFrames = 0;
+        EXPECT_TRUE(RunsAgree(stream, pieces, &nFrames));
+        EXPECT_GE(nFrames, GetParam().nMinFrames);
+    }
+}
+
+Bytes MarkerHeavy() {
+    return MarkerHeavyNoise(30000, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PushBytesAgrees,
+                         testing::Values(RunCase{"RealImagesNoiseAndRunaway", ImageStream, 4},
+                                         RunCase{"BufferLimit", BufferLimitStream, 2},
+                                         RunCase{"MarkerHeavyNoise", MarkerHeavy, 1}),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two runs, cut at every position: the marker rules' streams, and a small real image with its
+// own thumbnail between noise.
+TEST(FrameAssembler, PushBytesAgreesWithPushByteCutAnywhere) {
+    std::vector<std::pair<std::string, Bytes>> streams;
+    for (const MarkerCase& c : MARKER_CASES) {
+        streams.emplace_back(c.name, c.stream);
+    }
+    const Bytes small = ReadTestData("quadrants_64x48.jpg");
+    Bytes image = MakeNoise(40, 21);
+    Append(image, WithExifThumbnail(small, small));
+    Append(image, MarkerHeavyNoise(60, 22));
+    Append(image, small);
+    streams.emplace_back("SmallImages", image);
+    for (const auto& [strName, stream] : streams) {
+        SCOPED_TRACE(strName);
+        for (std::size_t nCut = 0; nCut <= stream.size(); ++nCut) {
+            ASSERT_TRUE(RunsAgree(stream, {nCut == 0 ? stream.size() : nCut, stream.size()}))
+                << "cut at " << nCut;
+        }
+    }
+}
+
+// A run the caller hands in empty takes nothing and tells nothing.
+TEST(FrameAssembler, EmptyRunTakesNothing) {
+    CFrameAssembler assembler;
+    const std::uint8_t b = 0xFF;
+    const PushRunResult run = assembler.PushBytes(&b, 0);
+    EXPECT_EQ(run.nTaken, 0u);
+    EXPECT_FALSE(run.bProgress || run.bFrameStarted || run.bFrameComplete);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/FakeSerialPort.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 Outcome CFakeSerialPort::Open(std::int32_t nPort) {
@@ -59,4 +60,23 @@ int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
         std::exchange(m_onDrained, nullptr)();
     }
     return 1;
+}
+
+std::span<const std::uint8_t> CFakeSerialPort::PeekReceived() {
+    ++m_nReads;
+    const std::size_t nCount = std::min(m_queue.size(), m_nRunLimit);
+    m_run.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(nCount));
+    return m_run;
+}
+
+// Taking more than the run held is the caller's fault, made loud.
+void CFakeSerialPort::ConsumeReceived(std::size_t nCount) {
+    if (nCount > m_run.size()) {
+        throw std::logic_error("ConsumeReceived: more bytes than the run held");
+    }
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(nCount));
+    m_run.erase(m_run.begin(), m_run.begin() + static_cast<std::ptrdiff_t>(nCount));
+    if (nCount > 0 && m_queue.empty() && m_onDrained) {
+        std::exchange(m_onDrained, nullptr)();
+    }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     bool IsOpen() const override { return m_bOpen; }
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
+    // A run of at most m_nRunLimit bytes, copied out of the queue.
+    std::span<const std::uint8_t> PeekReceived() override;
+    void ConsumeReceived(std::size_t nCount) override;
     void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
     std::size_t BeginDrain() override {
         m_bNotifyPosted = false;
@@ -63,13 +67,18 @@ public:
     std::deque<std::uint8_t> m_queue;
     std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
     IPortNotify* m_pNotify = nullptr;
-    int m_nReads = 0;
+    int m_nReads = 0;  // calls of ReadByte and PeekReceived
+    // The longest run PeekReceived gives: runs shorter than the queue, as the real port's
+    // batches are, split frames and markers anywhere a test likes.
+    std::size_t m_nRunLimit = SIZE_MAX;
     bool m_bNotifyPosted = false;  // since the last BeginDrain, by the reader or HoldNotify
     // Outlives the port, so a test can see the close that the port's owner makes as it dies.
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
 
 private:
     Outcome OpenAt(std::int32_t nPort, std::uint32_t nRate);
+
+    std::vector<std::uint8_t> m_run;  // what PeekReceived gave last
 
     bool m_bOpen = false;
     bool m_bOpening = false;

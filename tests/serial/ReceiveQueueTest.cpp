@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "serial/ReceiveQueue.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Copy(std::span<const std::uint8_t> run) {
+    return Bytes(run.begin(), run.end());
+}
+
+// A run stays as it was while the reader appends behind it, and what a consume leaves is
+// served first, by PeekRun and ReadByte alike.
+TEST(ReceiveQueue, RunStaysInPlaceUntilConsumedAndTheRestComesFirst) {
+    CReceiveQueue queue;
+    EXPECT_TRUE(queue.PeekRun().empty());
+    const Bytes first = {1, 2, 3, 4, 5};
+    queue.Append(first.data(), first.size());
+    const std::span<const std::uint8_t> run = queue.PeekRun();
+    ASSERT_EQ(Copy(run), first);
+    const Bytes second = {6, 7};
+    queue.Append(second.data(), second.size());
+    EXPECT_EQ(Copy(run), first);
+    EXPECT_EQ(queue.GetCount(), 7u);
+
+    queue.ConsumeRun(2);
+    EXPECT_EQ(queue.GetCount(), 5u);
+    EXPECT_EQ(Copy(queue.PeekRun()), (Bytes{3, 4, 5}));
+    std::uint8_t b = 0;
+    ASSERT_EQ(queue.ReadByte(&b), 1);
+    EXPECT_EQ(b, 3);
+    queue.ConsumeRun(0);
+    EXPECT_EQ(Copy(queue.PeekRun()), (Bytes{4, 5}));
+    queue.ConsumeRun(2);
+    EXPECT_EQ(Copy(queue.PeekRun()), second);
+    queue.ConsumeRun(2);
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_TRUE(queue.PeekRun().empty());
+    EXPECT_EQ(queue.ReadByte(&b), 0);
+}
+
+// Appends, runs taken in part and single bytes, mixed at random: every byte comes out once,
+// in order.
+TEST(ReceiveQueue, RunsAndSingleBytesMixedKeepEveryByteInOrder) {
+    std::mt19937 random(5);
+    CReceiveQueue queue;
+    Bytes sent;
+    Bytes received;
+    for (int nStep = 0; nStep < 20000; ++nStep) {
+        switch (random() % 3) {
+            case 0: {
+                Bytes piece(random() % 50);
+                for (std::uint8_t& b : piece) {
+                    b = static_cast<std::uint8_t>(sent.size() + (&b - piece.data()));
+                }
+                queue.Append(piece.data(), piece.size());
+                sent.insert(sent.end(), piece.begin(), piece.end());
+                break;
+            }
+            case 1: {
+                const std::span<const std::uint8_t> run = queue.PeekRun();
+                const std::size_t nTake = run.empty() ? 0 : random() % (run.size() + 1);
+                received.insert(received.end(), run.begin(),
+                                run.begin() + static_cast<std::ptrdiff_t>(nTake));
+                queue.ConsumeRun(nTake);
+                break;
+            }
+            default: {
+                std::uint8_t b = 0;
+                if (queue.ReadByte(&b) == 1) {
+                    received.push_back(b);
+                }
+                break;
+            }
+        }
+        ASSERT_EQ(queue.GetCount(), sent.size() - received.size());
+    }
+    for (std::span<const std::uint8_t> run = queue.PeekRun(); !run.empty(); run = queue.PeekRun()) {
+        received.insert(received.end(), run.begin(), run.end());
+        queue.ConsumeRun(run.size());
+    }
+    EXPECT_EQ(received, sent);
+}
+
+}  // namespace
