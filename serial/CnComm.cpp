@@ -2,6 +2,7 @@
 // notification target. The device and its reader are CPortDevice, per platform.
 #include "serial/CnComm.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ namespace {
 Outcome NoSuchPort(std::int32_t nPort) {
     return Outcome::Failed("COM" + std::to_string(nPort) + ": no such serial port");
 }
+
+// Counts an opening's thread out when it ends, whichever way it returns.
+struct COpeningThreadEnd {
+    std::atomic<int>& nCount;
+    ~COpeningThreadEnd() { --nCount; }
+};
 }  // namespace
 
 CnComm::CnComm(CSerialPortList& portList) : m_portList(portList) {}
@@ -91,9 +98,11 @@ void CnComm::BeginOpen(std::int32_t nPort) {
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
     std::thread opener;
+    ++*m_pOpeningThreads;
     try {
         opener = std::thread([pOpening, pDevice = std::move(pDevice), strDevice, nPort,
-                              nRate = m_nRate, pNotify]() mutable {
+                              nRate = m_nRate, pNotify, pThreads = m_pOpeningThreads]() mutable {
+            const COpeningThreadEnd end{*pThreads};
             Outcome opened = pDevice->OpenLine(strDevice, nRate);
             const std::lock_guard<std::mutex> lock(pOpening->mutex);
             if (pOpening->bGivenUp) {
@@ -108,6 +117,7 @@ void CnComm::BeginOpen(std::int32_t nPort) {
             }
         });
     } catch (const std::system_error& e) {
+        --*m_pOpeningThreads;
         FailAtOnce(
             Outcome::Failed("COM" + std::to_string(nPort) + ": " + e.what(), e.code().value()));
         return;

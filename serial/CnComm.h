@@ -1,6 +1,7 @@
 // The serial port: a device opened by port number, a reader thread and a receive queue.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ public:
     bool IsNotifyPosted() const override;
     Outcome TakeReaderFailure() override;
 
+    // For tests: how many opening threads run now, given-up ones included. Close does not wait
+    // for a given-up opening (it can take seconds), so only this tells a test that the opening
+    // has closed what it opened late and will post nothing more.
+    int GetOpeningThreadCount() const { return m_pOpeningThreads->load(); }
+
 private:
     struct Opening;
     // Closes the port and resets the state for opening nPort: the device it names, or the
@@ -60,6 +66,8 @@ private:
     std::int32_t m_nPort = 0;          // the number the last opening was given
     std::uint32_t m_nRate = LineRate::DEFAULT;
     std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread
+    // Shared with every opening's thread, which counts itself out as it ends.
+    std::shared_ptr<std::atomic<int>> m_pOpeningThreads = std::make_shared<std::atomic<int>>(0);
     // Last: its reader uses the queue and the target until it is closed.
     std::unique_ptr<CPortDevice> m_pDevice;
 };
