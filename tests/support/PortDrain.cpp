@@ -20,3 +20,14 @@ std::vector<std::uint8_t> DrainPort(ISerialPort& port, std::size_t nCount,
     }
     return result;
 }
+
+bool WaitForQueued(ISerialPort& port, std::size_t nCount, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (port.GetQueuedCount() < nCount) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}

@@ -12,3 +12,7 @@ class ISerialPort;
 // until nCount came or the time is up, looking again every millisecond while none wait.
 std::vector<std::uint8_t> DrainPort(ISerialPort& port, std::size_t nCount,
                                     std::chrono::milliseconds limit);
+
+// Waits until the reader has queued nCount bytes or more, taking none: true then, false when the
+// time ran out first.
+bool WaitForQueued(ISerialPort& port, std::size_t nCount, std::chrono::milliseconds limit);

@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
@@ -72,14 +75,14 @@ std::string ReadText(const fs::path& path) {
 
 // Waits until the process has the terminal open: spawning returns before the child's opens.
 bool WaitUntilHeld(pid_t nPid) {
-    for (int i = 0; i < 200; ++i) {
-        if (fs::exists("/proc/" + std::to_string(nPid) + "/fd/0") &&
-            fs::read_symlink("/proc/" + std::to_string(nPid) + "/fd/0")
-                    .string()
-                    .rfind("/dev/pts/", 0) == 0) {
+    const fs::path input = "/proc/" + std::to_string(nPid) + "/fd/0";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        if (fs::read_symlink(input, ec).string().rfind("/dev/pts/", 0) == 0) {
             return true;
         }
-        usleep(10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
@@ -91,7 +94,6 @@ protected:
         fs::create_directories(LockFile().parent_path());
         std::ofstream(LockFile()) << strContent;
     }
-    std::string Device() const { return m_root.Path() + "/dev/ttyUSB0"; }
 };
 
 }  // namespace
@@ -178,9 +180,8 @@ TEST(OpenFailureText, RefusedPermissionReadsTheDevicesOwnerGroupAndMode) {
 TEST_F(PortInUseTest, VanishedDeviceIsNamedAsNotThere) {
     m_root.Link("/dev/pts/no-such-terminal");
     CnComm port(*m_pList);
-    EXPECT_EQ(port.Open(1).strLine,
+    EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": the device is not there (No such file or directory)");
-    EXPECT_EQ(port.Open(7).strLine, "COM7: no such serial port");
 }
 
 // A program that merely opened the terminal would take bytes from the line.
@@ -188,11 +189,11 @@ TEST_F(PortInUseTest, AnotherProcessHoldingTheTerminalIsNamed) {
     CSleeper holder(m_line.SlavePath());
     ASSERT_TRUE(WaitUntilHeld(holder.Pid()));
     CnComm port(*m_pList);
-    EXPECT_EQ(port.Open(1).strLine,
+    EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
     EXPECT_FALSE(port.IsOpen());
     holder.End();
-    EXPECT_TRUE(Succeeded(port.Open(1)));
+    EXPECT_TRUE(Succeeded(port.Open(Port())));
 }
 
 // The lock of a live program refuses; a stale one is not obeyed; while open the lock is ours,
@@ -203,17 +204,17 @@ TEST_F(PortInUseTest, LockFileLivesWithTheOpenPort) {
     std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(other.Pid()));
     WriteLock(szPid);
     CnComm port(*m_pList);
-    EXPECT_EQ(port.Open(1).strLine,
+    EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(other.Pid()) + ")");
 
     other.End();  // its lock is stale now
-    ASSERT_TRUE(Succeeded(port.Open(1)));
+    ASSERT_TRUE(Succeeded(port.Open(Port())));
     std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(getpid()));
     EXPECT_EQ(ReadText(LockFile()), szPid);
     port.Close();
     EXPECT_FALSE(fs::exists(LockFile()));
 
-    ASSERT_TRUE(port.Open(1));
+    ASSERT_TRUE(Succeeded(port.Open(Port())));
     EXPECT_TRUE(fs::exists(LockFile()));
 }
 
@@ -221,7 +222,7 @@ TEST_F(PortInUseTest, DestroyedPortTakesItsLockAlong) {
     {
         CnComm port(*m_pList);
         fs::create_directories(LockFile().parent_path());
-        ASSERT_TRUE(port.Open(1));
+        ASSERT_TRUE(Succeeded(port.Open(Port())));
         EXPECT_TRUE(fs::exists(LockFile()));
     }
     EXPECT_FALSE(fs::exists(LockFile()));

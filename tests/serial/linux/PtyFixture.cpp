@@ -1,28 +1,27 @@
 #include "PtyFixture.h"
 
-#include <cerrno>
-#include <cstring>
-#include <thread>
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
 
 #include "support/OutcomeAssert.h"
 
-void PtyTest::SetUp() {
+void CPtyPortLine::SetUp() {
     m_root.Link(m_line.SlavePath());
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     ASSERT_TRUE(Succeeded(m_pList->Scan()));
     ASSERT_EQ(m_pList->GetPresent().size(), 1u);
-    ASSERT_EQ(m_pList->GetPresent()[0].nPort, 1);
+    ASSERT_EQ(m_pList->GetPresent()[0].nPort, Port());
 }
 
-void PtyTest::WriteMaster(const std::vector<std::uint8_t>& data) {
-    // errno is the failed write's, or EAGAIN when the port took nothing for the whole stall.
-    ASSERT_TRUE(m_line.Write(data)) << "write to master: " << std::strerror(errno);
+std::uint32_t CPtyPortLine::LineRate() const {
+    termios2 t{};
+    EXPECT_EQ(::ioctl(m_nSlave, TCGETS2, &t), 0);
+    EXPECT_EQ(t.c_ispeed, t.c_ospeed) << "input and output run at different rates";
+    return t.c_ospeed;
 }
 
-void PtyTest::OpenWithThreeBytesAnnounced(CnComm& port, CRecordingNotify& notify) {
-    port.SetNotify(&notify);
-    ASSERT_TRUE(port.Open(1));
-    WriteMaster({1, 2, 3});
-    ASSERT_TRUE(notify.WaitForPosts(1, std::chrono::milliseconds(2000)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader is back in poll()
+std::size_t CPtyPortLine::WaitingOnLine() const {
+    int nWaiting = 0;
+    EXPECT_EQ(::ioctl(m_nSlave, FIONREAD, &nWaiting), 0);
+    return static_cast<std::size_t>(nWaiting);
 }

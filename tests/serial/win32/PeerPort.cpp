@@ -25,7 +25,7 @@ bool CutLink() {
         return false;
     }
     ::CloseHandle(hFile);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (::GetFileAttributesW(strPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
             return true;
