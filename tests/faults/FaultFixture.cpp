@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "res/Strings.h"
 #include "serial/CnComm.h"
@@ -37,8 +38,9 @@ void FaultTest::SetUp() {
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     ASSERT_TRUE(Succeeded(m_pList->Scan()));
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
-    m_pController =
-        std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), *m_pStore);
+    auto pPort = std::make_unique<CnComm>(*m_pList);
+    m_pPort = pPort.get();
+    m_pController = std::make_unique<CCaptureController>(std::move(pPort), *m_pStore);
     m_pPictures =
         std::make_unique<CPictureFolder>(m_settings, *m_pStore, m_pWork->Path(), std::nullopt);
     m_pDlg =
@@ -55,6 +57,7 @@ void FaultTest::SetUp() {
 void FaultTest::TearDown() {
     m_pDlg.reset();  // closes the port before the line goes
     m_pController.reset();
+    m_pPort = nullptr;
     m_pLine.reset();
     m_pWork.reset();
 }

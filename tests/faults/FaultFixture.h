@@ -16,6 +16,7 @@
 #include "FaultHost.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "support/MemorySettings.h"
 #include "support/TempDir.h"
@@ -60,6 +61,7 @@ protected:
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CFrameStore> m_pStore;
     std::unique_ptr<CCaptureController> m_pController;
+    CnComm* m_pPort = nullptr;  // the controller's
     std::unique_ptr<CPictureFolder> m_pPictures;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 
