@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -133,10 +135,37 @@ TEST(TestPictureTest, ShowsColourBarsAndTheNumber) {
     EXPECT_GT(nDifferentInMiddle, 1000);
 }
 
+// A number far wider than the picture is clipped at its edges: its box, black with the white
+// digits, fills the rows it covers and no more, and every other row keeps the bars, as with a
+// number that fits.
 TEST(TestPictureTest, NumberStaysInsideASmallPicture) {
-    // A number wider than the picture is clipped, never drawn outside the pixel buffer.
-    const std::vector<std::uint8_t> rgb = CTestPicture(16, 16).Draw(9223372036854775807);
-    EXPECT_EQ(rgb.size(), 16u * 16u * 3u);
+    constexpr std::int32_t SIZE = 16;
+    constexpr std::size_t ROW = SIZE * 3;
+    const CTestPicture picture(SIZE, SIZE);
+    const std::vector<std::uint8_t> wide = picture.Draw(9223372036854775807);
+    const std::vector<std::uint8_t> fits = picture.Draw(7);
+    ASSERT_EQ(wide.size(), SIZE * ROW);
+    ASSERT_EQ(fits.size(), SIZE * ROW);
+    const auto IsBlackOrWhite = [](const std::uint8_t* pPixel) {
+        return (pPixel[0] == 0x00 || pPixel[0] == 0xFF) && pPixel[1] == pPixel[0] &&
+               pPixel[2] == pPixel[0];
+    };
+    int nBoxRows = 0;
+    int nBarRows = 0;
+    for (std::size_t y = 0; y < SIZE; ++y) {
+        bool bBox = true;
+        for (std::size_t x = 0; x < SIZE; ++x) {
+            bBox = bBox && IsBlackOrWhite(&wide[y * ROW + x * 3]);
+        }
+        const auto row = wide.begin() + static_cast<std::ptrdiff_t>(y * ROW);
+        const bool bBars =
+            std::equal(row, row + ROW, fits.begin() + static_cast<std::ptrdiff_t>(y * ROW));
+        EXPECT_TRUE(bBox != bBars) << "row " << y << " is neither the box's nor the bars'";
+        nBoxRows += bBox ? 1 : 0;
+        nBarRows += bBars ? 1 : 0;
+    }
+    EXPECT_GT(nBoxRows, 0) << "the number was not drawn";
+    EXPECT_GT(nBarRows, 0) << "the number's box covers the whole picture";
 }
 
 }  // namespace

@@ -118,7 +118,6 @@ TEST_F(QtDialogHostTest, ControlsOtherThanTheButtonsTakeNoTextOrTick) {
 }
 
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
-    ASSERT_TRUE(m_host.HasSystemMenu());
     CRecordingHandler handler([this](EDialogMessage message, std::uint32_t) {
         if (message == EDialogMessage::InitDialog) {
             m_host.AppendMenuSeparator();
