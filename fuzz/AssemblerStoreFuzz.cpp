@@ -20,6 +20,7 @@
 
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
+#include "support/AssemblerRuns.h"
 #include "support/TempDir.h"
 #include "support/TestFrames.h"
 
@@ -147,26 +148,6 @@ void MakeIdle(CFrameAssembler& assembler) {
             return;
         }
     }
-}
-
-// The PushByte results of a run's bytes together, up to the byte that completes a frame: what
-// PushBytes must report for the same run.
-PushRunResult ByteByByte(CFrameAssembler& assembler, const std::uint8_t* pData,
-                         std::size_t nCount) {
-    PushRunResult run;
-    while (run.nTaken < nCount) {
-        const PushResult r = assembler.PushByte(pData[run.nTaken++]);
-        if (r.bProgress) {
-            run.bProgress = true;
-            run.nProgressPos = r.nProgressPos;
-        }
-        run.bFrameStarted = run.bFrameStarted || r.bFrameStarted;
-        if (r.bFrameComplete) {
-            run.bFrameComplete = true;
-            break;
-        }
-    }
-    return run;
 }
 
 // Hands the stream to one assembler in runs through PushBytes and to another byte by byte, in

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/FrameAssembler.h"
+#include "support/AssemblerRuns.h"
 #include "support/TestFrames.h"
 #include "support/TestImages.h"
 
@@ -305,26 +306,6 @@ TEST(FrameAssembler, BufferLimit) {
     }
 }
 
-// PushBytes must be PushByte over runs: the PushByte results of the same bytes together, up to
-// and including the byte that completes a frame.
-PushRunResult ByteByByte(CFrameAssembler& assembler, const std::uint8_t* pData,
-                         std::size_t nCount) {
-    PushRunResult run;
-    while (run.nTaken < nCount) {
-        const PushResult r = assembler.PushByte(pData[run.nTaken++]);
-        if (r.bProgress) {
-            run.bProgress = true;
-            run.nProgressPos = r.nProgressPos;
-        }
-        run.bFrameStarted = run.bFrameStarted || r.bFrameStarted;
-        if (r.bFrameComplete) {
-            run.bFrameComplete = true;
-            break;
-        }
-    }
-    return run;
-}
-
 // Piece lengths, used in turn over and over.
 using Pieces = std::vector<std::size_t>;
 
@@ -408,18 +389,21 @@ Bytes ImageStream() {
     return stream;
 }
 
-// Frames of coded data exactly as large as the buffer, one byte larger, and larger by more
-// coded data than the buffer has room for; a small one after.
+// Frames exactly as large as the buffer, one byte larger, and larger by more data than the
+// buffer has room for, each a small one after: of an image's coded data, and of no image (the
+// plain rule).
 Bytes BufferLimitStream() {
     Bytes stream;
-    for (const std::int32_t nSize :
-         {FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE + 1, FRAME_BUFFER_SIZE + 5000}) {
-        Bytes frame = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02};
-        frame.resize(static_cast<std::size_t>(nSize) - 2, 0x5A);
-        frame.insert(frame.end(), {0xFF, 0xD9});
-        Append(stream, frame);
+    for (const Bytes& start : {Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}, Bytes{0xFF, 0xD8}}) {
+        for (const std::int32_t nSize :
+             {FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE + 1, FRAME_BUFFER_SIZE + 5000}) {
+            Bytes frame = start;
+            frame.resize(static_cast<std::size_t>(nSize) - 2, 0x5A);
+            frame.insert(frame.end(), {0xFF, 0xD9});
+            Append(stream, frame);
+        }
+        Append(stream, {0xFF, 0xD8, 0x01, 0xFF, 0xD9});
     }
-    Append(stream, {0xFF, 0xD8, 0x01, 0xFF, 0xD9});
     return stream;
 }
 
@@ -458,7 +442,7 @@ Bytes MarkerHeavy() {
 
 INSTANTIATE_TEST_SUITE_P(Streams, PushBytesAgrees,
                          testing::Values(RunCase{"RealImagesNoiseAndRunaway", ImageStream, 4},
-                                         RunCase{"BufferLimit", BufferLimitStream, 2},
+                                         RunCase{"BufferLimit", BufferLimitStream, 4},
                                          RunCase{"MarkerHeavyNoise", MarkerHeavy, 1}),
                          [](const testing::TestParamInfo<RunCase>& info) {
                              return std::string(info.param.name);
