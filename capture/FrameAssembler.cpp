@@ -56,7 +56,7 @@ CFrameAssembler::CFrameAssembler() : m_pBuffer(new std::uint8_t[FRAME_BUFFER_SIZ
 PushResult CFrameAssembler::PushByte(std::uint8_t b) {
     // Most bytes are an image's coded data: they are copied here, with nothing else to decide
     // and no call, as the assembler sees every received byte.
-    if (m_bReceiving && m_structure.IsCodedData(b) && m_nLength < FRAME_BUFFER_SIZE) {
+    if (m_bReceiving && m_structure.IsPlainData(b) && m_nLength < FRAME_BUFFER_SIZE) {
         m_pBuffer[m_nLength++] = b;
         m_nPrevious = b;
         return PushResult{AdvanceProgress(), true, false};
@@ -89,15 +89,15 @@ PushRunResult CFrameAssembler::PushBytes(const std::uint8_t* pData, std::size_t 
     return result;
 }
 
-// Inside an image's coded data every byte but FF is copied and changes no state, up to the
-// buffer's end, where PushByte abandons the frame. Outside a frame only FF D8 counts, so bytes
-// before the next FF are passed over, unless the byte before them was an FF: the first may be
-// its D8.
+// Inside an image's coded data, or a frame under the plain rule, every byte but FF is copied
+// and changes no state, up to the buffer's end, where PushByte abandons the frame. Outside a frame
+// only FF D8 counts, so bytes before the next FF are passed over, unless the byte before them was
+// an FF: the first may be its D8.
 std::size_t CFrameAssembler::SkimRun(const std::uint8_t* pData, std::size_t nCount,
                                      PushRunResult& result) {
     std::size_t nPlain = 0;
     if (m_bReceiving) {
-        if (!m_structure.InCodedData()) {
+        if (!m_structure.TakesPlainData()) {
             return 0;
         }
         const std::size_t nRoom = static_cast<std::size_t>(FRAME_BUFFER_SIZE - m_nLength);

@@ -68,8 +68,8 @@ private:
     std::int32_t AdvanceProgress();
     // The position of the last of nCount copied bytes (nCount > 0).
     std::int32_t AdvanceProgress(std::size_t nCount);
-    // Plain bytes from pData up to the next FF, copied into the open image's coded data or
-    // passed over outside a frame: how many.
+    // Plain bytes from pData up to the next FF, copied into the open frame or passed over
+    // outside one: how many.
     std::size_t SkimRun(const std::uint8_t* pData, std::size_t nCount, PushRunResult& result);
 
     std::unique_ptr<std::uint8_t[]> m_pBuffer;

@@ -31,23 +31,28 @@ public:
         m_bScanned = false;
     }
 
-    // Most of an image is coded data without FF: a byte that needs no more than this test.
-    bool IsCodedData(std::uint8_t b) const { return InCodedData() && b != JPEG_MARKER; }
-    // Every byte but FF is coded data now, and leaves the state as it is.
-    bool InCodedData() const { return m_eState == EState::Entropy; }
+    // Most of an image is coded data without FF, and most of a frame that is no JPEG image is
+    // bytes other than FF: a byte that needs no more than this test.
+    bool IsPlainData(std::uint8_t b) const { return TakesPlainData() && b != JPEG_MARKER; }
+    // Every byte but FF is data now and leaves the state as it is: in entropy-coded data, and
+    // under the plain rule unless an FF came last.
+    bool TakesPlainData() const {
+        return static_cast<unsigned>(m_eState) - static_cast<unsigned>(EState::Entropy) <= 1u;
+    }
 
-    EJpegStep Next(std::uint8_t b) { return IsCodedData(b) ? EJpegStep::Data : NextSlow(b); }
+    EJpegStep Next(std::uint8_t b) { return IsPlainData(b) ? EJpegStep::Data : NextSlow(b); }
 
 private:
     enum class EState : std::uint8_t {
-        Marker,         // a marker's FF must come
-        MarkerCode,     // FF came where a marker must; its code follows
-        LengthHigh,     // a segment's length, first byte
-        LengthLow,      // a segment's length, second byte
-        Payload,        // inside a segment's payload
+        Marker,      // a marker's FF must come
+        MarkerCode,  // FF came where a marker must; its code follows
+        LengthHigh,  // a segment's length, first byte
+        LengthLow,   // a segment's length, second byte
+        Payload,     // inside a segment's payload
+        // Side by side, so that TakesPlainData is one comparison.
         Entropy,        // entropy-coded data
-        EntropyMarker,  // FF came in entropy-coded data
         Plain,          // no JPEG image: only FF D9 counts
+        EntropyMarker,  // FF came in entropy-coded data
         PlainMarker,    // FF came under the plain rule
     };
 
@@ -58,6 +63,9 @@ private:
     void StartSegment(std::uint8_t nCode);
     void OnLengthLow(std::uint8_t b);
     void EndSegment();
+
+    static_assert(static_cast<unsigned>(EState::Plain) ==
+                  static_cast<unsigned>(EState::Entropy) + 1);
 
     EState m_eState = EState::Plain;
     // A scan has begun: a segment is followed by coded data or by the next marker, and a start
