@@ -13,12 +13,15 @@
 #include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/VideoRecorder.h"
 #include "res/Strings.h"
 #include "serial/CnComm.h"
+#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -109,7 +112,9 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
                                         std::chrono::milliseconds limit) {
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
     CFrameStore store(m_work.Path());
+    CVideoRecorder recorder(CreateRecordFile);
     CCaptureController controller(std::make_unique<CnComm>(*m_pList), store);
+    controller.SetRecorder(&recorder, ERecordScope::Video);
     if (m_nFixedStallMs > 0) {
         controller.SetStallInterval(m_nFixedStallMs);
     }
@@ -118,7 +123,12 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     CQtSettings settings(QString::fromStdString(m_root.Path() + "/Moravik_BT.conf"));
     CPortRates rates(settings, std::nullopt);
     CPictureFolder pictures(settings, store, m_work.Path(), std::nullopt);
-    CMoravik_BTDlg dialog(host, controller, *m_pList, rates, pictures);
+    CRecordChoice record(settings);
+    // Read back as the window starts, as the user's choice of an earlier run.
+    if (std::string strNotKept; !record.Choose(m_bRecord, &strNotKept)) {
+        throw std::runtime_error(strNotKept);
+    }
+    CMoravik_BTDlg dialog(host, controller, *m_pList, rates, pictures, record);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {

@@ -37,6 +37,10 @@ public:
     // Run picks this rate for the port in the window menu before it opens it (0: it picks none,
     // and the port opens at the default).
     void SetLineRate(std::uint32_t nRate) { m_nLineRate = nRate; }
+    // Whether Video records a film as well ("Record video" ticked).
+    void SetRecording(bool bOn) { m_bRecord = bOn; }
+    // Where the run saves its pictures and films.
+    std::string WorkFolder() const { return m_work.Path(); }
 
     // Builds the window (real host, behaviour, CnComm and store), picks the port, clicks Open,
     // ticks Video, and runs modally until onShown asks to stop or limit has passed; then the
@@ -52,4 +56,5 @@ private:
     std::function<void()> m_afterOpen;
     std::int32_t m_nFixedStallMs = 0;
     std::uint32_t m_nLineRate = 0;
+    bool m_bRecord = false;
 };

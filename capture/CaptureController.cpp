@@ -11,6 +11,7 @@
 #include "capture/ICaptureView.h"
 #include "capture/JpegMarkers.h"
 #include "capture/PortError.h"
+#include "capture/VideoRecorder.h"
 #include "serial/ISerialPort.h"
 
 namespace {
@@ -24,9 +25,30 @@ CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort, CFram
     m_pPort->SetUrgentPair(JPEG_MARKER, JPEG_EOI);
 }
 
+// A recording still under way is the recorder's to end.
 CCaptureController::~CCaptureController() {
     if (m_pPort->IsOpen()) {
         m_pPort->Close();
+    }
+}
+
+void CCaptureController::SetRecorder(CVideoRecorder* pRecorder, ERecordScope scope) {
+    m_pRecorder = pRecorder;
+    m_recordScope = scope;
+}
+
+void CCaptureController::SetRecording(bool bOn) {
+    m_bRecord = bOn;
+    m_bRecordHalted = false;
+    if (!bOn) {
+        StopRecording();
+    }
+}
+
+void CCaptureController::StopRecording() {
+    StopTimer(ECaptureTimer::Record);
+    if (m_pRecorder != nullptr && m_pRecorder->IsRecording()) {
+        m_pRecorder->Stop(Now());
     }
 }
 
@@ -54,7 +76,7 @@ ICaptureThread::Clock::time_point CCaptureController::Now() const {
 
 // A port opened again with video mode on has no request under way: the stall timer sends one.
 Outcome CCaptureController::Open(std::int32_t nPort) {
-    Close();
+    ClosePort();
     Outcome opened = m_pPort->Open(nPort);
     if (!opened) {
         return opened;
@@ -66,7 +88,7 @@ Outcome CCaptureController::Open(std::int32_t nPort) {
 }
 
 void CCaptureController::BeginOpen(std::int32_t nPort) {
-    Close();
+    ClosePort();
     m_nPort = nPort;
     m_state = ELinkState::Connecting;
     m_pPort->BeginOpen(nPort);
@@ -91,6 +113,7 @@ OpenStep CCaptureController::OnPortOpened() {
         return step;
     }
     Opened();
+    m_nReconnects += bReconnecting ? 1 : 0;
     if (bReconnecting && m_bVideo && !m_bVideoHalted) {
         SendCapture();
     }
@@ -112,6 +135,13 @@ bool CCaptureController::IsOpening() const {
 }
 
 void CCaptureController::Close() {
+    ClosePort();
+    if (m_recordScope == ERecordScope::Video) {
+        StopRecording();
+    }
+}
+
+void CCaptureController::ClosePort() {
     m_pPort->Close();
     m_state = ELinkState::Closed;
     m_reconnectPlan.Reset();
@@ -131,6 +161,9 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
     status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
+    if (m_pRecorder != nullptr) {
+        status.recording = m_pRecorder->GetLength(Now());
+    }
     return status;
 }
 
@@ -150,7 +183,10 @@ void CCaptureController::RequestSnapshot() {
 
 // While the link is lost the choice is kept for its return.
 void CCaptureController::SetVideo(bool bOn) {
-    m_bVideo = bOn;
+    const bool bWasVideo = std::exchange(m_bVideo, bOn);
+    if (bOn && !bWasVideo) {
+        m_bRecordHalted = false;
+    }
     m_nUnansweredRequests = 0;
     m_bSnapshotWaiting = false;
     m_bSnapshotUnanswered = false;
@@ -160,6 +196,9 @@ void CCaptureController::SetVideo(bool bOn) {
         WatchForStall();
     } else if (!bOn) {
         StopTimer(ECaptureTimer::Stall);
+        if (m_recordScope == ERecordScope::Video) {
+            StopRecording();
+        }
     }
 }
 
@@ -181,6 +220,8 @@ void CCaptureController::OnTimer(ECaptureTimer timer) {
             return Drain();
         case ECaptureTimer::Progress:
             return ShowProgress();
+        case ECaptureTimer::Record:
+            return OnRecordTimer();
     }
 }
 
@@ -215,6 +256,7 @@ void CCaptureController::Drain() {
             // after every CLOCK_EVERY_BYTES.
             const std::size_t nOffered =
                 std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
+            const bool bWasReceiving = m_assembler.IsReceiving();
             const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
             // Before the completion, which may raise: the bytes after it stay queued.
             m_pPort->ConsumeReceived(result.nTaken);
@@ -225,6 +267,9 @@ void CCaptureController::Drain() {
             }
             if (result.bFrameStarted) {
                 m_stallRule.ImageStarted();
+                // A run ends at a completed frame: one started in it over an open frame means
+                // that frame's end was lost.
+                m_nCutImages += bWasReceiving ? 1 : 0;
             }
             if (result.bFrameComplete) {
                 m_stallRule.ImageEnded();
@@ -248,6 +293,15 @@ void CCaptureController::Drain() {
     }
     WatchForStall();  // after the bytes: whether an image is under way decides how long
     ArrangeNextDrain();
+    RaiseRecordError();
+}
+
+void CCaptureController::RaiseRecordError() {
+    if (m_recordError) {
+        const CFileError error = std::move(*m_recordError);
+        m_recordError.reset();
+        throw error;
+    }
 }
 
 // A notification the reader posted meanwhile is queued already: it brings the next drain, unless
@@ -336,12 +390,54 @@ void CCaptureController::CompleteFrame() {
         StopTimer(ECaptureTimer::Stall);
         throw;
     }
+    RecordFrame(pData, nLength);
     if (m_pEvents != nullptr) {
         m_pEvents->OnImageSaved(m_store.GetLastNumber(), m_store.GetLastPath(), nLength);
     }
     if (m_bVideo) {
         SendCapture();
         WatchForStall();
+    }
+}
+
+void CCaptureController::RecordFrame(const std::uint8_t* pData, std::int32_t nLength) {
+    const bool bInScope = m_recordScope == ERecordScope::Every || m_bVideo;
+    if (m_pRecorder == nullptr || !m_bRecord || m_bRecordHalted || !bInScope) {
+        return;
+    }
+    CVideoRecorder::Picture picture;
+    picture.jpeg = {pData, static_cast<std::size_t>(nLength)};
+    picture.arrival = Now();
+    picture.wallClock = std::chrono::system_clock::now();
+    picture.nFile = m_store.GetLastNumber();
+    picture.nCutImages = std::exchange(m_nCutImages, 0);
+    picture.nReconnects = std::exchange(m_nReconnects, 0);
+    try {
+        if (!m_pRecorder->IsRecording()) {
+            m_pRecorder->Start(m_store.GetFolder());
+            StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
+        }
+        m_pRecorder->Add(picture);
+    } catch (const CFileError& e) {
+        m_bRecordHalted = true;
+        StopTimer(ECaptureTimer::Record);
+        m_recordError = e;
+    }
+}
+
+// Each second of a recording: what came since goes to the disk, and the window shows the new
+// length.
+void CCaptureController::OnRecordTimer() {
+    if (m_pRecorder == nullptr || !m_pRecorder->IsRecording()) {
+        return;
+    }
+    StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
+    try {
+        m_pRecorder->Sync();
+    } catch (const CFileError&) {
+        m_bRecordHalted = true;
+        StopTimer(ECaptureTimer::Record);
+        throw;
     }
 }
 
@@ -386,13 +482,23 @@ void CCaptureController::ReportReaderFailure() {
         return;
     }
     m_assembler.DropFrame();
-    Close();
+    ClosePort();
+    // The port's loss is what the user must hear first; a recording that then failed to end
+    // is told in the same box.
+    try {
+        if (m_recordScope == ERecordScope::Video) {
+            StopRecording();
+        }
+    } catch (const CFileError& e) {
+        throw CPortError(stopped.strLine + "\n" + e.what());
+    }
     throw CPortError(stopped.strLine);
 }
 
 // Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged
 // from two answers is worse. A Snapshot in flight is not repeated.
 void CCaptureController::LoseLink() {
+    m_nCutImages += m_assembler.IsReceiving() ? 1 : 0;
     m_assembler.DropFrame();
     m_pPort->Close();
     StopTimer(ECaptureTimer::Stall);

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/DrainRule.h"
+#include "capture/FileError.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FramePreview.h"
 #include "capture/FrameStore.h"
@@ -19,6 +21,13 @@
 
 class ICaptureEvents;
 class ICaptureView;
+class CVideoRecorder;
+
+// Which saved pictures a recorder takes.
+enum class ERecordScope {
+    Video,  // video mode's, from the first picture after recording is turned on to video's end
+    Every,  // every picture, until StopRecording
+};
 
 // Opens and closes the port, sends CMD_CAPTURE, and drains received bytes into the assembler.
 // Each completed frame is shown, then saved, then, in video mode, followed by the next request.
@@ -47,6 +56,16 @@ public:
     void SetFrontEnd(ICaptureThread* pThread, ICaptureView* pView);
     // Who hears of each saved picture (nullptr: nobody).
     void SetEvents(ICaptureEvents* pEvents) { m_pEvents = pEvents; }
+    // Records pictures into recorder (nullptr: none), which outlives the controller; off until
+    // SetRecording turns it on.
+    void SetRecorder(CVideoRecorder* pRecorder, ERecordScope scope);
+    // On: the next picture in scope starts a recording, unless one runs. Off: the recording
+    // under way ends. Raises CFileError as StopRecording.
+    void SetRecording(bool bOn);
+    bool IsRecordingOn() const { return m_bRecord; }
+    // Ends the recording under way, the last picture held until now. Raises CFileError when its
+    // end cannot be written; the film still plays up to its last picture.
+    void StopRecording();
     // The rate in baud the next Open or BeginOpen sets; the attempts that bring a lost link back
     // keep the rate the user opened it at.
     void SetLineRate(std::uint32_t nRate) { m_pPort->SetLineRate(nRate); }
@@ -58,7 +77,8 @@ public:
     // Failed carries why, as ISerialPort::FinishOpen gives it.
     OpenStep OnPortOpened();
     bool IsOpening() const;
-    // Closes the port, gives an opening up and stops reconnecting: the port stays closed.
+    // Closes the port, gives an opening up and stops reconnecting: the port stays closed. Video's
+    // recording ends (StopRecording, whose CFileError it raises, after closing).
     void Close();
     bool IsOpen() const;
     // Whether a lost link is opened again by itself (on unless turned off); off, a lost link
@@ -72,6 +92,7 @@ public:
     }
     ELinkState GetLinkState() const { return m_state; }
     void RequestSnapshot();
+    // Off ends video's recording (StopRecording, whose CFileError it raises).
     void SetVideo(bool bOn);
     bool IsVideo() const { return m_bVideo; }
 
@@ -92,12 +113,16 @@ public:
     // The stall interval before the camera's pace is known: at 115200 baud a camera sends about
     // 11 kB a second, and one that is slow to start a picture takes a few hundred milliseconds;
     // two seconds of silence is well past both.
+    // A recording goes to the disk, and its length in the title moves on, once a second.
+    static constexpr std::int32_t RECORD_TICK_MS = 1000;
     static constexpr std::int32_t STALL_INTERVAL_MS =
         static_cast<std::int32_t>(CStallRule::CEILING.count());
     // One request lost on a poor line is common; two in a row mean the camera is not answering.
     static constexpr int SILENT_AFTER_REQUESTS = 2;
 
 private:
+    // The port alone: closed, no opening, no reconnecting.
+    void ClosePort();
     void OnStallTimer();
     void OnReconnectTimer();
     void Drain();
@@ -111,6 +136,12 @@ private:
     // The port is open: counting starts afresh.
     void Opened();
     void CompleteFrame();
+    // A saved picture goes into the recording when it is in scope. A failure is kept for the
+    // end of the drain: the recording has stopped, but video goes on.
+    void RecordFrame(const std::uint8_t* pData, std::int32_t nLength);
+    void OnRecordTimer();
+    // A recording's failure kept by RecordFrame, raised now.
+    void RaiseRecordError();
     void SendCapture();
     // Starts the stall timer afresh while video mode waits on an open port.
     void WatchForStall();
@@ -148,6 +179,15 @@ private:
     // A drain waits on the Drain timer: receive notifications meanwhile bring nothing more.
     bool m_bDrainDeferred = false;
     CDrainRule::CProgressPacing m_progressPacing;
+    CVideoRecorder* m_pRecorder = nullptr;
+    ERecordScope m_recordScope = ERecordScope::Video;
+    bool m_bRecord = false;
+    // A recording failed: none starts again until recording or video is turned on anew.
+    bool m_bRecordHalted = false;
+    std::optional<CFileError> m_recordError;
+    // Since the last recorded picture: images begun and lost, and links that came back.
+    std::uint32_t m_nCutImages = 0;
+    std::uint32_t m_nReconnects = 0;
     std::int32_t m_nProgressPos = 0;
     bool m_bProgressAfterDrain = false;
 };

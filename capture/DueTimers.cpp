@@ -12,7 +12,7 @@ std::optional<CDueTimers::Clock::time_point> CDueTimers::Earliest() const {
 
 std::optional<ECaptureTimer> CDueTimers::TakeDue(Clock::time_point now) {
     std::optional<std::size_t> first;
-    for (std::size_t n = 0; n < TIMERS; ++n) {
+    for (std::size_t n = 0; n < CAPTURE_TIMER_COUNT; ++n) {
         if (m_due[n] && *m_due[n] <= now && (!first || *m_due[n] < *m_due[*first])) {
             first = n;
         }

@@ -25,8 +25,7 @@ public:
     std::optional<ECaptureTimer> TakeDue(Clock::time_point now);
 
 private:
-    static constexpr std::size_t TIMERS = 4;
     static std::size_t Index(ECaptureTimer timer) { return static_cast<std::size_t>(timer); }
 
-    std::array<std::optional<Clock::time_point>, TIMERS> m_due;
+    std::array<std::optional<Clock::time_point>, CAPTURE_TIMER_COUNT> m_due;
 };

@@ -1,4 +1,4 @@
-// The error raised when an image file cannot be created or written.
+// The error raised when an image file or a recording cannot be created or written.
 #pragma once
 
 #include <stdexcept>
@@ -10,10 +10,17 @@ class CFileError : public std::runtime_error {
 public:
     CFileError(std::string strPath, std::string strCause);
 
+    // A recording that could not be begun.
+    static CFileError CannotRecord(std::string strPath, std::string strCause);
+    // A recording that stopped on a failure, kept up to its last whole picture.
+    static CFileError RecordingStopped(std::string strPath, std::string strCause);
+
     const std::string& GetPath() const { return m_strPath; }
     const std::string& GetCause() const { return m_strCause; }
 
 private:
+    CFileError(const std::string& strSentence, std::string strPath, std::string strCause);
+
     std::string m_strPath;
     std::string m_strCause;
 };

@@ -5,33 +5,21 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "capture/FileError.h"
+#include "capture/NumberedNames.h"
+#include "capture/Utf8Path.h"
 #include "serial/NewFile.h"
 
 namespace {
-
-constexpr std::int32_t NUMBER_MAX = std::numeric_limits<std::int32_t>::max();
 
 struct FileCloser {
     void operator()(std::FILE* pFile) const { std::fclose(pFile); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// UTF-8 on every platform, as the error box and the program's lines expect; a folder name
-// outside the system's code page would not survive string().
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string strPath = path.u8string();
-    return std::string(strPath.begin(), strPath.end());
-}
-
-std::filesystem::path Utf8Path(const std::string& strName) {
-    return std::filesystem::path(std::u8string(strName.begin(), strName.end()));
-}
 
 [[noreturn]] void RaiseFileError(const std::filesystem::path& path, const std::string& strCause) {
     throw CFileError(Utf8(path), strCause);
@@ -82,25 +70,14 @@ std::string CFrameStore::FileName(std::int32_t nNumber) {
 }
 
 void CFrameStore::CountOnFromSavedImages() {
-    std::error_code ec;
-    std::int32_t nHighest = -1;
-    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::optional<std::int32_t> nNumber = m_nameTemplate.NumberIn(it->path().filename());
-        if (nNumber && *nNumber > nHighest) {
-            nHighest = *nNumber;
-        }
+    if (const std::optional<std::int32_t> nHighest = HighestNumberIn(m_folder, m_nameTemplate)) {
+        m_nNextNumber = NumberAfter(*nHighest);
     }
-    if (ec) {
-        return;
-    }
-    // Past the last number there is none to follow; 0 then, passing over the names in use.
-    m_nNextNumber = nHighest == NUMBER_MAX ? 0 : nHighest + 1;
 }
 
 std::int32_t CFrameStore::TakeNumber() {
     const std::int32_t nNumber = m_nNextNumber;
-    m_nNextNumber = nNumber == NUMBER_MAX ? 0 : nNumber + 1;
+    m_nNextNumber = NumberAfter(nNumber);
     return nNumber;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 #include "serial/IPortNotify.h"
 
@@ -12,7 +13,9 @@ enum class ECaptureTimer {
     Reconnect,  // the next attempt to open a lost link is due
     Drain,      // a drain that waits behind the thread's other work
     Progress,   // the progress bar's catch-up
+    Record,     // a recording's second: brought to the disk, its length shown
 };
+inline constexpr std::size_t CAPTURE_TIMER_COUNT = 5;
 
 // Posts from other threads (IPortNotify), one-shot timers, the time and whether other work
 // waits: primitives only. When to drain, yield, ask or show is the controller's to decide

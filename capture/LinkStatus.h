@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "capture/LinkMeter.h"
 
@@ -24,4 +25,6 @@ struct LinkStatus {
     LinkRates rates;
     // Lost: when the next attempt begins, by the wall clock the user reads.
     std::chrono::system_clock::time_point nextAttempt;
+    // How long the recording under way runs; nothing while none is.
+    std::optional<std::chrono::steady_clock::duration> recording;
 };

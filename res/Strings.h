@@ -13,6 +13,11 @@ inline constexpr const char* STR_RATE_NOT_REMEMBERED = "The baud rate could not 
 // The window menu's choice of where pictures go, the chooser's title, and what a folder that
 // cannot take pictures reads.
 inline constexpr const char* STR_SAVE_FOLDER_MENU = "Save to folder(&F)…";
+inline constexpr const char* STR_RECORD_VIDEO_MENU = "Record video(&R)";
+inline constexpr const char* STR_RECORD_NOT_REMEMBERED =
+    "The choice to record video could not be remembered: ";
+// After the link's state while a film is recorded, with its length as m:ss or h:mm:ss.
+inline constexpr const char* STR_RECORDING = ", rec ";
 inline constexpr const char* STR_SAVE_FOLDER_TITLE = "Save the pictures to";
 inline constexpr const char* STR_FOLDER_UNUSABLE = "The pictures cannot be saved there: ";
 inline constexpr const char* STR_FOLDER_NOT_REMEMBERED = "The folder could not be remembered: ";

@@ -64,6 +64,9 @@ public:
     virtual void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
                                 std::uint32_t nChecked) = 0;
 
+    // A window menu item of its own that shows a tick (AppendMenuItem's), on or off.
+    virtual void CheckMenuItem(std::uint32_t nCommand, bool bChecked) = 0;
+
     // Sets IDI_APP as the window's big and small icon.
     virtual void SetWindowIcons() = 0;
 

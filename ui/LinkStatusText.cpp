@@ -48,7 +48,22 @@ std::string StateText(const LinkStatus& status) {
 // state stands alone while there is one, and the caption comes back when the port is closed.
 std::string WindowTitle(const LinkStatus& status) {
     const std::string strState = StateText(status);
-    return strState.empty() ? std::string(STR_MAIN_CAPTION) : strState;
+    const std::string strTitle = strState.empty() ? std::string(STR_MAIN_CAPTION) : strState;
+    return status.recording ? strTitle + STR_RECORDING + LengthText(*status.recording) : strTitle;
+}
+
+std::string LengthText(std::chrono::steady_clock::duration length) {
+    const auto nSeconds = std::chrono::duration_cast<std::chrono::seconds>(length).count();
+    char szText[32];
+    if (nSeconds >= 3600) {
+        std::snprintf(
+            szText, sizeof(szText), "%lld:%02lld:%02lld", static_cast<long long>(nSeconds / 3600),
+            static_cast<long long>(nSeconds / 60 % 60), static_cast<long long>(nSeconds % 60));
+    } else {
+        std::snprintf(szText, sizeof(szText), "%lld:%02lld", static_cast<long long>(nSeconds / 60),
+                      static_cast<long long>(nSeconds % 60));
+    }
+    return szText;
 }
 
 // The window thread alone formats times, so localtime's shared result is safe here.

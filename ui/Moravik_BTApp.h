@@ -4,6 +4,7 @@
 class CCaptureController;
 class CPictureFolder;
 class CPortRates;
+class CRecordChoice;
 class IDialogHost;
 class IPortList;
 
@@ -11,8 +12,12 @@ class IPortList;
 class CMoravik_BTApp {
 public:
     CMoravik_BTApp(CCaptureController& controller, IPortList& portList, CPortRates& rates,
-                   CPictureFolder& pictures)
-        : m_controller(controller), m_portList(portList), m_rates(rates), m_pictures(pictures) {}
+                   CPictureFolder& pictures, CRecordChoice& record)
+        : m_controller(controller),
+          m_portList(portList),
+          m_rates(rates),
+          m_pictures(pictures),
+          m_record(record) {}
 
     // Runs the main window modally on host and destroys it, which closes the port if it is
     // still open. Returns false: there is no message loop of the application's own.
@@ -23,4 +28,5 @@ private:
     IPortList& m_portList;
     CPortRates& m_rates;
     CPictureFolder& m_pictures;
+    CRecordChoice& m_record;
 };

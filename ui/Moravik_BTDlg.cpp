@@ -16,6 +16,7 @@
 #include "ui/LinkStatusText.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 namespace {
 // The entry shown fourth in the sorted list is selected at start.
@@ -28,16 +29,23 @@ std::uint32_t RateCommand(std::size_t nIndex) {
 }  // namespace
 
 CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
-                               IPortList& portList, CPortRates& rates, CPictureFolder& pictures)
+                               IPortList& portList, CPortRates& rates, CPictureFolder& pictures,
+                               CRecordChoice& record)
     : m_host(host),
       m_controller(controller),
       m_portList(portList),
       m_rates(rates),
-      m_pictures(pictures) {}
+      m_pictures(pictures),
+      m_record(record) {}
 
+// The window's close ends a recording where its failure can be shown; here the window is gone,
+// and a recording that fails to end keeps what it had (the recorder cuts it back).
 CMoravik_BTDlg::~CMoravik_BTDlg() {
     if (m_controller.IsOpen() || m_controller.IsOpening()) {
-        m_controller.Close();
+        try {
+            m_controller.Close();
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -97,6 +105,7 @@ void CMoravik_BTDlg::OnInitDialog() {
     if (m_host.HasSystemMenu()) {
         m_host.AppendMenuSeparator();
         AppendRateMenu();
+        m_host.AppendMenuItem(IDM_RECORD_VIDEO, STR_RECORD_VIDEO_MENU);
         m_host.AppendMenuItem(IDM_SAVE_FOLDER, STR_SAVE_FOLDER_MENU);
         const std::string strAbout = STR_ABOUT_MENU;
         if (!strAbout.empty()) {
@@ -108,6 +117,11 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_host.SelectPortEntry(INITIAL_PORT_INDEX);
     ShowSelectedRate();
     m_controller.SetFrontEnd(&m_host, &m_host);
+    const bool bRecord = m_record.IsOn();
+    m_controller.SetRecording(bRecord);
+    if (m_host.HasSystemMenu()) {
+        m_host.CheckMenuItem(IDM_RECORD_VIDEO, bRecord);
+    }
     m_host.SetProgressRange(0, 100);
     m_strTitle = STR_MAIN_CAPTION;  // the template's
     m_bInitialised = true;
@@ -180,6 +194,18 @@ void CMoravik_BTDlg::OnChooseFolder() {
     }
 }
 
+// Ticked during Video, the next picture starts a film; unticked, the film under way ends.
+void CMoravik_BTDlg::OnRecordChosen() {
+    const bool bOn = !m_controller.IsRecordingOn();
+    m_host.CheckMenuItem(IDM_RECORD_VIDEO, bOn);
+    std::string strWhy;
+    const bool bRemembered = m_record.Choose(bOn, &strWhy);
+    m_controller.SetRecording(bOn);
+    if (!bRemembered) {
+        m_host.ShowMessageBox(STR_RECORD_NOT_REMEMBERED + strWhy, EMessageIcon::Exclamation);
+    }
+}
+
 const SerialPortEntry* CMoravik_BTDlg::SelectedPort() {
     const int nIndex = m_host.GetPortSelection();
     if (nIndex < 0) {
@@ -226,8 +252,8 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
     }
     const SerialPortEntry* pPort = SelectedPort();
     if (m_controller.GetLinkState() != ELinkState::Closed) {
+        m_host.SetControlText(IDC_OPEN, STR_OPEN);  // closed even when a recording fails to end
         m_controller.Close();
-        m_host.SetControlText(IDC_OPEN, STR_OPEN);
         return;
     }
     m_controller.SetLineRate(pPort != nullptr ? m_rates.RateFor(pPort->strName)
@@ -281,6 +307,10 @@ void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
         about.DoModal();
         return;
     }
+    if (nItem == IDM_RECORD_VIDEO) {
+        OnRecordChosen();
+        return;
+    }
     if (nItem == IDM_SAVE_FOLDER) {
         OnChooseFolder();
         return;
@@ -292,10 +322,18 @@ void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
     m_host.DefaultSysCommand(nCommand);
 }
 
-// The port closes before the window goes away.
+// The port closes, and the recording ends, before the window goes away; the window goes even
+// when the recording fails to end, and the box says so.
 void CMoravik_BTDlg::OnClose() {
-    if (m_controller.IsOpen() || m_controller.IsOpening()) {
-        m_controller.Close();
+    try {
+        if (m_controller.GetLinkState() != ELinkState::Closed || m_controller.IsOpening()) {
+            m_controller.Close();
+        } else {
+            m_controller.StopRecording();
+        }
+    } catch (const std::exception&) {
+        m_host.EndDialog(IDCANCEL);
+        throw;
     }
     m_host.EndDialog(IDCANCEL);
 }

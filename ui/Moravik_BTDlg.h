@@ -11,18 +11,20 @@
 class CCaptureController;
 class CPictureFolder;
 class CPortRates;
+class CRecordChoice;
 class IPortList;
 
 // Runs on the window thread. Every event enters through OnMessage, which ends a handler that
 // raises an error and reports the error in a stop-icon box, so no exception reaches the
 // toolkit. The window lists the ports of portList and works the port through controller, at
 // the rate rates gives for the selected port, which the user picks in the window menu, and
-// saves in the folder pictures keeps, which the user picks there too; all four outlive it.
+// saves in the folder pictures keeps, which the user picks there too; whether Video records a
+// film as well is record's, the menu's check item. All five outlive it.
 // Destroying the window closes the port if it is still open.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
     CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList,
-                   CPortRates& rates, CPictureFolder& pictures);
+                   CPortRates& rates, CPictureFolder& pictures, CRecordChoice& record);
     ~CMoravik_BTDlg() override;
 
     CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
@@ -52,6 +54,7 @@ private:
     void ShowSelectedRate();
     void OnRateChosen(std::size_t nIndex);
     void OnChooseFolder();
+    void OnRecordChosen();
     // The selected entry's port as the port list gave it; nullptr when none is selected.
     const SerialPortEntry* SelectedPort();
     void OnClose();
@@ -63,6 +66,7 @@ private:
     IPortList& m_portList;
     CPortRates& m_rates;
     CPictureFolder& m_pictures;
+    CRecordChoice& m_record;
     std::vector<SerialPortEntry> m_ports;       // as listed
     std::vector<std::uint32_t> m_offeredRates;  // the rate menu's, in its order
     bool m_bInitialised = false;                // the title is the window's from InitDialog on

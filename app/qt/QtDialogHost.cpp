@@ -228,8 +228,18 @@ void CQtDialogHost::AppendMenuSeparator() {
 // Qt marks access keys with & as the item texts do.
 void CQtDialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
     QAction* pAction = m_pSystemMenu->addAction(QString::fromStdString(strText));
-    connect(pAction, &QAction::triggered, this,
-            [this, nCommand] { Dispatch(EDialogMessage::SysCommand, nCommand); });
+    m_menuItems[nCommand] = pAction;
+    connect(pAction, &QAction::triggered, this, [this, pAction, nCommand] {
+        // A checkable action ticks itself; the tick is the behaviour's to set.
+        pAction->setChecked(!pAction->isChecked());
+        Dispatch(EDialogMessage::SysCommand, nCommand);
+    });
+}
+
+void CQtDialogHost::CheckMenuItem(std::uint32_t nCommand, bool bChecked) {
+    QAction* pAction = m_menuItems.at(nCommand);
+    pAction->setCheckable(true);
+    pAction->setChecked(bChecked);
 }
 
 // A group of exclusive items, which the styles draw as radio items.

@@ -59,6 +59,7 @@ public:
     void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
     void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
     void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
+    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override;
     void SetWindowIcons() override;
     void AddPortEntry(const std::string& strText) override;
     void SelectPortEntry(int nIndex) override;
@@ -99,6 +100,7 @@ private:
     QPushButton* m_pSnapshot = nullptr;
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
-    std::map<std::uint32_t, QAction*> m_radioItems;  // the submenus' items, by command
-    std::array<QTimer*, 4> m_timers{};               // by ECaptureTimer
+    std::map<std::uint32_t, QAction*> m_radioItems;       // the submenus' items, by command
+    std::map<std::uint32_t, QAction*> m_menuItems;        // the window menu's own, by command
+    std::array<QTimer*, CAPTURE_TIMER_COUNT> m_timers{};  // by ECaptureTimer
 };

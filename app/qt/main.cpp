@@ -18,12 +18,15 @@
 #include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
+#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -138,14 +141,17 @@ int main(int argc, char* argv[]) {
     // One port list for the window and the port, so an entry's number opens that entry's port.
     CSerialPortList portList;
     CFrameStore store(DefaultFolder(commandLine.bPictures));
+    CVideoRecorder recorder(CreateRecordFile);
     CCaptureController controller(std::make_unique<CnComm>(portList), store);
+    controller.SetRecorder(&recorder, ERecordScope::Video);
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);
+    CRecordChoice record(settings);
     CPictureFolder pictures(settings, store, store.GetFolder(),
                             CPictureFolder::FromCommandLine(commandLine.strFolder));
     CQtDialogHost host;
-    CMoravik_BTApp app(controller, portList, rates, pictures);
+    CMoravik_BTApp app(controller, portList, rates, pictures, record);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;
 }

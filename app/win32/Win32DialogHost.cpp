@@ -274,6 +274,10 @@ void CWin32DialogHost::AppendSubMenu(const std::string& strText,
     m_subMenus.push_back(hSubMenu);
 }
 
+void CWin32DialogHost::CheckMenuItem(std::uint32_t nCommand, bool bChecked) {
+    ::CheckMenuItem(SystemMenu(), nCommand, MF_BYCOMMAND | (bChecked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 // CheckMenuRadioItem refuses a command outside the range, so that case unchecks one by one.
 void CWin32DialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
                                       std::uint32_t nChecked) {
@@ -285,7 +289,7 @@ void CWin32DialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
         for (int i = 0; i < GetMenuItemCount(hSubMenu); ++i) {
             const UINT nId = GetMenuItemID(hSubMenu, i);
             if (nId >= nFirst && nId <= nLast) {
-                CheckMenuItem(hSubMenu, nId, MF_BYCOMMAND | MF_UNCHECKED);
+                ::CheckMenuItem(hSubMenu, nId, MF_BYCOMMAND | MF_UNCHECKED);
             }
         }
     }

@@ -24,7 +24,7 @@ inline constexpr UINT UM_PORT_OPENED = WM_APP + 620;
 // The window's timers are the capture pipeline's, one identifier each from this one on, in the
 // order of ECaptureTimer.
 inline constexpr UINT_PTR FIRST_CAPTURE_TIMER_ID = 1;
-inline constexpr UINT_PTR CAPTURE_TIMERS = 4;
+inline constexpr UINT_PTR CAPTURE_TIMERS = CAPTURE_TIMER_COUNT;
 inline constexpr UINT_PTR TimerId(ECaptureTimer timer) {
     return FIRST_CAPTURE_TIMER_ID + static_cast<UINT_PTR>(timer);
 }
@@ -63,6 +63,7 @@ public:
     bool HasSystemMenu() override;
     void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
     void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
+    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
     void SetWindowIcons() override;

@@ -22,13 +22,16 @@
 #include "app/win32/Win32DialogHost.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
+#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/Utf16.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -101,14 +104,18 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         // One port list for the window and the port, so an entry's number opens that port.
         CSerialPortList portList;
         CFrameStore store(DefaultFolder(commandLine.bPictures));
+        CVideoRecorder recorder(CreateRecordFile);
         CCaptureController controller(std::make_unique<CnComm>(portList), store);
+        controller.SetRecorder(&recorder, ERecordScope::Video);
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
+        CRecordChoice record(settings);
+    CRecordChoice record(settings);
         CPictureFolder pictures(settings, store, store.GetFolder(),
                                 CPictureFolder::FromCommandLine(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
-        CMoravik_BTApp app(controller, portList, rates, pictures);
+        CMoravik_BTApp app(controller, portList, rates, pictures, record);
         app.InitInstance(host);  // false: the program has no message loop beyond its window
     } catch (const std::exception& e) {
         ShowErrorBox(nullptr, e.what());

@@ -7,34 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "serial/win32/FileErrno.h"
 #include "serial/win32/Utf16.h"
 
 namespace {
-
-// The C runtime that mingw-w64 links by default ignores fopen's "x", so the exclusive create is
-// done here: CREATE_NEW fails on a name that is taken instead of truncating the file.
-int ErrnoFromWin32(DWORD nError) {
-    switch (nError) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        default:
-            return EIO;
-    }
-}
 
 Outcome Refused(const std::string& strName, int nError) {
     return Outcome::Failed(strName + ": " + std::strerror(nError), nError);
@@ -42,6 +18,8 @@ Outcome Refused(const std::string& strName, int nError) {
 
 }  // namespace
 
+// The C runtime that mingw-w64 links by default ignores fopen's "x", so the exclusive create is
+// done here: CREATE_NEW fails on a name that is taken instead of truncating the file.
 Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile) {
     *ppFile = nullptr;
     const HANDLE hFile = ::CreateFileW(ToUtf16(strName).c_str(), GENERIC_WRITE, 0, nullptr,

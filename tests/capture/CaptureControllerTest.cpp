@@ -67,6 +67,9 @@ public:
             case ECaptureTimer::Progress:
                 m_progressTimer = delay;
                 break;
+            case ECaptureTimer::Record:
+                m_recordTimer = delay;
+                break;
         }
     }
     void StopTimer(ECaptureTimer timer) override {
@@ -83,6 +86,9 @@ public:
             case ECaptureTimer::Progress:
                 m_progressTimer.reset();
                 break;
+            case ECaptureTimer::Record:
+                m_recordTimer.reset();
+                break;
         }
     }
     Clock::time_point Now() override { return m_now; }
@@ -97,6 +103,7 @@ public:
         return !m_bRefuse;
     }
     std::vector<Bytes> m_shown;
+    std::optional<std::chrono::milliseconds> m_recordTimer;
     bool m_bRefuse = false;       // every picture is refused, as data that does not decode
     std::int32_t m_nTimerMs = 0;  // the running stall timer's interval; 0 when stopped
     std::vector<std::int32_t> m_reconnectTimers;  // every start, in order

@@ -26,6 +26,7 @@
 #include "ui/Moravik_BTDlg.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 class FaultTest : public ::testing::Test {
 protected:
@@ -58,6 +59,7 @@ protected:
     CFaultHost m_host;
     CMemorySettings m_settings;
     CPortRates m_rates{m_settings, std::nullopt};
+    CRecordChoice m_record{m_settings};
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CFrameStore> m_pStore;
     std::unique_ptr<CCaptureController> m_pController;

@@ -342,6 +342,32 @@ TYPED_TEST_P(DialogHostContract, TheAboutItemFollowsASeparatorAtTheMenusEndAndRe
     EXPECT_EQ(handler.Events(), expected);
 }
 
+// A check item of the window menu shows its tick as told, and picking it still reaches the
+// behaviour (the tick is the behaviour's to change, not the menu's).
+TYPED_TEST_P(DialogHostContract, ACheckItemShowsItsTickAsToldAndReachesTheBehaviour) {
+    CContractHandler handler;
+    this->Run(handler, [&] {
+        const std::size_t nAt = this->m_driver.Menu().size();
+        this->Host().AppendMenuItem(IDM_RECORD_VIDEO, STR_RECORD_VIDEO_MENU);
+        const auto Checked = [&] {
+            const std::vector<MenuEntry> menu = this->m_driver.Menu();
+            return menu.size() > nAt && menu[nAt].bChecked;
+        };
+        EXPECT_FALSE(Checked());
+        this->Host().CheckMenuItem(IDM_RECORD_VIDEO, true);
+        EXPECT_TRUE(Checked());
+        this->m_driver.PickMenuEntry({nAt});
+        EXPECT_TRUE(Checked());
+        this->Host().CheckMenuItem(IDM_RECORD_VIDEO, false);
+        EXPECT_FALSE(Checked());
+        this->Host().EndDialog(IDOK);
+    });
+    const std::vector<CContractHandler::Event> expected = {
+        {EDialogMessage::InitDialog, 0},
+        {EDialogMessage::SysCommand, static_cast<std::uint32_t>(IDM_RECORD_VIDEO)}};
+    EXPECT_EQ(handler.Events(), expected);
+}
+
 // The rates' submenu: one item at a time shows as chosen (none when the chosen command is not
 // among them), and picking one sends its command.
 TYPED_TEST_P(DialogHostContract, ASubMenuShowsWhichItemIsChosenAndItsItemsReachTheBehaviour) {
@@ -437,7 +463,8 @@ TYPED_TEST_P(DialogHostContract, TheAboutBoxRunsOverTheWindowAndGivesItsEndCode)
 
 REGISTER_TYPED_TEST_SUITE_P(
     DialogHostContract, EachRunDeliversInitDialogFirstAndEndsWithTheCodeGiven,
-    TheWindowStartsWithTheTemplatesTexts, EnterEndsWithOkEscWithCancelAndNeitherSendsClose,
+    ACheckItemShowsItsTickAsToldAndReachesTheBehaviour, TheWindowStartsWithTheTemplatesTexts,
+    EnterEndsWithOkEscWithCancelAndNeitherSendsClose,
     TheCloseButtonOnlyAsksTheBehaviourWhichEndsTheDialog,
     ClicksReachTheBehaviourAfterTheBoxHasToggledItsTick,
     ButtonTextsChangeByIdentifierAndUnknownIdentifiersAreRefused,

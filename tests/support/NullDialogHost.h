@@ -32,6 +32,7 @@ public:
     void AppendMenuItem(std::uint32_t /*nCommand*/, const std::string& /*strText*/) override {}
     void AppendSubMenu(const std::string& /*strText*/,
                        const std::vector<MenuItem>& /*items*/) override {}
+    void CheckMenuItem(std::uint32_t /*nCommand*/, bool /*bChecked*/) override {}
     void CheckMenuRadio(std::uint32_t /*nFirst*/, std::uint32_t /*nLast*/,
                         std::uint32_t /*nChecked*/) override {}
     void SetWindowIcons() override {}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,18 +13,22 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/VideoRecorder.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
 #include "serial/ISerialPort.h"
 #include "serial/PortNumber.h"
+#include "serial/RecordFile.h"
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
 #include "support/NullDialogHost.h"
 #include "support/TempDir.h"
+#include "support/TestImages.h"
 #include "ui/Moravik_BTDlg.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -57,6 +63,9 @@ public:
     void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
                         std::uint32_t nChecked) override {
         m_checked = nChecked >= nFirst && nChecked <= nLast ? nChecked : 0;
+    }
+    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override {
+        m_menuChecks[nCommand] = bChecked;
     }
     void SetWindowIcons() override { m_bIcons = true; }
     std::optional<std::string> ChooseFolder(const std::string& /*strTitle*/,
@@ -102,7 +111,8 @@ public:
     std::vector<std::string> m_list;
     int m_nSelection = -1;
     std::vector<std::string> m_menu;
-    std::uint32_t m_checked = 0;  // the submenu's checked command, 0 for none
+    std::uint32_t m_checked = 0;                 // the submenu's checked command, 0 for none
+    std::map<std::uint32_t, bool> m_menuChecks;  // the menu's own items that show a tick
     std::vector<std::uint32_t> m_defaults;
     std::vector<Box> m_boxes;
     std::vector<int> m_range;
@@ -142,8 +152,9 @@ protected:
         pPort->m_missing = {99};
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
+        m_pController->SetRecorder(&m_recorder, ERecordScope::Video);
         m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates,
-                                                  *m_pPictures);
+                                                  *m_pPictures, m_record);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -159,6 +170,8 @@ protected:
     CFakePortList m_ports;
     CMemorySettings m_settings;
     std::unique_ptr<CPortRates> m_pRates;
+    CRecordChoice m_record{m_settings};
+    CVideoRecorder m_recorder{CreateRecordFile};
     CFakeSerialPort* m_pPort = nullptr;
     CTempDir m_pictures{"dlg"};  // the folder the program started in
     CFrameStore m_store{m_pictures.Path()};
@@ -172,14 +185,16 @@ TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
     EXPECT_EQ(m_host.GetPortEntryText(m_host.m_nSelection), "COM3");
     // The rates beside About, 115200 shown for the selected port, whose rate nobody picked.
-    ASSERT_EQ(m_host.m_menu.size(), 16u);
+    ASSERT_EQ(m_host.m_menu.size(), 17u);
     EXPECT_EQ(m_host.m_menu[0], "-");
     EXPECT_EQ(m_host.m_menu[1], "Baud rate(&B) >");
     EXPECT_EQ(m_host.m_menu[2], "  256 9600 baud");
     EXPECT_EQ(m_host.m_menu[6], "  320 115200 baud");
     EXPECT_EQ(m_host.m_menu[13], "  432 3000000 baud");
-    EXPECT_EQ(m_host.m_menu[14], "32 Save to folder(&F)…");
-    EXPECT_EQ(m_host.m_menu[15], "16 关于 Moravik_BT(&A)...");
+    EXPECT_EQ(m_host.m_menu[14], "48 Record video(&R)");
+    EXPECT_EQ(m_host.m_menu[15], "32 Save to folder(&F)…");
+    EXPECT_EQ(m_host.m_menu[16], "16 关于 Moravik_BT(&A)...");
+    EXPECT_EQ(m_host.m_menuChecks, (std::map<std::uint32_t, bool>{{IDM_RECORD_VIDEO, false}}));
     EXPECT_EQ(m_host.m_checked, 320u);
     EXPECT_EQ(m_host.m_range, (std::vector<int>{0, 100}));
     EXPECT_TRUE(m_host.m_bIcons);
@@ -418,7 +433,7 @@ TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
 TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
     m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}] = "9600";
     Start(250000u);
-    ASSERT_EQ(m_host.m_menu.size(), 17u);
+    ASSERT_EQ(m_host.m_menu.size(), 18u);
     EXPECT_EQ(m_host.m_menu[8], "  352 250000 baud");
     EXPECT_EQ(m_host.m_checked, 352u);
     ClickOpen();
@@ -446,9 +461,9 @@ TEST_F(DlgTest, AboutCommandsAndDefaults) {
     }
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
     Send(EDialogMessage::SysCommand, 0xF060);  // close from the window menu
-    Send(EDialogMessage::SysCommand, 0x0030);
+    Send(EDialogMessage::SysCommand, 0x0040);
     Send(EDialogMessage::SysCommand, 0x01C0);  // past the last rate
-    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0030, 0x01C0}));
+    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0040, 0x01C0}));
     EXPECT_EQ(m_host.m_nAboutBoxes, 16);
 }
 
@@ -539,6 +554,89 @@ TEST_F(DlgTest, AtStartAGoneFolderGivesWayToTheDefaultWithOneBox) {
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_NE(m_host.m_boxes[0].strText.find("gone"), std::string::npos);
     EXPECT_NE(m_host.m_boxes[0].strText.find(m_pictures.Path().string()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string strLine; std::getline(in, strLine);) {
+        lines.push_back(strLine);
+    }
+    return lines;
+}
+
+// Ticked, Video records a film of the pictures it saves, numbered after the highest film in the
+// folder, until Video is unticked; the title shows the length meanwhile, and the tick is
+// remembered for the next run.
+TEST_F(DlgTest, RecordVideoIsARememberedCheckItemAndRecordsWhatVideoSaves) {
+    std::ofstream(m_pictures.Path() / "Moravik_6.avi") << "an older film";
+    Start();
+    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);
+    EXPECT_TRUE(m_host.m_menuChecks[IDM_RECORD_VIDEO]);
+    EXPECT_EQ((m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}]),
+              "1");
+    const Bytes picture = ReadTestImage("quadrants_64x48.jpg");
+    ASSERT_FALSE(picture.empty());
+
+    ClickOpen();
+    m_pPort->Receive(picture);  // a Snapshot's: video is not on
+    Send(EDialogMessage::PortReceive);
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    for (int i = 0; i < 2; ++i) {
+        m_pPort->Receive(picture);
+        Send(EDialogMessage::PortReceive);
+    }
+    EXPECT_NE(m_host.m_strTitle.find(STR_RECORDING), std::string::npos) << m_host.m_strTitle;
+    m_host.m_bVideoTick = false;
+    Send(EDialogMessage::ClickedVideo);
+    EXPECT_EQ(m_host.m_strTitle.find(STR_RECORDING), std::string::npos) << m_host.m_strTitle;
+    EXPECT_TRUE(m_host.m_boxes.empty());
+
+    ASSERT_TRUE(fs::exists(m_pictures.Path() / "Moravik_7.avi"));
+    const std::vector<std::string> rows = ReadLines(m_pictures.Path() / "Moravik_7.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].rfind("0,1,", 0), 0u) << rows[1];  // picture 0 is file 1: not the Snapshot
+    EXPECT_EQ(rows[2].rfind("1,2,", 0), 0u) << rows[2];
+
+    // Video again, recording unticked meanwhile: no film.
+    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    m_pPort->Receive(picture);
+    Send(EDialogMessage::PortReceive);
+    EXPECT_FALSE(fs::exists(m_pictures.Path() / "Moravik_8.avi"));
+    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);  // on again, for the next run
+    Send(EDialogMessage::Close);                         // ends the film the next picture started
+    Start();
+    EXPECT_TRUE(m_host.m_menuChecks[IDM_RECORD_VIDEO]);
+}
+
+// A film that cannot be written says so with its path, and video goes on saving pictures.
+TEST_F(DlgTest, AFilmThatCannotBeCreatedSaysSoAndVideoGoesOn) {
+    m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}] = "1";
+    Start();
+    m_recorder.SetFile(m_pictures.Path() / "no folder" / "film.avi");
+    ClickOpen();
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    const Bytes picture = ReadTestImage("quadrants_64x48.jpg");
+    const std::size_t nWritesBefore = m_pPort->m_written.size();
+    m_pPort->Receive(picture);
+    Send(EDialogMessage::PortReceive);
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Stop);
+    EXPECT_NE(m_host.m_boxes[0].strText.find("film.avi"), std::string::npos)
+        << m_host.m_boxes[0].strText;
+    EXPECT_GT(m_pPort->m_written.size(), nWritesBefore);  // the next picture was asked for
+    m_pPort->Receive(picture);
+    Send(EDialogMessage::PortReceive);
+    EXPECT_EQ(m_host.m_boxes.size(), 1u);  // said once, not at every picture
+    EXPECT_TRUE(fs::exists(m_pictures.Path() / "Moravik_1.jpg"));
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+#include "capture/VideoRecorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "capture/FileError.h"
+#include "capture/FileNameTemplate.h"
+#include "capture/JpegSize.h"
+#include "capture/NumberedNames.h"
+#include "capture/Utf8Path.h"
+
+namespace {
+
+// Playback rates go in thousandths of a frame a second, so 29.97 is exact.
+constexpr std::uint32_t RATE_SCALE = 1000;
+
+// The cause alone: the error's sentence names the path already.
+std::string CauseOf(const Outcome& why) {
+    return why.nSystemCode != 0 ? std::strerror(why.nSystemCode) : why.strLine;
+}
+
+std::filesystem::path TableBeside(std::filesystem::path film) {
+    return film.replace_extension(".csv");
+}
+
+}  // namespace
+
+CVideoRecorder::CVideoRecorder(CreateFile createFile, AviLayout layout)
+    : m_createFile(std::move(createFile)), m_layout(layout) {}
+
+// Whoever owns the recorder stops it where a failure can be reported; this is for the end of a
+// run that had no such place, where nobody is left to hear of a failure.
+CVideoRecorder::~CVideoRecorder() {
+    if (IsRecording()) {
+        try {
+            Stop(Clock::now());
+        } catch (const CFileError&) {
+        }
+    }
+}
+
+void CVideoRecorder::Start(const std::filesystem::path& folder) {
+    if (IsRecording()) {
+        return;
+    }
+    if (m_dPlaybackRate > 0) {
+        m_nRate = static_cast<std::uint32_t>(std::lround(m_dPlaybackRate * RATE_SCALE));
+        m_nScale = RATE_SCALE;
+    } else {
+        m_nRate = TICKS_PER_SECOND;
+        m_nScale = 1;
+    }
+    CreateFiles(folder);
+    m_pWriter = std::make_unique<CAviWriter>(*m_pFilm, m_nRate, m_nScale, m_layout);
+    m_pLog = std::make_unique<CRecordLog>(*m_pTable);
+    m_start.reset();
+    m_bBegun = false;
+    m_bSized = false;
+    m_bDirty = false;
+    if (Outcome written = m_pLog->WriteHeader(); !written) {
+        Fail(written);
+    }
+}
+
+void CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
+    Outcome why;
+    if (!m_file.empty()) {
+        if (!TryCreate(m_file, TableBeside(m_file), &why)) {
+            throw CFileError::CannotRecord(m_strPath, CauseOf(why));
+        }
+        return;
+    }
+    std::string strError;
+    const std::optional<CFileNameTemplate> names =
+        CFileNameTemplate::Parse("Moravik_{n}.avi", &strError);
+    // A name that is taken (a film, or a table left without its film) passes its number over.
+    std::int32_t nNumber = NumberAfter(HighestNumberIn(folder, *names).value_or(-1));
+    for (;;) {
+        const std::filesystem::path film = folder / Utf8Path(names->Format(nNumber, {}));
+        if (TryCreate(film, TableBeside(film), &why)) {
+            return;
+        }
+        if (why.nSystemCode != EEXIST) {
+            throw CFileError::CannotRecord(m_strPath, CauseOf(why));
+        }
+        nNumber = NumberAfter(nNumber);
+    }
+}
+
+// Both or neither: a film without its table is taken back.
+bool CVideoRecorder::TryCreate(const std::filesystem::path& film,
+                               const std::filesystem::path& table, Outcome* pWhy) {
+    m_strPath = Utf8(film);
+    *pWhy = m_createFile(m_strPath, &m_pFilm);
+    if (!*pWhy) {
+        return false;
+    }
+    *pWhy = m_createFile(Utf8(table), &m_pTable);
+    if (*pWhy) {
+        return true;
+    }
+    m_strPath = Utf8(table);
+    m_pFilm->Close();
+    m_pFilm.reset();
+    std::error_code ec;
+    std::filesystem::remove(film, ec);
+    return false;
+}
+
+void CVideoRecorder::Add(const Picture& picture) {
+    if (!IsRecording()) {
+        return;
+    }
+    const std::optional<PictureSize> size = ReadJpegSize(picture.jpeg);
+    if (!m_bBegun) {
+        m_start = picture.arrival;
+        const PictureSize first = size.value_or(PictureSize{});
+        if (Outcome begun = m_pWriter->Begin(first.nWidth, first.nHeight); !begun) {
+            Fail(begun);
+        }
+        m_bBegun = true;
+        m_bSized = size.has_value();
+    } else if (!m_bSized && size) {
+        if (Outcome sized = m_pWriter->SetSize(size->nWidth, size->nHeight); !sized) {
+            Fail(sized);
+        }
+        m_bSized = true;
+    }
+    const std::uint64_t nTick = m_dPlaybackRate > 0
+                                    ? m_pWriter->GetTicks()
+                                    : std::max(TickOf(picture.arrival), m_pWriter->GetTicks());
+    if (Outcome added = m_pWriter->AddPicture(picture.jpeg, nTick); !added) {
+        Fail(added);
+    }
+    RecordRow row;
+    row.nPicture = m_pWriter->GetPictures() - 1;
+    row.nFile = picture.nFile;
+    row.nTick = nTick;
+    row.dShownAt = static_cast<double>(nTick) * m_nScale / m_nRate;
+    row.dArrivedAt = Seconds(picture.arrival);
+    row.wallClock = picture.wallClock;
+    row.nBytes = static_cast<std::int32_t>(picture.jpeg.size());
+    row.nWidth = size ? size->nWidth : 0;
+    row.nHeight = size ? size->nHeight : 0;
+    row.nCutImages = picture.nCutImages;
+    row.nReconnects = picture.nReconnects;
+    if (Outcome logged = m_pLog->Append(row); !logged) {
+        Fail(logged);
+    }
+    m_bDirty = true;
+}
+
+// A recording that never got a picture leaves nothing behind.
+void CVideoRecorder::Stop(Clock::time_point now) {
+    if (!IsRecording()) {
+        return;
+    }
+    if (!m_bBegun) {
+        CloseFiles();
+        std::error_code ec;
+        std::filesystem::remove(Utf8Path(m_strPath), ec);
+        std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
+        return;
+    }
+    const std::uint64_t nEnd =
+        m_dPlaybackRate > 0 ? m_pWriter->GetTicks() : std::max(TickOf(now), m_pWriter->GetTicks());
+    if (Outcome finished = m_pWriter->Finish(nEnd); !finished) {
+        Fail(finished);
+    }
+    m_bDirty = true;
+    Sync();
+    if (Outcome closed = CloseFiles(); !closed) {
+        throw CFileError::RecordingStopped(m_strPath, CauseOf(closed));
+    }
+}
+
+void CVideoRecorder::Sync() {
+    if (!IsRecording() || !std::exchange(m_bDirty, false)) {
+        return;
+    }
+    Outcome synced = m_pFilm->Sync();
+    if (synced) {
+        synced = m_pTable->Sync();
+    }
+    if (!synced) {
+        Fail(synced);
+    }
+}
+
+std::optional<CVideoRecorder::Clock::duration> CVideoRecorder::GetLength(
+    Clock::time_point now) const {
+    if (!IsRecording()) {
+        return std::nullopt;
+    }
+    if (!m_start) {
+        return Clock::duration::zero();
+    }
+    if (m_dPlaybackRate > 0) {
+        const double dSeconds = static_cast<double>(m_pWriter->GetTicks()) * m_nScale / m_nRate;
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dSeconds));
+    }
+    return now - *m_start;
+}
+
+std::uint64_t CVideoRecorder::TickOf(Clock::time_point when) const {
+    if (!m_start || when <= *m_start) {
+        return 0;
+    }
+    const auto nNanoseconds = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when - *m_start).count());
+    const std::uint64_t nPerTick = std::uint64_t{1000000000} * m_nScale;
+    // Rounded to the nearest tick: half a tick off at the most.
+    return (nNanoseconds * m_nRate + nPerTick / 2) / nPerTick;
+}
+
+double CVideoRecorder::Seconds(Clock::time_point when) const {
+    return m_start ? std::chrono::duration<double>(when - *m_start).count() : 0.0;
+}
+
+void CVideoRecorder::Fail(const Outcome& why) {
+    std::string strCause = CauseOf(why);
+    if (m_bBegun) {
+        if (Outcome kept = m_pWriter->Salvage(); !kept) {
+            strCause += "; it could not be cut back to its last picture: " + CauseOf(kept);
+        }
+    }
+    if (Outcome closed = CloseFiles(); !closed) {
+        strCause += "; closing it failed: " + CauseOf(closed);
+    }
+    if (!m_bBegun) {
+        std::error_code ec;
+        std::filesystem::remove(Utf8Path(m_strPath), ec);
+        std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
+        throw CFileError::CannotRecord(m_strPath, strCause);
+    }
+    throw CFileError::RecordingStopped(m_strPath, strCause);
+}
+
+Outcome CVideoRecorder::CloseFiles() {
+    Outcome closed = m_pFilm ? m_pFilm->Close() : Outcome::Ok();
+    const Outcome tableClosed = m_pTable ? m_pTable->Close() : Outcome::Ok();
+    if (closed) {
+        closed = tableClosed;
+    }
+    m_pWriter.reset();
+    m_pLog.reset();
+    m_pFilm.reset();
+    m_pTable.reset();
+    return closed;
+}

@@ -1,0 +1,105 @@
+// Records saved pictures as one playable film, with a table of them beside it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "capture/AviWriter.h"
+#include "capture/RecordLog.h"
+#include "serial/IRecordFile.h"
+#include "serial/Outcome.h"
+
+// One recording at a time: an MJPEG AVI (CAviWriter) and a CSV table of the same name
+// (CRecordLog). Each picture stands in the film at the time it came, on a time base of
+// TICKS_PER_SECOND, so none is more than 1/30 s off and a film plays as long as it was
+// recorded; or, with a playback rate, each picture is one frame at that rate (a time-lapse shown
+// faster). The picture size in the headers is the first picture's; a later picture of another
+// size is kept as it came, its size in its row of the table.
+//
+// A failure to write (a full disk, a folder gone) stops the recording at once, the film cut back
+// to its last whole picture, and raises CFileError with the path and the cause. Window thread
+// (the front end's thread) only.
+class CVideoRecorder {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Creates a file that must not exist yet (CreateRecordFile).
+    using CreateFile =
+        std::function<Outcome(const std::string& strName, std::unique_ptr<IRecordFile>* ppFile)>;
+
+    // 60 a second: a picture that has to wait for the one before still lands within 1/30 s.
+    static constexpr std::uint32_t TICKS_PER_SECOND = 60;
+
+    struct Picture {
+        std::span<const std::uint8_t> jpeg;
+        Clock::time_point arrival;
+        std::chrono::system_clock::time_point wallClock;
+        std::int32_t nFile = -1;  // the number of its saved file
+        std::uint32_t nCutImages = 0;
+        std::uint32_t nReconnects = 0;
+    };
+
+    explicit CVideoRecorder(CreateFile createFile, AviLayout layout = {});
+    ~CVideoRecorder();  // a recording still under way is ended as Stop would, quietly
+
+    CVideoRecorder(const CVideoRecorder&) = delete;
+    CVideoRecorder& operator=(const CVideoRecorder&) = delete;
+
+    // Later recordings go to file (its table beside it, .csv in place of its extension); by
+    // default, and after an empty path, each goes to the next Moravik_<n>.avi in Start's folder.
+    void SetFile(std::filesystem::path file) { m_file = std::move(file); }
+    // Frames a second a film plays at, one picture each; 0 (the default): at their real times.
+    void SetPlaybackRate(double dFramesPerSecond) { m_dPlaybackRate = dFramesPerSecond; }
+
+    // Creates the film and its table, numbered on from the highest Moravik_<n>.avi in folder
+    // unless a file was set. Raises CFileError when they cannot be created.
+    void Start(const std::filesystem::path& folder);
+    bool IsRecording() const { return m_pFilm != nullptr; }
+    // The first picture begins the film. Raises CFileError, the recording stopped, on a failure.
+    void Add(const Picture& picture);
+    // The last picture holds until now; the film gets its closing index. Raises CFileError when
+    // that cannot be written (the film still plays up to its last picture).
+    void Stop(Clock::time_point now);
+    // Brings what was written since the last time to the disk, so a power cut keeps it.
+    void Sync();
+
+    // How long the film runs so far; nothing while none is recorded.
+    std::optional<Clock::duration> GetLength(Clock::time_point now) const;
+    // The film under way or the last one (UTF-8); empty before the first.
+    const std::string& GetPath() const { return m_strPath; }
+    std::uint64_t GetPictures() const { return m_pWriter ? m_pWriter->GetPictures() : 0; }
+
+private:
+    // The film and table names: the set file, or the first free number in folder.
+    void CreateFiles(const std::filesystem::path& folder);
+    bool TryCreate(const std::filesystem::path& film, const std::filesystem::path& table,
+                   Outcome* pWhy);
+    std::uint64_t TickOf(Clock::time_point when) const;
+    double Seconds(Clock::time_point when) const;
+    // Stops on a failure: what can be kept is kept, the files closed, and the error raised.
+    [[noreturn]] void Fail(const Outcome& why);
+    // Closes both files; the first failure to close, if any.
+    Outcome CloseFiles();
+
+    CreateFile m_createFile;
+    AviLayout m_layout;
+    std::filesystem::path m_file;
+    double m_dPlaybackRate = 0;
+
+    std::unique_ptr<IRecordFile> m_pFilm;
+    std::unique_ptr<IRecordFile> m_pTable;
+    std::unique_ptr<CAviWriter> m_pWriter;
+    std::unique_ptr<CRecordLog> m_pLog;
+    std::string m_strPath;
+    std::uint32_t m_nRate = TICKS_PER_SECOND;
+    std::uint32_t m_nScale = 1;
+    std::optional<Clock::time_point> m_start;  // the first picture's arrival
+    bool m_bBegun = false;                     // the headers are written
+    bool m_bSized = false;                     // the headers carry a picture size
+    bool m_bDirty = false;                     // written since the last Sync
+};
