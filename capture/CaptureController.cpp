@@ -45,6 +45,19 @@ void CCaptureController::SetRecording(bool bOn) {
     }
 }
 
+void CCaptureController::StartRecording() {
+    m_bRecord = true;
+    m_bRecordHalted = false;
+    BeginRecording();
+}
+
+void CCaptureController::BeginRecording() {
+    if (m_pRecorder != nullptr && !m_pRecorder->IsRecording()) {
+        m_pRecorder->Start(m_store.GetFolder());
+        StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
+    }
+}
+
 void CCaptureController::StopRecording() {
     StopTimer(ECaptureTimer::Record);
     if (m_pRecorder != nullptr && m_pRecorder->IsRecording()) {
@@ -413,10 +426,7 @@ void CCaptureController::RecordFrame(const std::uint8_t* pData, std::int32_t nLe
     picture.nCutImages = std::exchange(m_nCutImages, 0);
     picture.nReconnects = std::exchange(m_nReconnects, 0);
     try {
-        if (!m_pRecorder->IsRecording()) {
-            m_pRecorder->Start(m_store.GetFolder());
-            StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
-        }
+        BeginRecording();
         m_pRecorder->Add(picture);
     } catch (const CFileError& e) {
         m_bRecordHalted = true;

@@ -63,6 +63,10 @@ public:
     // under way ends. Raises CFileError as StopRecording.
     void SetRecording(bool bOn);
     bool IsRecordingOn() const { return m_bRecord; }
+    // Turns recording on and begins the recording now, in the store's folder, rather than at
+    // the first picture, so a film that cannot be created is told before anything is asked
+    // for. Raises CFileError then.
+    void StartRecording();
     // Ends the recording under way, the last picture held until now. Raises CFileError when its
     // end cannot be written; the film still plays up to its last picture.
     void StopRecording();
@@ -140,6 +144,8 @@ private:
     // end of the drain: the recording has stopped, but video goes on.
     void RecordFrame(const std::uint8_t* pData, std::int32_t nLength);
     void OnRecordTimer();
+    // A recording begins unless one runs.
+    void BeginRecording();
     // A recording's failure kept by RecordFrame, raised now.
     void RaiseRecordError();
     void SendCapture();

@@ -3,30 +3,11 @@
 #include <cstdio>
 #include <span>
 
+#include "capture/UtcText.h"
+
 const char* const CRecordLog::HEADER =
     "picture,file,tick,shown_at_s,arrived_at_s,wall_clock_utc,bytes,width,height,cut_images,"
     "reconnects\n";
-
-namespace {
-
-// ISO 8601 in UTC with milliseconds, which spreadsheets and scripts read as it stands.
-std::string UtcText(std::chrono::system_clock::time_point when) {
-    using namespace std::chrono;
-    const auto ms = time_point_cast<milliseconds>(when);
-    const auto day = floor<days>(ms);
-    const year_month_day date{day};
-    const hh_mm_ss time{ms - day};
-    char szText[40];
-    std::snprintf(szText, sizeof(szText), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()),
-                  static_cast<int>(time.subseconds().count()));
-    return szText;
-}
-
-}  // namespace
 
 Outcome CRecordLog::WriteHeader() {
     return Write(HEADER);

@@ -104,6 +104,27 @@ const std::map<std::string, ValueTaker>& ValueOptions() {
              o.strFolder = v;
              return true;
          }},
+        {"--record",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             if (v.empty()) {
+                 *pError = "--record needs a file, such as film.avi";
+                 return false;
+             }
+             o.strRecord = v;
+             return true;
+         }},
+        {"--record-rate",
+         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+             const std::optional<double> d = ParseSeconds(v);
+             if (!d || *d < CaptureOptions::MIN_RECORD_RATE ||
+                 *d > CaptureOptions::MAX_RECORD_RATE) {
+                 *pError = Invalid("--record-rate", v,
+                                   "a number of frames a second from 0.0167 to 1000, such as 25");
+                 return false;
+             }
+             o.dRecordRate = *d;
+             return true;
+         }},
         {"--name",
          [](const std::string& v, CaptureOptions& o, std::string* pError) {
              std::string strWhy;
@@ -174,6 +195,10 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* p
         *pError = "--folder - writes one image to standard output: --count must be 1";
         return false;
     }
+    if (result.dRecordRate > 0 && result.strRecord.empty()) {
+        *pError = "--record-rate sets how a film made by --record plays: --record is missing";
+        return false;
+    }
     *pOptions = result;
     return true;
 }
@@ -207,6 +232,13 @@ std::string CaptureHelp() {
            "                     or, without {n}, -1, -2, ... goes before the extension.\n"
            "                     A name holds no / \\ : * ? \" < > | nor \"..\", and braces\n"
            "                     only around fields\n"
+           "  --record FILE.avi  record every saved picture into one film as well (MJPEG AVI,\n"
+           "                     each picture byte for byte, shown at the time it came, so a\n"
+           "                     time-lapse makes a time-lapse film); a table of the pictures\n"
+           "                     goes beside it (FILE.csv). Neither may exist yet. A film cut\n"
+           "                     off by a kill or a crash plays up to its last second or so\n"
+           "  --record-rate FPS  the film plays at FPS frames a second, one picture each,\n"
+           "                     instead of at the real times\n"
            "  --timeout S        give up when a request has had no image for S seconds, "
            "reconnecting\n"
            "                     included (default 15)\n"
@@ -218,6 +250,7 @@ std::string CaptureHelp() {
            "Exit status: 0 every image asked for was saved; 2 the command line is wrong; 3 the\n"
            "port did not open; 4 the camera did not answer in time; 5 fewer images than asked\n"
            "(the link was lost with --no-reconnect, or the duration ran out first); 6 an image\n"
-           "could not be written; 130 stopped by Ctrl+C, SIGINT or SIGTERM (what was saved is "
+           "or the film could not be written; 130 stopped by Ctrl+C, SIGINT or SIGTERM (what was "
+           "saved is "
            "whole).\n";
 }

@@ -22,6 +22,12 @@ struct CaptureOptions {
     bool bQuiet = false;
     double dTimeout = 0;  // seconds a request may go unanswered; 0: DEFAULT_TIMEOUT
     bool bReconnect = true;
+    std::string strRecord;   // the film every saved picture goes into; empty: none
+    double dRecordRate = 0;  // frames a second the film plays at; 0: at the real times
+
+    // Frames a second a film may play at: a picture a minute to a thousand a second.
+    static constexpr double MIN_RECORD_RATE = 1.0 / 60;
+    static constexpr double MAX_RECORD_RATE = 1000;
 
     // Long enough for a Bluetooth camera that drops off to come back once.
     static constexpr double DEFAULT_TIMEOUT = 15;

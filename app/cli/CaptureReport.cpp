@@ -1,5 +1,7 @@
 #include "app/cli/CaptureReport.h"
 
+#include "capture/UtcText.h"
+
 namespace {
 constexpr std::chrono::milliseconds PROGRESS_EVERY{250};
 constexpr int PROGRESS_WIDTH = 79;  // one line of the narrowest usual terminal
@@ -26,21 +28,6 @@ std::string CCaptureReport::JsonString(const std::string& strText) {
     return strJson + "\"";
 }
 
-std::string CCaptureReport::UtcTime(std::chrono::system_clock::time_point when) {
-    using namespace std::chrono;
-    const auto day = floor<days>(when);
-    const year_month_day date{day};
-    const hh_mm_ss time{floor<milliseconds>(when - day)};
-    char szTime[48];
-    std::snprintf(szTime, sizeof(szTime), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()),
-                  static_cast<int>(time.subseconds().count()));
-    return szTime;
-}
-
 // A line on standard output goes out at once: a script reads it as the event happens.
 void CCaptureReport::Event(const std::string& strName, const std::string& strFields) {
     if (!m_bJson) {
@@ -65,8 +52,23 @@ void CCaptureReport::Saved(std::int32_t nNumber, const std::string& strPath, std
     char szSeconds[32];
     std::snprintf(szSeconds, sizeof(szSeconds), "%.3f", dSeconds);
     Event("saved", ",\"number\":" + std::to_string(nNumber) + ",\"path\":" + JsonString(strPath) +
-                       ",\"bytes\":" + std::to_string(nBytes) + ",\"time\":\"" + UtcTime(arrived) +
+                       ",\"bytes\":" + std::to_string(nBytes) + ",\"time\":\"" + UtcText(arrived) +
                        "\",\"seconds\":" + szSeconds);
+}
+
+// Without JSON, on standard error: standard output lists the pictures alone.
+void CCaptureReport::Recorded(const std::string& strPath, std::uint64_t nPictures,
+                              double dSeconds) {
+    char szSeconds[32];
+    std::snprintf(szSeconds, sizeof(szSeconds), "%.3f", dSeconds);
+    if (!m_bJson) {
+        ClearProgress();
+        std::fprintf(m_pErr, "moravik-capture: recorded %s: %llu pictures, %s s\n", strPath.c_str(),
+                     static_cast<unsigned long long>(nPictures), szSeconds);
+        return;
+    }
+    Event("recorded", ",\"path\":" + JsonString(strPath) + ",\"pictures\":" +
+                          std::to_string(nPictures) + ",\"seconds\":" + szSeconds);
 }
 
 void CCaptureReport::LinkLost(const std::string& strPort) {

@@ -21,6 +21,8 @@ public:
     void LinkLost(const std::string& strPort);
     void Reconnected(const std::string& strPort);
     void NoAnswer(const std::string& strPort);
+    // The film ended whole: nPictures pictures over dSeconds.
+    void Recorded(const std::string& strPath, std::uint64_t nPictures, double dSeconds);
     // The run ends with status nStatus because of strLine: on standard error, and as an event.
     void Error(int nStatus, const std::string& strLine);
     // Rewrites the progress line, at most a few times a second.
@@ -28,8 +30,6 @@ public:
 
     // A JSON string literal of strText (UTF-8), quotes included.
     static std::string JsonString(const std::string& strText);
-    // "2026-12-16T12:34:56.789Z"
-    static std::string UtcTime(std::chrono::system_clock::time_point when);
 
 private:
     void Event(const std::string& strName, const std::string& strFields);

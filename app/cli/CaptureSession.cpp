@@ -9,6 +9,7 @@
 #include "capture/CaptureController.h"
 #include "capture/FileError.h"
 #include "capture/PortError.h"
+#include "capture/VideoRecorder.h"
 #include "ui/LinkStatusText.h"
 
 namespace {
@@ -22,13 +23,26 @@ CCaptureSession::Clock::duration FromSeconds(double dSeconds) {
 }  // namespace
 
 CCaptureSession::CCaptureSession(const CaptureOptions& options, CCaptureController& controller,
-                                 CCaptureLoop& loop, CCaptureReport& report)
-    : m_options(options), m_controller(controller), m_loop(loop), m_report(report) {}
+                                 CCaptureLoop& loop, CCaptureReport& report,
+                                 CVideoRecorder* pRecorder)
+    : m_options(options),
+      m_controller(controller),
+      m_loop(loop),
+      m_report(report),
+      m_pRecorder(pRecorder) {}
 
 int CCaptureSession::Run(std::int32_t nPort) {
     m_strPort = "COM" + std::to_string(nPort);
+    if (m_pRecorder != nullptr) {
+        try {
+            m_controller.StartRecording();
+        } catch (const CFileError& e) {
+            m_report.Error(EXIT_FILE_ERROR, e.what());
+            return EXIT_FILE_ERROR;
+        }
+    }
     if (const std::optional<int> nStatus = Open(nPort)) {
-        return *nStatus;
+        return EndRecording(*nStatus);
     }
     Start(Clock::now());
     for (;;) {
@@ -224,5 +238,25 @@ CCaptureSession::Clock::time_point CCaptureSession::NextWake(Clock::time_point n
 int CCaptureSession::End(int nStatus) {
     m_controller.SetVideo(false);
     m_controller.Close();
+    return EndRecording(nStatus);
+}
+
+// A film that stopped on a failure has been reported already, with its status.
+int CCaptureSession::EndRecording(int nStatus) {
+    if (m_pRecorder == nullptr || !m_pRecorder->IsRecording()) {
+        return nStatus;
+    }
+    const std::uint64_t nPictures = m_pRecorder->GetPictures();
+    const Clock::duration length = m_pRecorder->GetLength(Clock::now()).value_or(Clock::duration{});
+    const std::string strPath = m_pRecorder->GetPath();
+    try {
+        m_controller.StopRecording();
+    } catch (const CFileError& e) {
+        m_report.Error(EXIT_FILE_ERROR, e.what());
+        return nStatus == EXIT_ALL_SAVED ? EXIT_FILE_ERROR : nStatus;
+    }
+    if (nPictures > 0) {
+        m_report.Recorded(strPath, nPictures, Seconds(length).count());
+    }
     return nStatus;
 }

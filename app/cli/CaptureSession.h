@@ -14,6 +14,7 @@
 
 class CCaptureController;
 class CCaptureReport;
+class CVideoRecorder;
 
 // With no interval, video mode asks for the next image as each one is saved (and asks again
 // after a loss, by the viewer's learned rule). With an interval, one request goes out at each
@@ -24,8 +25,11 @@ class CCaptureSession : public ICaptureEvents {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // With a recorder (which the controller records into), the film begins before the port is
+    // opened and ends with the run.
     CCaptureSession(const CaptureOptions& options, CCaptureController& controller,
-                    CCaptureLoop& loop, CCaptureReport& report);
+                    CCaptureLoop& loop, CCaptureReport& report,
+                    CVideoRecorder* pRecorder = nullptr);
 
     // Runs until the images are saved or the run ends otherwise; returns the exit status.
     int Run(std::int32_t nPort);
@@ -46,12 +50,15 @@ private:
     // Where the next wait ends: the next step of the schedule, or soon enough to see a stop.
     Clock::time_point NextWake(Clock::time_point now) const;
     int End(int nStatus);
+    // The film's end: the status to end with, 6 when the film could not be ended whole.
+    int EndRecording(int nStatus);
     bool Done() const;
 
     const CaptureOptions& m_options;
     CCaptureController& m_controller;
     CCaptureLoop& m_loop;
     CCaptureReport& m_report;
+    CVideoRecorder* m_pRecorder;
     std::string m_strPort;  // "COM3", as the events name it
 
     Clock::time_point m_start;

@@ -23,7 +23,9 @@
 #include "app/cli/UserSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
+#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "ui/PortRates.h"
 
@@ -148,8 +150,15 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<ISettings> pSettings = OpenUserSettings();
     CPortRates rates(*pSettings, options.nRate);
     CFrameStore store(folder.empty() ? "." : folder, options.nameTemplate);
+    CVideoRecorder recorder(CreateRecordFile);
     CCaptureController controller(std::make_unique<CnComm>(portList), store);
     controller.SetReconnect(options.bReconnect);
+    if (!options.strRecord.empty()) {
+        recorder.SetFile(std::filesystem::path(
+            std::u8string(options.strRecord.begin(), options.strRecord.end())));
+        recorder.SetPlaybackRate(options.dRecordRate);
+        controller.SetRecorder(&recorder, ERecordScope::Every);
+    }
     controller.SetLineRate(rates.RateFor(port->strName));
     CCaptureLoop loop;
     controller.SetFrontEnd(&loop, nullptr);
@@ -157,7 +166,8 @@ int main(int argc, char* argv[]) {
     CCaptureReport report(scratch ? stderr : stdout, stderr, options.bJson,
                           !options.bQuiet && Console::IsTerminal(stderr));
     report.SetFileLines(!scratch);
-    CCaptureSession session(options, controller, loop, report);
+    CCaptureSession session(options, controller, loop, report,
+                            options.strRecord.empty() ? nullptr : &recorder);
     controller.SetEvents(&session);
     Console::CatchStop();
     const int nStatus = session.Run(port->nPort);
