@@ -111,7 +111,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
         CRecordChoice record(settings);
-    CRecordChoice record(settings);
         CPictureFolder pictures(settings, store, store.GetFolder(),
                                 CPictureFolder::FromCommandLine(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
