@@ -23,6 +23,8 @@ packages=(
     nsis unzip python3
     # A lock folder that takes seconds to answer, to open a port slowly (FUSE).
     python3-fusepy
+    # The films are read by real players' readers, ffprobe and ffmpeg: the tests' alone.
+    ffmpeg
 )
 
 full=1
