@@ -269,7 +269,6 @@ void CCaptureController::Drain() {
             // after every CLOCK_EVERY_BYTES.
             const std::size_t nOffered =
                 std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
-            const bool bWasReceiving = m_assembler.IsReceiving();
             const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
             // Before the completion, which may raise: the bytes after it stay queued.
             m_pPort->ConsumeReceived(result.nTaken);
@@ -280,9 +279,6 @@ void CCaptureController::Drain() {
             }
             if (result.bFrameStarted) {
                 m_stallRule.ImageStarted();
-                // A run ends at a completed frame: one started in it over an open frame means
-                // that frame's end was lost.
-                m_nCutImages += bWasReceiving ? 1 : 0;
             }
             if (result.bFrameComplete) {
                 m_stallRule.ImageEnded();
@@ -423,7 +419,7 @@ void CCaptureController::RecordFrame(const std::uint8_t* pData, std::int32_t nLe
     picture.arrival = Now();
     picture.wallClock = std::chrono::system_clock::now();
     picture.nFile = m_store.GetLastNumber();
-    picture.nCutImages = std::exchange(m_nCutImages, 0);
+    picture.nCutImages = m_assembler.TakeLostImages();
     picture.nReconnects = std::exchange(m_nReconnects, 0);
     try {
         BeginRecording();
@@ -508,7 +504,6 @@ void CCaptureController::ReportReaderFailure() {
 // Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged
 // from two answers is worse. A Snapshot in flight is not repeated.
 void CCaptureController::LoseLink() {
-    m_nCutImages += m_assembler.IsReceiving() ? 1 : 0;
     m_assembler.DropFrame();
     m_pPort->Close();
     StopTimer(ECaptureTimer::Stall);

@@ -191,8 +191,7 @@ private:
     // A recording failed: none starts again until recording or video is turned on anew.
     bool m_bRecordHalted = false;
     std::optional<CFileError> m_recordError;
-    // Since the last recorded picture: images begun and lost, and links that came back.
-    std::uint32_t m_nCutImages = 0;
+    // Links that came back since the last recorded picture.
     std::uint32_t m_nReconnects = 0;
     std::int32_t m_nProgressPos = 0;
     bool m_bProgressAfterDrain = false;

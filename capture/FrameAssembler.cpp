@@ -123,6 +123,7 @@ std::size_t CFrameAssembler::SkimRun(const std::uint8_t* pData, std::size_t nCou
 }
 
 void CFrameAssembler::DropFrame() {
+    m_nLostImages += m_bReceiving ? 1 : 0;
     m_bReceiving = false;
     m_nLength = 0;
     m_nPrevious = 0;
@@ -157,6 +158,7 @@ void CFrameAssembler::StartFrame() {
 void CFrameAssembler::ReceiveByte(std::uint8_t b, PushResult& result) {
     const EJpegStep step = m_structure.Next(b);
     if (step == EJpegStep::Restart) {
+        ++m_nLostImages;
         StartFrame();
         result.bFrameStarted = true;
     } else if (CopyByte(b, result) && step == EJpegStep::End) {
@@ -169,6 +171,7 @@ void CFrameAssembler::ReceiveByte(std::uint8_t b, PushResult& result) {
 // to idle without completing, so a runaway frame never reaches the store or the preview.
 bool CFrameAssembler::CopyByte(std::uint8_t b, PushResult& result) {
     if (m_nLength >= FRAME_BUFFER_SIZE) {
+        ++m_nLostImages;
         m_bReceiving = false;
         m_nLength = 0;
         return false;

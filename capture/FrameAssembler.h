@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "capture/JpegStructure.h"
 
@@ -53,6 +54,8 @@ public:
     void DropFrame();
     // An image is under way: its FF D8 came, its end not yet.
     bool IsReceiving() const { return m_bReceiving; }
+    // Images begun and never completed (their end lost, outgrown, dropped) since the last call.
+    std::uint32_t TakeLostImages() { return std::exchange(m_nLostImages, 0); }
 
     // The frame buffer. After a completion it holds the completed frame, which stays valid
     // until the next PushByte or PushBytes.
@@ -77,6 +80,7 @@ private:
     bool m_bReceiving = false;
     CJpegStructure m_structure;
     std::uint8_t m_nPrevious = 0;
+    std::uint32_t m_nLostImages = 0;
     // Copied bytes since the progress value last started from 0. It belongs to the stream, not
     // to a frame: nothing resets it between frames.
     std::int32_t m_nProgressStep = 0;

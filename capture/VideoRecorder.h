@@ -32,8 +32,9 @@ public:
     using CreateFile =
         std::function<Outcome(const std::string& strName, std::unique_ptr<IRecordFile>* ppFile)>;
 
-    // 60 a second: a picture that has to wait for the one before still lands within 1/30 s.
-    static constexpr std::uint32_t TICKS_PER_SECOND = 60;
+    // Pictures that came in one drain (a window held up) stand a tick apart: at 120 a second,
+    // up to five of them in a row still land within 1/30 s of their time.
+    static constexpr std::uint32_t TICKS_PER_SECOND = 120;
 
     struct Picture {
         std::span<const std::uint8_t> jpeg;

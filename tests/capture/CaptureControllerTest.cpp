@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,10 @@
 #include "capture/ICaptureView.h"
 #include "capture/PortError.h"
 #include "capture/StallRule.h"
+#include "capture/VideoRecorder.h"
 #include "serial/ISerialPort.h"
 #include "support/FakeSerialPort.h"
+#include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
 #include "support/TestFrames.h"
 
@@ -694,6 +697,123 @@ TEST_F(CaptureControllerTest, UnansweredSnapshotShowsAsASilentCamera) {
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "an answered Snapshot leaves no timer behind";
     m_pController->OnTimer(ECaptureTimer::Stall);
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
+}
+
+}  // namespace
+
+namespace {
+
+// Films go to memory; the table's rows tell what each holds.
+class RecordingTest : public ReconnectTest {
+protected:
+    void SetUp() override {
+        ReconnectTest::SetUp();
+        m_pController->SetRecorder(&m_recorder, ERecordScope::Video);
+    }
+    void TearDown() override {
+        m_pController.reset();
+        ReconnectTest::TearDown();
+    }
+    // The rows of the film's table, as "file,cut_images,reconnects".
+    std::vector<std::string> Rows(const std::string& strFilm) {
+        const fs::path table = fs::path(strFilm).replace_extension(".csv");
+        const std::vector<std::uint8_t>& bytes = m_pDisk->files[table.string()];
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::vector<std::string> rows;
+        std::string strLine;
+        std::getline(in, strLine);
+        while (std::getline(in, strLine)) {
+            std::vector<std::string> fields;
+            std::istringstream fieldsIn(strLine);
+            for (std::string strField; std::getline(fieldsIn, strField, ',');) {
+                fields.push_back(strField);
+            }
+            rows.push_back(fields.at(1) + "," + fields.at(9) + "," + fields.at(10));
+        }
+        return rows;
+    }
+
+    std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();
+    CVideoRecorder m_recorder{
+        [disk = m_pDisk](const std::string& strName, std::unique_ptr<IRecordFile>* ppFile) {
+            if (disk->files.count(strName) > 0) {
+                return Outcome::Failed(strName + ": exists", EEXIST);
+            }
+            disk->files[strName];
+            *ppFile = std::make_unique<CMemoryRecordFile>(disk, strName);
+            return Outcome::Ok();
+        }};
+};
+
+// Recording on, video's pictures go into one film from the first to video's end, a lost link
+// and its return included, with what was lost between; a Snapshot outside video does not. The
+// record timer keeps the film on the disk while it runs.
+TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
+    m_pController->SetRecording(true);
+    m_pPort->Receive(FRAME_A);  // a Snapshot's
+    DrainAll();
+    EXPECT_FALSE(m_recorder.IsRecording());
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    DrainAll();
+    ASSERT_TRUE(m_recorder.IsRecording());
+    const std::string strFilm = m_recorder.GetPath();
+    EXPECT_EQ(m_window.m_recordTimer,
+              std::chrono::milliseconds(CCaptureController::RECORD_TICK_MS));
+    EXPECT_TRUE(m_pController->GetLinkStatus().recording.has_value());
+
+    // An image whose end was lost (a start marker in its coded data starts the next), and the
+    // next one, which the link takes with it.
+    m_pPort->Receive(
+        {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x12});
+    Lose({0x13});
+    EXPECT_EQ(Attempt(), EOpenStep::Opened);
+    m_pPort->Receive(FRAME_B);
+    DrainAll();
+    m_pController->OnTimer(ECaptureTimer::Record);
+    EXPECT_GT(m_pDisk->syncs[strFilm], 0);
+
+    m_pController->SetVideo(false);
+    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_window.m_recordTimer.has_value());
+    EXPECT_FALSE(m_pController->GetLinkStatus().recording.has_value());
+    EXPECT_EQ(Rows(strFilm), (std::vector<std::string>{"1,0,0", "2,2,1"}));
+
+    // Video again: a new film, which closing the port ends.
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    DrainAll();
+    const std::string strSecond = m_recorder.GetPath();
+    EXPECT_NE(strSecond, strFilm);
+    m_pController->Close();
+    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_EQ(Rows(strSecond), (std::vector<std::string>{"3,0,0"}));
+}
+
+// A film that fails says so after the drain, and video goes on: the picture was saved, the next
+// one asked for, and no new film starts until recording or video is turned on again.
+TEST_F(RecordingTest, AFilmThatFailsIsToldAfterTheDrainAndVideoGoesOn) {
+    m_pController->SetRecording(true);
+    m_pController->SetVideo(true);
+    m_pPort->Receive(FRAME_A);
+    DrainAll();
+    m_pDisk->nCapacity = m_pDisk->Used();
+    m_pPort->m_written.clear();
+    m_pPort->Receive(FRAME_B);
+    m_pPort->Receive(FRAME_A);
+    EXPECT_THROW(DrainAll(), CFileError);
+    EXPECT_TRUE(m_pPort->m_queue.empty()) << "the drain went on to its end";
+    EXPECT_EQ(CountImages(m_dir), 3u);
+    EXPECT_EQ(m_pPort->m_written, (Bytes{CMD_CAPTURE, CMD_CAPTURE}));
+    EXPECT_FALSE(m_recorder.IsRecording());
+    m_pDisk->nCapacity = UINT64_MAX;
+    m_pPort->Receive(FRAME_B);
+    DrainAll();
+    EXPECT_FALSE(m_recorder.IsRecording());
+    m_pController->SetRecording(true);
+    m_pPort->Receive(FRAME_B);
+    DrainAll();
+    EXPECT_TRUE(m_recorder.IsRecording());
 }
 
 }  // namespace

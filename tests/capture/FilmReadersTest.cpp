@@ -1,0 +1,192 @@
+// Films as real players' readers see them: Debian's ffprobe and ffmpeg, which nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/AviWriter.h"
+#include "serial/RecordFile.h"
+#include "support/MemoryRecordFile.h"
+#include "support/TempDir.h"
+#include "support/TestImages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int nStatus = -1;
+    std::string strOutput;  // standard output and standard error together
+};
+
+ToolRun RunTool(const std::string& strCommand) {
+    ToolRun run;
+    std::FILE* pPipe = ::popen((strCommand + " 2>&1").c_str(), "r");
+    if (pPipe == nullptr) {
+        return run;
+    }
+    char szBuffer[4096];
+    for (std::size_t n; (n = std::fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0;) {
+        run.strOutput.append(szBuffer, n);
+    }
+    run.nStatus = ::pclose(pPipe);
+    return run;
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// ffprobe's packets of the video stream, as "pts size", in the order they play.
+std::vector<std::string> Packets(const fs::path& film) {
+    const ToolRun run = RunTool(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "packet=pts,size -of csv=p=0 " +
+        Quoted(film));
+    EXPECT_EQ(run.nStatus, 0) << run.strOutput;
+    std::vector<std::string> packets;
+    std::istringstream in(run.strOutput);
+    for (std::string strLine; std::getline(in, strLine);) {
+        std::replace(strLine.begin(), strLine.end(), ',', ' ');
+        packets.push_back(strLine);
+    }
+    return packets;
+}
+
+// Every picture as ffmpeg copies it out, stream copy, in order.
+std::vector<Bytes> Extracted(const fs::path& film, const fs::path& folder) {
+    fs::create_directories(folder);
+    const ToolRun run =
+        RunTool("ffmpeg -nostdin -v error -i " + Quoted(film) +
+                " -c:v copy -fps_mode passthrough -f image2 " + Quoted(folder / "%d.jpg"));
+    EXPECT_EQ(run.nStatus, 0) << run.strOutput;
+    EXPECT_EQ(run.strOutput, "") << "ffmpeg complained";
+    std::vector<Bytes> pictures;
+    for (int i = 1; fs::exists(folder / (std::to_string(i) + ".jpg")); ++i) {
+        std::ifstream in(folder / (std::to_string(i) + ".jpg"), std::ios::binary);
+        pictures.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return pictures;
+}
+
+std::size_t Count(const fs::path& film, const std::string& strFourCc) {
+    std::ifstream in(film, std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(in)), {});
+    std::size_t nCount = 0;
+    for (std::size_t n = strBytes.find(strFourCc); n != std::string::npos;
+         n = strBytes.find(strFourCc, n + 1)) {
+        ++nCount;
+    }
+    return nCount;
+}
+
+class FilmReadersTest : public testing::Test {
+protected:
+    // Small parts and index chunks, so a small film crosses both many times.
+    static constexpr AviLayout SMALL = {8 * 1024, 8, 128};
+
+    void SetUp() override {
+        ASSERT_EQ(RunTool("ffprobe -version").nStatus, 0) << "the tests need ffprobe (ffmpeg)";
+        const Bytes photo = ReadTestImage("quadrants_64x48.jpg");
+        ASSERT_FALSE(photo.empty());
+        std::uint64_t nTick = 0;
+        for (std::uint32_t i = 0; i < 60; ++i) {
+            m_pictures.push_back(WithNumber(photo, i));
+            m_ticks.push_back(nTick);
+            nTick += 1 + (i * 7) % 11;  // an uneven pace, pictures on neighbouring ticks too
+        }
+    }
+    std::unique_ptr<IRecordFile> Create(const fs::path& film) {
+        std::unique_ptr<IRecordFile> pFile;
+        EXPECT_TRUE(CreateRecordFile(film.string(), &pFile).bOk);
+        return pFile;
+    }
+
+    CTempDir m_dir{"films"};
+    std::vector<Bytes> m_pictures;
+    std::vector<std::uint64_t> m_ticks;
+};
+
+// Byte for byte and at their ticks, across parts (each past the first an AVIX) and index
+// chunks, whether the film was ended or cut off after its last picture.
+TEST_F(FilmReadersTest, EveryPictureReadsBackAtItsTickAcrossPartsEndedOrCutOff) {
+    for (const bool bEnded : {true, false}) {
+        SCOPED_TRACE(bEnded ? "ended" : "cut off");
+        const fs::path film = m_dir.Path() / (bEnded ? "ended.avi" : "cut.avi");
+        std::unique_ptr<IRecordFile> pFile = Create(film);
+        ASSERT_TRUE(pFile);
+        CAviWriter writer(*pFile, 60, 1, SMALL);
+        ASSERT_TRUE(writer.Begin(64, 48).bOk);
+        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+            ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
+        }
+        if (bEnded) {
+            ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
+        }
+        ASSERT_TRUE(pFile->Close().bOk);
+        EXPECT_GE(Count(film, "AVIX"), 3u) << "the film must cross parts";
+        EXPECT_EQ(Count(film, "idx1"), 1u) << "the first part ends with its legacy index";
+
+        const ToolRun stream = RunTool(
+            "ffprobe -v error -select_streams v:0 -show_entries "
+            "stream=codec_name,width,height,duration_ts -of csv=p=0 " +
+            Quoted(film));
+        const std::uint64_t nTicks = bEnded ? m_ticks.back() + 30 : m_ticks.back() + 1;
+        EXPECT_EQ(stream.strOutput, "mjpeg,64,48," + std::to_string(nTicks) + "\n");
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+            expected.push_back(std::to_string(m_ticks[i]) + " " +
+                               std::to_string(m_pictures[i].size()));
+        }
+        EXPECT_EQ(Packets(film), expected);
+        EXPECT_EQ(Extracted(film, m_dir.Path() / (bEnded ? "ended" : "cut")), m_pictures);
+    }
+}
+
+// Wherever a full disk stops the writing (in a picture, in an index chunk or a part begun for
+// it, in the closing index), the film reads whole, with every picture written before.
+TEST_F(FilmReadersTest, AFullDiskLeavesAFilmThatReadsWholeUpToItsLastPicture) {
+    std::uint64_t nWhole = 0;
+    {
+        auto pDisk = std::make_shared<MemoryDisk>();
+        CMemoryRecordFile file(pDisk, "whole");
+        CAviWriter writer(file, 60, 1, SMALL);
+        ASSERT_TRUE(writer.Begin(64, 48).bOk);
+        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+            ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk);
+        }
+        ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
+        nWhole = pDisk->files["whole"].size();
+    }
+    for (const std::uint64_t nCapacity :
+         {nWhole / 5, nWhole / 2 + 3, nWhole * 4 / 5 + 11, nWhole - 40, nWhole - 1}) {
+        SCOPED_TRACE("disk of " + std::to_string(nCapacity) + " bytes");
+        const fs::path film = m_dir.Path() / ("full" + std::to_string(nCapacity) + ".avi");
+        CCappedRecordFile file(Create(film), nCapacity);
+        CAviWriter writer(file, 60, 1, SMALL);
+        ASSERT_TRUE(writer.Begin(64, 48).bOk);
+        bool bRefused = false;
+        for (std::size_t i = 0; i < m_pictures.size() && !bRefused; ++i) {
+            bRefused = !writer.AddPicture(m_pictures[i], m_ticks[i]).bOk;
+        }
+        bRefused = bRefused || !writer.Finish(m_ticks.back() + 30).bOk;
+        ASSERT_TRUE(bRefused);
+        ASSERT_TRUE(writer.Salvage().bOk);
+        ASSERT_TRUE(file.Close().bOk);
+        const std::size_t nKept = static_cast<std::size_t>(writer.GetPictures());
+        EXPECT_GT(nKept, 0u);
+        EXPECT_EQ(Packets(film).size(), nKept);
+        EXPECT_EQ(Extracted(film, m_dir.Path() / ("full" + std::to_string(nCapacity))),
+                  std::vector<Bytes>(m_pictures.begin(),
+                                     m_pictures.begin() + static_cast<std::ptrdiff_t>(nKept)));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/FileError.h"
+#include "capture/VideoRecorder.h"
+#include "serial/RecordFile.h"
+#include "support/MemoryRecordFile.h"
+#include "support/TempDir.h"
+#include "support/TestImages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = CVideoRecorder::Clock;
+
+// The table's rows, each split at its commas, the header left out.
+std::vector<std::vector<std::string>> Rows(const std::vector<std::uint8_t>& table) {
+    std::istringstream in(std::string(table.begin(), table.end()));
+    std::vector<std::vector<std::string>> rows;
+    std::string strLine;
+    std::getline(in, strLine);
+    while (std::getline(in, strLine)) {
+        std::vector<std::string> fields;
+        std::istringstream fieldsIn(strLine);
+        for (std::string strField; std::getline(fieldsIn, strField, ',');) {
+            fields.push_back(strField);
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+class VideoRecorderTest : public testing::Test {
+protected:
+    CVideoRecorder::CreateFile InMemory() {
+        return [disk = m_pDisk](const std::string& strName, std::unique_ptr<IRecordFile>* ppFile) {
+            if (disk->files.count(strName) > 0) {
+                return Outcome::Failed(strName + ": exists", EEXIST);
+            }
+            disk->files[strName];
+            *ppFile = std::make_unique<CMemoryRecordFile>(disk, strName);
+            return Outcome::Ok();
+        };
+    }
+    CVideoRecorder::Picture At(Clock::time_point arrival, std::int32_t nFile = 0) {
+        m_pictures.push_back(WithNumber(m_photo, static_cast<std::uint32_t>(nFile)));
+        CVideoRecorder::Picture picture;
+        picture.jpeg = m_pictures.back();
+        picture.arrival = arrival;
+        picture.nFile = nFile;
+        return picture;
+    }
+    std::vector<std::vector<std::string>> TableRows() {
+        return Rows(m_pDisk->files[(fs::path("films") / "film.csv").string()]);
+    }
+
+    std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();
+    Bytes m_photo = ReadTestImage("quadrants_64x48.jpg");
+    std::vector<Bytes> m_pictures{};
+    const Clock::time_point m_start = Clock::time_point{} + 10h;
+};
+
+// Each picture stands where it came, to within a frame of 1/30 s, however irregular the pace:
+// pictures that came together follow each other a tick apart. The length runs from the first.
+TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesWithinAThirtiethOfASecond) {
+    CVideoRecorder recorder(InMemory());
+    recorder.SetFile(fs::path("films") / "film.avi");
+    recorder.Start("unused");
+    const std::vector<Clock::duration> arrivals = {0ms,   7ms,    9ms,    9ms,    480ms,
+                                                   481ms, 2017ms, 2017ms, 2017ms, 65003ms};
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        recorder.Add(At(m_start + arrivals[i], static_cast<std::int32_t>(i)));
+    }
+    EXPECT_EQ(recorder.GetLength(m_start + 70s), Clock::duration(70s));
+    recorder.Stop(m_start + 70s);
+    EXPECT_FALSE(recorder.IsRecording());
+
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), arrivals.size());
+    long nLastTick = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 11u);
+        EXPECT_EQ(rows[i][0], std::to_string(i));
+        EXPECT_EQ(rows[i][1], std::to_string(i));
+        const long nTick = std::stol(rows[i][2]);
+        EXPECT_GT(nTick, nLastTick);
+        nLastTick = nTick;
+        const double dArrived = std::chrono::duration<double>(arrivals[i]).count();
+        EXPECT_NEAR(std::stod(rows[i][3]), dArrived, 1.0 / 30) << "picture " << i;
+        EXPECT_NEAR(std::stod(rows[i][4]), dArrived, 1e-6);
+        EXPECT_EQ(rows[i][7], "64");
+        EXPECT_EQ(rows[i][8], "48");
+    }
+    EXPECT_GT(m_pDisk->syncs[(fs::path("films") / "film.avi").string()], 0);
+}
+
+// A time-lapse shown faster: one picture a frame, whenever they came.
+TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
+    CVideoRecorder recorder(InMemory());
+    recorder.SetFile(fs::path("films") / "film.avi");
+    recorder.SetPlaybackRate(25);
+    recorder.Start("unused");
+    for (int i = 0; i < 3; ++i) {
+        recorder.Add(At(m_start + std::chrono::minutes(10 * i), i));
+    }
+    EXPECT_EQ(recorder.GetLength(m_start + 1h), Clock::duration(120ms));
+    recorder.Stop(m_start + 1h);
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i][2], std::to_string(i));
+        EXPECT_NEAR(std::stod(rows[i][3]), i / 25.0, 1e-6);
+    }
+}
+
+// A full disk stops the recording at once with the film's path and the cause; later pictures
+// are not recorded, and the film keeps what it had.
+TEST_F(VideoRecorderTest, AFailureStopsTheRecordingWithThePathAndTheCause) {
+    CVideoRecorder recorder(InMemory());
+    recorder.SetFile(fs::path("films") / "film.avi");
+    recorder.Start("unused");
+    recorder.Add(At(m_start));
+    recorder.Add(At(m_start + 1s, 1));
+    const std::uint64_t nKept = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
+    m_pDisk->nCapacity = m_pDisk->Used() + 100;
+    try {
+        recorder.Add(At(m_start + 2s, 2));
+        FAIL() << "a full disk went unnoticed";
+    } catch (const CFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("film.avi"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_FALSE(recorder.GetLength(m_start + 3s));
+    EXPECT_NO_THROW(recorder.Add(At(m_start + 3s, 3)));
+    // Cut back to the last whole picture: no more than its legacy index was added.
+    const std::uint64_t nNow = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
+    EXPECT_LE(nNow, nKept + 8 + 16 * 70);
+    EXPECT_EQ(TableRows().size(), 2u);
+}
+
+// On a real disk: numbered after the highest film, passing over a number whose table is taken;
+// a run without a picture leaves nothing behind; a film that cannot be created says why.
+TEST(VideoRecorderFilesTest, FilmsAreNumberedOnAndNeverReplaceAFile) {
+    const CTempDir folder("films");
+    std::ofstream(folder.Path() / "Moravik_4.avi") << "an older film";
+    std::ofstream(folder.Path() / "Moravik_5.csv") << "a table left alone";
+    CVideoRecorder recorder(CreateRecordFile);
+    recorder.Start(folder.Path());
+    EXPECT_EQ(fs::path(recorder.GetPath()).filename(), "Moravik_6.avi");
+    EXPECT_TRUE(fs::exists(folder.Path() / "Moravik_6.csv"));
+    recorder.Stop(Clock::now());
+    EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_6.avi")) << "no picture, no film";
+    EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_6.csv"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_5.avi"));
+
+    recorder.SetFile(folder.Path() / "Moravik_4.avi");
+    EXPECT_THROW(recorder.Start(folder.Path()), CFileError);
+    std::ifstream older(folder.Path() / "Moravik_4.avi");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older film");
+    recorder.SetFile(folder.Path() / "gone" / "film.avi");
+    try {
+        recorder.Start(folder.Path());
+        FAIL() << "a film in a missing folder was begun";
+    } catch (const CFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("film.avi"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(recorder.IsRecording());
+}
+
+}  // namespace
