@@ -87,6 +87,22 @@ std::size_t Count(const fs::path& film, const std::string& strFourCc) {
     return nCount;
 }
 
+// Where the file's RIFF parts end, each by its declared size: the file's size when nothing of a
+// cut picture is left behind them.
+std::uint64_t PartsEnd(const fs::path& film) {
+    std::ifstream in(film, std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(in)), {});
+    std::uint64_t nAt = 0;
+    while (nAt + 8 <= strBytes.size() && strBytes.compare(nAt, 4, "RIFF") == 0) {
+        std::uint64_t nSize = 0;
+        for (int i = 3; i >= 0; --i) {
+            nSize = (nSize << 8) | static_cast<std::uint8_t>(strBytes[nAt + 4 + i]);
+        }
+        nAt += 8 + nSize;
+    }
+    return nAt;
+}
+
 class FilmReadersTest : public testing::Test {
 protected:
     // Small parts and index chunks, so a small film crosses both many times.
@@ -173,15 +189,18 @@ TEST_F(FilmReadersTest, AFullDiskLeavesAFilmThatReadsWholeUpToItsLastPicture) {
         CAviWriter writer(file, 60, 1, SMALL);
         ASSERT_TRUE(writer.Begin(64, 48).bOk);
         bool bRefused = false;
-        for (std::size_t i = 0; i < m_pictures.size() && !bRefused; ++i) {
-            bRefused = !writer.AddPicture(m_pictures[i], m_ticks[i]).bOk;
+        std::size_t nWritten = 0;
+        for (; nWritten < m_pictures.size() && !bRefused; ++nWritten) {
+            bRefused = !writer.AddPicture(m_pictures[nWritten], m_ticks[nWritten]).bOk;
         }
+        nWritten -= bRefused ? 1 : 0;
         bRefused = bRefused || !writer.Finish(m_ticks.back() + 30).bOk;
         ASSERT_TRUE(bRefused);
         ASSERT_TRUE(writer.Salvage().bOk);
         ASSERT_TRUE(file.Close().bOk);
         const std::size_t nKept = static_cast<std::size_t>(writer.GetPictures());
-        EXPECT_GT(nKept, 0u);
+        EXPECT_EQ(nKept, nWritten) << "every picture written before the refusal is kept";
+        EXPECT_EQ(PartsEnd(film), fs::file_size(film)) << "a cut picture was left behind";
         EXPECT_EQ(Packets(film).size(), nKept);
         EXPECT_EQ(Extracted(film, m_dir.Path() / ("full" + std::to_string(nCapacity))),
                   std::vector<Bytes>(m_pictures.begin(),
