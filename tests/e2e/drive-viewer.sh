@@ -41,6 +41,7 @@ start_camsim_and_open() {
     key Home
     for ((i = 0; i <= index; i++)); do key Down; done
     pick_rate 921600
+    tick_record_video
     key Tab space
     sleep 0.5
 }
@@ -61,6 +62,24 @@ pick_rate() {
     [ -n "${MORAVIK_E2E_RATE_SHOT:-}" ] && import -window root "$MORAVIK_E2E_RATE_SHOT"
     key Return
     sleep 0.3
+}
+
+# Ticks "Record video" as a user does: the window menu, then the item (choose_record_item and
+# close_window_menu, which the caller defines for its platform). Video's next run is then
+# filmed. The focus goes back where it was.
+tick_record_video() {
+    open_window_menu
+    sleep 0.5
+    choose_record_item
+    sleep 0.3
+    # The menu once more, for a picture of the tick.
+    if [ -n "${MORAVIK_E2E_RECORD_SHOT:-}" ]; then
+        open_window_menu
+        sleep 0.5
+        import -window root "$MORAVIK_E2E_RECORD_SHOT"
+        close_window_menu
+        sleep 0.3
+    fi
 }
 
 # Every time the viewer asked, camsim's terminal ran at $1 baud, the reconnected port's included.
@@ -97,7 +116,8 @@ snapshot_then_video() {
     sleep 1
     [ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
     key Tab space
-    wait_for_title 150 '^COM[0-9]+ lost, retry at [0-9:]+$' ||
+    # Record video is ticked: the film goes on over the drop, and its length shows.
+    wait_for_title 150 '^COM[0-9]+ lost, retry at [0-9:]+, rec [0-9]+:[0-9]{2}$' ||
         fail "the drop of the link did not show; the title reads \"$(title)\""
     [ -n "${MORAVIK_E2E_LOST_SHOT:-}" ] && import -window root "$MORAVIK_E2E_LOST_SHOT"
     grep -q '^hung up the terminal' "$work/camsim.log" || fail "the title says lost, camsim did not drop"
@@ -133,6 +153,60 @@ check_saved_in_order() {
         cmp -s "$work/out/Moravik_$n.jpg" "$expected" || fail "Moravik_$n.jpg differs from $expected"
         k=$((k + 1))
     done
+}
+
+# The film of the Video run that snapshot_then_video made with Record video ticked: the newest
+# Moravik_<n>.avi in "$work/out", with its table beside it, read by real readers. ffprobe sees
+# the first picture's size and a packet for each row; ffmpeg's stream copy gives back each row's
+# saved JPEG byte for byte. The rows are every picture Video saved, in order: from the one after
+# the snapshot to the last saved, which alone may be missing, as a picture still on its way when
+# Video was unticked is saved after the film has ended. The drop of the link shows as one
+# reconnection.
+check_film() {
+    local film table rows=() fields=() files=() reconnects=0 n k probe want
+    film=$(find "$work/out" -maxdepth 1 -name 'Moravik_*.avi' -printf '%f\n' |
+        sed -n 's/^Moravik_\([0-9]\+\)\.avi$/\1/p' | sort -n | tail -n 1)
+    [ -n "$film" ] || fail "no film was recorded"
+    film="$work/out/Moravik_$film.avi"
+    table=${film%.avi}.csv
+    [ -f "$table" ] || fail "no table beside $film"
+    want=picture,file,tick,shown_at_s,arrived_at_s,wall_clock_utc,bytes,width,height
+    want+=,cut_images,reconnects
+    [ "$(head -n 1 "$table" | tr -d '\r')" = "$want" ] ||
+        fail "$table starts with \"$(head -n 1 "$table")\""
+    mapfile -t rows < <(tail -n +2 "$table" | tr -d '\r')
+    [ ${#rows[@]} -gt 0 ] || fail "$table has no rows"
+    for k in "${!rows[@]}"; do
+        IFS=, read -ra fields <<<"${rows[$k]}"
+        [ ${#fields[@]} -eq 11 ] || fail "row $((k + 1)) of $table: ${rows[$k]}"
+        files+=("${fields[1]}")
+        reconnects=$((reconnects + fields[10]))
+    done
+    for k in "${!files[@]}"; do
+        [ "${files[$k]}" -eq $((k + 1)) ] || fail "the film's pictures are files ${files[*]}"
+    done
+    n=${#files[@]}
+    [ "$n" -ge $((settled - 2)) ] || fail "the film has files ${files[*]} of 1..$((settled - 1))"
+    [ "$reconnects" -eq 1 ] || fail "the table counts $reconnects reconnections"
+
+    probe=$(ffprobe -v error -select_streams v:0 -count_packets \
+        -show_entries stream=codec_name,width,height,nb_read_packets -of csv=p=0 "$film" \
+        2>"$work/ffprobe.log") || fail "ffprobe: $(cat "$work/ffprobe.log")"
+    [ ! -s "$work/ffprobe.log" ] || fail "ffprobe: $(cat "$work/ffprobe.log")"
+    want="mjpeg,$(identify -format '%w,%h' "$work/out/Moravik_${files[0]}.jpg"),$n"
+    [ "$probe" = "$want" ] || fail "ffprobe reads $probe (codec,width,height,packets), not $want"
+
+    mkdir "$work/film"
+    ffmpeg -nostdin -v error -i "$film" -c:v copy -fps_mode passthrough -f image2 \
+        "$work/film/%d.jpg" 2>"$work/ffmpeg.log" || fail "ffmpeg: $(cat "$work/ffmpeg.log")"
+    [ ! -s "$work/ffmpeg.log" ] || fail "ffmpeg: $(cat "$work/ffmpeg.log")"
+    [ "$(find "$work/film" -name '*.jpg' | wc -l)" -eq "$n" ] ||
+        fail "ffmpeg took $(find "$work/film" -name '*.jpg' | wc -l) pictures out of $n"
+    for k in "${!files[@]}"; do
+        cmp -s "$work/film/$((k + 1)).jpg" "$work/out/Moravik_${files[$k]}.jpg" ||
+            fail "the film's picture $((k + 1)) differs from Moravik_${files[$k]}.jpg"
+    done
+    film_pictures=$n
 }
 
 # The colour of one pixel of an image file, as #RRGGBB.

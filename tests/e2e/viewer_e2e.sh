@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The built viewer driven by the keyboard under Xvfb with a window manager, against camsim on a
-# pseudo-terminal linked into /dev: open the port, take a snapshot, run video for several images,
-# stop it, check every saved file byte for byte and in order, check the preview shows the last
-# image, and close the window. It runs with a /dev of its own (tools/private-dev.sh), in which two
-# USB-serial adapters are already plugged in: camsim takes the next name, and the adapters are
-# neither opened nor locked. The machine's own devices are never seen.
+# pseudo-terminal linked into /dev: tick Record video, open the port, take a snapshot, run video
+# for several images, stop it, check every saved file byte for byte and in order and the film of
+# the video run, check the preview shows the last image, and close the window. It runs with a
+# /dev of its own (tools/private-dev.sh), in which two USB-serial adapters are already plugged
+# in: camsim takes the next name, and the adapters are neither opened nor locked. The machine's
+# own devices are never seen.
 # Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
@@ -33,8 +34,11 @@ fail() {
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"
 
-# The window menu opens from the window's background with the right mouse button.
+# The window menu opens from the window's background with the right mouse button; its items
+# answer to their access keys.
 open_window_menu() { xdotool mousemove --window "$window" 340 150 click 3; }
+choose_record_item() { key r; }
+close_window_menu() { key Escape; }
 
 # An X server on the first free display, and a window manager on it.
 start_x_session || fail "no X session"
@@ -55,11 +59,14 @@ start_camsim_and_open --images "$images" --rate 921600 --lose-request 4 \
     --hang-up-after 3 --return-after 1
 snapshot_then_video
 check_saved_in_order
+check_film
 check_line_rate 921600
 device=$(sed -n 's/^port list entry: COM[0-9]* (\(.*\))$/\1/p' "$work/camsim.log")
 [ "$device" = ttyUSB2 ] || fail "camsim's terminal is $device, not the first free name ttyUSB2"
 grep -qx "$device=921600" "$work/config/Moravik_BT/Moravik_BT.conf" ||
     fail "the rate was not remembered for $device"
+sed -n '/^\[Recording\]$/,/^\[/p' "$work/config/Moravik_BT/Moravik_BT.conf" |
+    grep -qx 'RecordVideo=1' || fail "Record video was not remembered"
 grep -qx 'Moravik_BT: ignored option "-some-argument"' "$work/viewer.log" ||
     fail "the unknown argument was not named"
 
@@ -84,4 +91,4 @@ close_enough "$shot" "$want" || fail "the preview shows $shot where the last ima
 key alt+F4
 wait_for 50 sh -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end on Alt+F4"
 [ -n "${MORAVIK_E2E_SHOT:-}" ] && cp "$work/shot.png" "$MORAVIK_E2E_SHOT"
-echo "end to end: $settled images saved intact, preview $shot, window closed"
+echo "end to end: $settled images saved intact, $film_pictures filmed, preview $shot, window closed"

@@ -2,10 +2,10 @@
 # Moravik_BT.exe under Wine on Xvfb with a window manager, driven by the keyboard against camsim
 # on a pseudo-terminal that Wine serves as COM5. Five ports are registered, so COM5 is the fourth
 # entry of the sorted list and is selected when the window opens. It runs with a /dev of its own
-# (tools/private-dev.sh), so Wine finds none of the machine's serial ports to list beside them. Open, take a snapshot, run
-# video for several images and stop it; check every saved file byte for byte and in order, the
-# preview showing the last image stretched and upright, the About box from the system menu, and
-# Alt+F4 ending the program.
+# (tools/private-dev.sh), so Wine finds none of the machine's serial ports to list beside them.
+# Tick Record video, open, take a snapshot, run video for several images and stop it; check every
+# saved file byte for byte and in order, the film of the video run, the preview showing the last
+# image stretched and upright, the About box from the system menu, and Alt+F4 ending the program.
 # Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
@@ -64,16 +64,26 @@ pids+=($viewer_pid)
 focus_viewer_window 30
 sleep 1
 
-# Focus starts in the port list, on COM5: pick the camera's rate, Tab to Open and press it.
+# Focus starts in the port list, on COM5: pick the camera's rate, tick Record video, Tab to Open
+# and press it. Record video is third from the system menu's end, before Save to folder and About
+# (Wine's Restore shares its access key R, so the arrow keys reach it: from the menu's top, Up
+# wraps round to the last item).
 open_window_menu() { key alt+space; }
+choose_record_item() { key Up Up Up Return; }
+# The first Esc leaves the menu for the title bar's, the second the menus.
+close_window_menu() { key Escape Escape; }
 pick_rate 921600
+tick_record_video
 key Tab space
 sleep 1
 snapshot_then_video
 check_saved_in_order
+check_film
 check_line_rate 921600
 wine reg query 'HKCU\Software\Moravik_BT\LineRate' /v COM5 2>/dev/null | grep -q '921600' ||
     fail "the rate was not remembered for COM5"
+wine reg query 'HKCU\Software\Moravik_BT\Recording' /v RecordVideo 2>/dev/null |
+    grep -Eq 'RecordVideo +REG_SZ +1\s*$' || fail "Record video was not remembered"
 
 # The preview shows the last image stretched and upright: compare a point near the top and one
 # near the bottom of the preview frame with the same relative points of the image.
@@ -111,4 +121,5 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 [ -n "${MORAVIK_E2E_SHOT:-}" ] && import -window root "$MORAVIK_E2E_SHOT"
 key alt+F4
 wait_for 100 sh -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end on Alt+F4"
-echo "end to end under Wine: $settled images saved intact, preview upright, About box, window closed"
+echo "end to end under Wine: $settled images saved intact, $film_pictures filmed," \
+    "preview upright, About box, window closed"
