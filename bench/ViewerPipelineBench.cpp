@@ -224,6 +224,10 @@ int RunCpu(const Options& options) {
     const auto itSize = options.find("size");
     const std::string strSize = itSize == options.end() ? "320x240" : itSize->second;
     CViewerRun run;
+    // --record on: "Record video" is ticked, so Video records a film as well.
+    const auto itRecord = options.find("record");
+    const bool bRecord = itRecord != options.end() && itRecord->second == "on";
+    run.SetRecording(bRecord);
     CLinkedCamsim camsim(run, strSize, Need(options, "rate"), {"--chunk", Need(options, "chunk")});
     std::set<std::int32_t> beforeOpen;
     std::set<std::int32_t> readers;
@@ -272,6 +276,16 @@ int RunCpu(const Options& options) {
     Print("seconds", dElapsed);
     Print("cpu_fraction", (processEnd.dCpuSeconds - processStart.dCpuSeconds) / dElapsed);
     CThreadUsage(start, end, static_cast<std::int32_t>(::getpid()), readers).Print(dElapsed);
+    if (bRecord) {
+        // The film's table has a line per picture after its header: the film was made.
+        std::ifstream table(std::filesystem::path(run.WorkFolder()) / "Moravik_0.csv");
+        const auto nLines = std::count(std::istreambuf_iterator<char>(table),
+                                       std::istreambuf_iterator<char>(), '\n');
+        if (nLines < 2) {
+            throw std::runtime_error("Video recorded no film");
+        }
+        Print("film_pictures", static_cast<double>(nLines - 1));
+    }
     return 0;
 }
 
