@@ -10,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -717,32 +716,15 @@ protected:
     // The rows of the film's table, as "file,cut_images,reconnects".
     std::vector<std::string> Rows(const std::string& strFilm) {
         const fs::path table = fs::path(strFilm).replace_extension(".csv");
-        const std::vector<std::uint8_t>& bytes = m_pDisk->files[table.string()];
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         std::vector<std::string> rows;
-        std::string strLine;
-        std::getline(in, strLine);
-        while (std::getline(in, strLine)) {
-            std::vector<std::string> fields;
-            std::istringstream fieldsIn(strLine);
-            for (std::string strField; std::getline(fieldsIn, strField, ',');) {
-                fields.push_back(strField);
-            }
+        for (const std::vector<std::string>& fields : CsvRows(m_pDisk->files[table.string()])) {
             rows.push_back(fields.at(1) + "," + fields.at(9) + "," + fields.at(10));
         }
         return rows;
     }
 
     std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();
-    CVideoRecorder m_recorder{
-        [disk = m_pDisk](const std::string& strName, std::unique_ptr<IRecordFile>* ppFile) {
-            if (disk->files.count(strName) > 0) {
-                return Outcome::Failed(strName + ": exists", EEXIST);
-            }
-            disk->files[strName];
-            *ppFile = std::make_unique<CMemoryRecordFile>(disk, strName);
-            return Outcome::Ok();
-        }};
+    CVideoRecorder m_recorder{MemoryDisk::Creator(m_pDisk)};
 };
 
 // Recording on, video's pictures go into one film from the first to video's end, a lost link

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,35 +21,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = CVideoRecorder::Clock;
 
-// The table's rows, each split at its commas, the header left out.
-std::vector<std::vector<std::string>> Rows(const std::vector<std::uint8_t>& table) {
-    std::istringstream in(std::string(table.begin(), table.end()));
-    std::vector<std::vector<std::string>> rows;
-    std::string strLine;
-    std::getline(in, strLine);
-    while (std::getline(in, strLine)) {
-        std::vector<std::string> fields;
-        std::istringstream fieldsIn(strLine);
-        for (std::string strField; std::getline(fieldsIn, strField, ',');) {
-            fields.push_back(strField);
-        }
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 class VideoRecorderTest : public testing::Test {
 protected:
-    CVideoRecorder::CreateFile InMemory() {
-        return [disk = m_pDisk](const std::string& strName, std::unique_ptr<IRecordFile>* ppFile) {
-            if (disk->files.count(strName) > 0) {
-                return Outcome::Failed(strName + ": exists", EEXIST);
-            }
-            disk->files[strName];
-            *ppFile = std::make_unique<CMemoryRecordFile>(disk, strName);
-            return Outcome::Ok();
-        };
-    }
+    CVideoRecorder::CreateFile InMemory() { return MemoryDisk::Creator(m_pDisk); }
     CVideoRecorder::Picture At(Clock::time_point arrival, std::int32_t nFile = 0) {
         m_pictures.push_back(WithNumber(m_photo, static_cast<std::uint32_t>(nFile)));
         CVideoRecorder::Picture picture;
@@ -60,7 +33,7 @@ protected:
         return picture;
     }
     std::vector<std::vector<std::string>> TableRows() {
-        return Rows(m_pDisk->files[(fs::path("films") / "film.csv").string()]);
+        return CsvRows(m_pDisk->files[(fs::path("films") / "film.csv").string()]);
     }
 
     std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();

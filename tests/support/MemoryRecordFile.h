@@ -23,6 +23,9 @@ struct MemoryDisk {
     // Bytes all files together may hold; past it a write stops short, as on a full disk.
     std::uint64_t nCapacity = UINT64_MAX;
 
+    // CreateRecordFile's stand-in: a name that is taken is refused with EEXIST.
+    static auto Creator(const std::shared_ptr<MemoryDisk>& pDisk);
+
     std::uint64_t Used() const {
         std::uint64_t nUsed = 0;
         for (const auto& [strName, bytes] : files) {
@@ -68,6 +71,43 @@ private:
     std::shared_ptr<MemoryDisk> m_pDisk;
     std::string m_strName;
 };
+
+inline auto MemoryDisk::Creator(const std::shared_ptr<MemoryDisk>& pDisk) {
+    return [pDisk](const std::string& strName, std::unique_ptr<IRecordFile>* ppFile) {
+        if (pDisk->files.count(strName) > 0) {
+            return Outcome::Failed(strName + ": exists", EEXIST);
+        }
+        pDisk->files[strName];
+        *ppFile = std::make_unique<CMemoryRecordFile>(pDisk, strName);
+        return Outcome::Ok();
+    };
+}
+
+// The rows of a CSV table after its header, each split at its commas.
+inline std::vector<std::vector<std::string>> CsvRows(const std::vector<std::uint8_t>& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::string strLine;
+    bool bHeader = true;
+    for (const std::uint8_t b : table) {
+        if (b != '\n') {
+            strLine += static_cast<char>(b);
+            continue;
+        }
+        if (!std::exchange(bHeader, false)) {
+            std::vector<std::string> fields(1);
+            for (const char c : strLine) {
+                if (c == ',') {
+                    fields.emplace_back();
+                } else {
+                    fields.back().push_back(c);
+                }
+            }
+            rows.push_back(fields);
+        }
+        strLine.clear();
+    }
+    return rows;
+}
 
 // A file of the system whose disk holds nCapacity bytes of it: a write past them goes in as far
 // as they reach, then fails as a full disk does.

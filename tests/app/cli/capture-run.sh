@@ -1,6 +1,6 @@
 # What the end-to-end tests of moravik-capture share; source it from bash after x-session.sh.
-# The caller sets "work", "capture" (the program), "launch" (an array: empty, or wine) and
-# "camsim_pid" when it starts camsim.
+# The caller sets "work", "capture" (the program), "launch" (an array: empty, or wine), "pids",
+# and for start_camsim "camsim" and "images"; camsim_pid is set when camsim starts.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -12,6 +12,22 @@ fail() {
 stop_camsim() {
     kill "$camsim_pid" 2>/dev/null || true
     wait "$camsim_pid" 2>/dev/null || true
+}
+
+# In a /dev of its own (Linux): starts camsim with the given options as the only port,
+# /dev/ttyUSB0, sending the pictures of "images"; sets camsim_pid.
+start_camsim() {
+    "$camsim" --images "$images" --rate 921600 "$@" >"$work/camsim.log" 2>&1 &
+    camsim_pid=$!
+    pids+=("$camsim_pid")
+    wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
+        fail "camsim did not come up as COM1 (ttyUSB0)"
+}
+
+# camsim's link goes with it.
+stop_camsim_and_link() {
+    stop_camsim
+    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
 }
 
 # Runs moravik-capture with the given options, in "$work/out" unless --folder says otherwise;

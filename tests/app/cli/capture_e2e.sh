@@ -19,21 +19,6 @@ launch=()
 trap end_session EXIT
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
-
-# Starts camsim with the given options as the only port, /dev/ttyUSB0; sets camsim_pid.
-start_camsim() {
-    "$camsim" --images "$images" --rate 921600 "$@" >"$work/camsim.log" 2>&1 &
-    camsim_pid=$!
-    pids+=("$camsim_pid")
-    wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
-        fail "camsim did not come up as COM1 (ttyUSB0)"
-}
-
-# camsim's link goes with it.
-stop_camsim_and_link() {
-    stop_camsim
-    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
-}
 count_saved() { find "$1" -name 'Moravik_*.jpg' | wc -l; }
 
 # --- The port list, and a usage error that lists the ports.

@@ -20,17 +20,6 @@ pids=()
 launch=()
 trap end_session EXIT
 
-start_camsim() {
-    "$camsim" --images "$images" --rate 921600 "$@" >"$work/camsim.log" 2>&1 &
-    camsim_pid=$!
-    pids+=("$camsim_pid")
-    wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
-        fail "camsim did not come up as COM1 (ttyUSB0)"
-}
-stop_camsim_and_link() {
-    stop_camsim
-    wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
-}
 saved_lines() { grep -c '"event":"saved"' "$work/out.log" || true; }
 saved_at_least() { [ "$(saved_lines)" -ge "$1" ]; }
 
