@@ -111,10 +111,12 @@ protected:
     void SetUp() override {
         ASSERT_EQ(RunTool("ffprobe -version").nStatus, 0) << "the tests need ffprobe (ffmpeg)";
         const Bytes photo = ReadTestImage("quadrants_64x48.jpg");
-        ASSERT_FALSE(photo.empty());
+        const Bytes larger = ReadTestImage("plasma_320x240.jpg");
+        ASSERT_FALSE(photo.empty() || larger.empty());
         std::uint64_t nTick = 0;
         for (std::uint32_t i = 0; i < 60; ++i) {
-            m_pictures.push_back(WithNumber(photo, i));
+            // One picture of another size than the first is kept as it came.
+            m_pictures.push_back(i == 30 ? larger : WithNumber(photo, i));
             m_ticks.push_back(nTick);
             nTick += 1 + (i * 7) % 11;  // an uneven pace, pictures on neighbouring ticks too
         }
