@@ -66,6 +66,16 @@ for e in saved:
     data = open(os.path.join(sys.argv[2], name), "rb").read()
     assert data in images and e["bytes"] == len(data), e
 PY
+# A film through Windows' own file calls, read by ffprobe and ffmpeg; one that exists is left.
+rm -rf "$work/out"
+run --count 6 --json --record film.avi
+expect_status 0 "a film"
+python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 6 ||
+    fail "the film"
+run --count 1 --record film.avi
+expect_status 6 "a film that exists"
+python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 6 ||
+    fail "the film was written over"
 run --count 1 --port COM7
 expect_status 3 "an absent port"
 stop_camsim
