@@ -17,9 +17,9 @@ struct AviLayout {
     // Entries an index chunk holds: each reserves its room when it starts, so the index grows in
     // place and no crash leaves a half-written one.
     std::uint32_t nIndexEntries = 16384;
-    // Index chunks the header's index of indexes has room for. At 60 ticks a second and the
-    // default sizes, a chunk covers over 4 minutes and each 1 GiB part starts one more: a few
-    // hundred hours.
+    // Index chunks the header's index of indexes has room for. At 120 ticks a second and the
+    // default sizes, a chunk covers over two minutes and each 1 GiB part starts one more: a
+    // film of about 150 hours.
     std::uint32_t nIndexChunks = 4096;
 };
 
