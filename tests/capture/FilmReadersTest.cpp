@@ -40,8 +40,12 @@ ToolRun RunTool(const std::string& strCommand) {
     return run;
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes "'" + string for an overlapping copy.
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    std::string strQuoted(1, '\'');
+    strQuoted += path.string();
+    strQuoted += '\'';
+    return strQuoted;
 }
 
 // ffprobe's packets of the video stream, as "pts size", in the order they play.
