@@ -448,7 +448,8 @@ void CCaptureController::OnRecordTimer() {
 }
 
 // The write's result is not looked at: a request that does not reach the camera brings no
-// image, which in video mode the stall timer makes up for, and otherwise the user asks again.
+// image, which in video mode the stall timer makes up for, and otherwise the user asks again. A
+// write that finds the link gone reports the loss through the port, as the reader does.
 void CCaptureController::SendCapture() {
     m_stallRule.Requested(Now());
     m_pPort->Write(&CMD_CAPTURE, 1);

@@ -37,14 +37,26 @@ public:
     // settings back and closes the device. Nothing when not open.
     void Close();
     bool IsOpen() const;
-    // Returns once the bytes have left or after 250 ms at the most; the number written.
+    // Returns once the bytes have left or after 250 ms at the most; the number written. A write
+    // refused because the device has gone (IsGoneOnWrite), or one the driver never ends, is the
+    // link's loss: reported once, as the reader reports one, and the reader's own report, if it
+    // comes, adds nothing.
     int Write(const std::uint8_t* pData, int nCount);
+
+    // Whether a write that failed with the system's code nCode (errno, GetLastError) means the
+    // device has gone: a link that only the writes notice is dead all the same (a Bluetooth
+    // link whose reads wait for ever). Any thread.
+    static bool IsGoneOnWrite(int nCode);
 
 private:
     // Closes what a failed open left and words the system's cause for the user.
     Outcome Fail();
     // The platform's reader thread, started on the open line; false with the system's cause.
     bool StartReaderThread(std::int32_t nPort);
+    // A write found the link gone: the loss goes to the queue and the window, once an opening.
+    void ReportWriteLoss(const std::string& strCause, int nCode);
+    // One write on the device, its cause left for the system's error code (Windows).
+    int WriteOnce(const std::uint8_t* pData, int nCount);
 
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;

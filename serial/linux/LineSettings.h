@@ -18,7 +18,8 @@ std::optional<speed_t> SpeedConstant(std::uint32_t nRate);
 // software flow control off because JPEG data carries 0x11 and 0x13, and VMIN 1 with VTIME 0:
 // together with O_NONBLOCK a read then gives EAGAIN when nothing waits and 0 only at end of
 // file (with VMIN 0 it would give 0 in both cases, and a quiet line would look like a vanished
-// device). Hardware flow control (CRTSCTS) and every other flag stay as the device had them.
+// device). Hardware flow control (CRTSCTS) is off too: a handshake another program left would
+// hold every request to a camera wired with three lines. Every other flag stays as it was.
 termios MakeRaw(const termios& current, std::uint32_t nRate);
 
 }  // namespace LineSettings

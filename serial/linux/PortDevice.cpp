@@ -56,6 +56,9 @@ struct CPortDevice::Impl {
     // errno, and with strRateFailure when it is the rate the device did not take.
     bool SetLine(const termios& current, std::uint32_t nRate);
     bool StartReader(std::int32_t nPort);
+    // DTR and RTS on, as serial programs open a port: a board on USB CDC sends nothing while DTR
+    // is off. A terminal without modem lines (a pseudo-terminal) has none to raise.
+    bool RaiseModemLines();
     void CloseDevice();
     void ReaderLoop(int nFd, std::int32_t nPort);
     // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
@@ -78,6 +81,9 @@ struct CPortDevice::Impl {
     std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
     std::thread reader;
     std::atomic<bool> bStop{false};
+    std::int32_t nPort = 0;  // window thread: the open port's number
+    // A loss was reported for this opening, by a write or by the reader.
+    std::atomic<bool> bLossReported{false};
 
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
 };
@@ -103,7 +109,7 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t n
         return false;
     }
     savedSettings = current;
-    return SetLine(current, nRate) && ::tcflush(nFd, TCIOFLUSH) == 0;
+    return SetLine(current, nRate) && RaiseModemLines() && ::tcflush(nFd, TCIOFLUSH) == 0;
 }
 
 // tcsetattr succeeds when any of the settings was taken, and a driver may run a rate it cannot
@@ -131,6 +137,11 @@ bool CPortDevice::Impl::SetLine(const termios& current, std::uint32_t nRate) {
         return false;
     }
     return true;
+}
+
+bool CPortDevice::Impl::RaiseModemLines() {
+    const int nLines = TIOCM_DTR | TIOCM_RTS;
+    return ::ioctl(nFd, TIOCMBIS, &nLines) == 0 || errno == ENOTTY || errno == EINVAL;
 }
 
 bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
@@ -251,8 +262,10 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         }
         if (!bAlive) {
             notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
-            queue.Fail(Outcome::Failed(DEVICE_GONE));
-            notify.PostFailure(nPortNumber);
+            if (!bLossReported.exchange(true)) {
+                queue.Fail(Outcome::Failed(DEVICE_GONE));
+                notify.PostFailure(nPortNumber);
+            }
             WaitForStop();
             return;
         }
@@ -299,7 +312,22 @@ Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate)
 }
 
 bool CPortDevice::StartReaderThread(std::int32_t nPort) {
+    m_pImpl->nPort = nPort;
+    m_pImpl->bLossReported.store(false);
     return m_pImpl->StartReader(nPort);
+}
+
+// The hang-up's own words: to the user it is the same loss, whichever end noticed it.
+void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
+    if (m_pImpl->bLossReported.exchange(true)) {
+        return;
+    }
+    m_pImpl->queue.Fail(Outcome::Failed(std::string(DEVICE_GONE) + " (" + strCause + ")", nCode));
+    m_pImpl->notify.PostFailure(m_pImpl->nPort);
+}
+
+bool CPortDevice::IsGoneOnWrite(int nCode) {
+    return nCode == EIO || nCode == ENXIO || nCode == ENODEV;
 }
 
 Outcome CPortDevice::Fail() {
@@ -354,6 +382,11 @@ int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
             errno = EIO;
             break;
         }
+    }
+    if (nWritten < nCount && IsGoneOnWrite(errno)) {
+        const int nCause = errno;
+        ReportWriteLoss("write: " + std::system_category().message(nCause), nCause);
+        errno = nCause;
     }
     return nWritten;
 }

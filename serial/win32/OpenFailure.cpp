@@ -8,6 +8,7 @@ namespace {
 bool IsNoAnswer(DWORD nError) {
     switch (nError) {
         case ERROR_SEM_TIMEOUT:  // 121, the usual one for a camera that is off
+        case ERROR_NOT_FOUND:    // 1168, Bluetooth's when the camera is not there
         case ERROR_TIMEOUT:
         case ERROR_CONNECTION_REFUSED:
         case ERROR_HOST_UNREACHABLE:
@@ -20,7 +21,14 @@ bool IsNoAnswer(DWORD nError) {
 
 }  // namespace
 
+// A serial port opens for one program at a time: "access denied" means another has it.
 std::string OpenFailure::FromError(const std::string& strName, DWORD nError) {
+    if (nError == ERROR_ACCESS_DENIED) {
+        return strName +
+               ": in use by another program, or by this one's connection still being given up; "
+               "close it there, or wait a moment (" +
+               SystemMessage(nError) + ")";
+    }
     if (IsNoAnswer(nError)) {
         return strName + ": the camera did not answer: is it switched on, paired and in range? (" +
                SystemMessage(nError) + ")";

@@ -69,14 +69,27 @@ private:
 // would turn into failed reads; fDsrSensitivity would drop everything while DSR is low, as on a
 // three-wire adapter. The characters and limits are set to values SetCommState accepts whatever
 // the driver held. Hardware flow control stays as the device had it.
-DCB MakeLine(const DCB& current, std::uint32_t nRate) {
+// The rate and 8N1 alone: what a driver that refuses the whole line set may still take.
+DCB MakeBareLine(const DCB& current, std::uint32_t nRate) {
     DCB dcb = current;
     dcb.BaudRate = nRate;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
-    dcb.fParity = FALSE;
     dcb.StopBits = ONESTOPBIT;
+    return dcb;
+}
+
+// The whole line, not only what changes the bytes: a handshake (CTS, DSR) another program left
+// holds every request to a camera wired with three lines, and DTR left off silences boards on
+// USB CDC, so no handshake, and DTR and RTS on, as serial libraries open a port by default.
+DCB MakeLine(const DCB& current, std::uint32_t nRate) {
+    DCB dcb = MakeBareLine(current, nRate);
+    dcb.fParity = FALSE;
     dcb.fBinary = TRUE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
     dcb.fOutX = FALSE;
     dcb.fInX = FALSE;
     dcb.fTXContinueOnXoff = TRUE;
@@ -159,6 +172,9 @@ struct CPortDevice::Impl {
     std::string strWaitFailure;    // reader only, empty until the reader stopped on a failure
     DWORD nWaitError = 0;          // reader only: the system's code of strWaitFailure
     std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
+    std::int32_t nPort = 0;        // window thread: the open port's number
+    // A loss was reported for this opening, by a write or by the reader.
+    std::atomic<bool> bLossReported{false};
 
     CReceiveQueue& queue;
     CNotifyTarget& notify;
@@ -209,16 +225,23 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t n
 }
 
 // A driver refuses a rate it cannot make (ERROR_INVALID_PARAMETER), or may run it at another:
-// only reading the state back tells whether the line really runs at it.
+// only reading the state back tells whether the line really runs at it. Some virtual and
+// Bluetooth drivers refuse the whole line set alike: the rate and 8N1 alone are tried then, and
+// only when those are refused too is it the rate that was.
 bool CPortDevice::Impl::SetLine(const DCB& current, std::uint32_t nRate) {
     DCB wanted = MakeLine(current, nRate);
     if (!::SetCommState(hDevice, &wanted)) {
-        const DWORD nError = ::GetLastError();
-        if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
-            strRateFailure = LineRate::Refused(nRate, SystemMessage(nError));
+        DWORD nError = ::GetLastError();
+        const bool bRefused = nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED;
+        DCB bare = MakeBareLine(current, nRate);
+        if (!bRefused || !::SetCommState(hDevice, &bare)) {
+            nError = bRefused ? ::GetLastError() : nError;
+            if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
+                strRateFailure = LineRate::Refused(nRate, SystemMessage(nError));
+            }
+            ::SetLastError(nError);
+            return false;
         }
-        ::SetLastError(nError);
-        return false;
     }
     DCB actual{};
     actual.DCBlength = sizeof(actual);
@@ -425,7 +448,7 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         }
     }
     notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
-    if (!strWaitFailure.empty()) {
+    if (!strWaitFailure.empty() && !bLossReported.exchange(true)) {
         queue.Fail(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)));
         notify.PostFailure(nPortNumber);
     }
@@ -461,7 +484,24 @@ Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate)
 }
 
 bool CPortDevice::StartReaderThread(std::int32_t nPort) {
+    m_pImpl->nPort = nPort;
+    m_pImpl->bLossReported.store(false);
     return m_pImpl->StartReader(nPort);
+}
+
+void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
+    if (m_pImpl->bLossReported.exchange(true)) {
+        return;
+    }
+    m_pImpl->queue.Fail(Outcome::Failed(strCause, nCode));
+    m_pImpl->notify.PostFailure(m_pImpl->nPort);
+}
+
+// The device's driver said it is gone (31, 1167), or a write timed out at the driver (121),
+// as Bluetooth drivers do once the link has dropped while their reads wait on.
+bool CPortDevice::IsGoneOnWrite(int nCode) {
+    return nCode == ERROR_GEN_FAILURE || nCode == ERROR_SEM_TIMEOUT ||
+           nCode == ERROR_DEVICE_NOT_CONNECTED;
 }
 
 // GetLastError's cause is taken before the clean-up can change it.
@@ -491,8 +531,19 @@ bool CPortDevice::IsOpen() const {
 }
 
 // A write whose cancellation does not end it in time keeps its block (CloseDevice); the device
-// takes no more writes until it is closed, as its driver has stopped answering.
+// takes no more writes until it is closed, as its driver has stopped answering, and that is the
+// link's loss. So is a write the driver refuses as gone.
 int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+    const int nWritten = WriteOnce(pData, nCount);
+    const DWORD nError = ::GetLastError();
+    if (nWritten < nCount && IsGoneOnWrite(static_cast<int>(nError))) {
+        ReportWriteLoss(DeviceGoneText(nError), static_cast<int>(nError));
+    }
+    ::SetLastError(nError);
+    return nWritten;
+}
+
+int CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount) {
     Impl& impl = *m_pImpl;
     const HANDLE hDevice = impl.hDevice;
     if (impl.bIoStuck.load() || !impl.pIo) {
@@ -510,13 +561,17 @@ int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     ::ResetEvent(overlapped.hEvent);
     DWORD nWritten = 0;
     if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
+        ::SetLastError(ERROR_SUCCESS);
         return static_cast<int>(nWritten);
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
         return 0;  // GetLastError tells the cause
     }
     if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) == WAIT_OBJECT_0) {
-        ::GetOverlappedResult(hDevice, &overlapped, &nWritten, FALSE);
+        if (!::GetOverlappedResult(hDevice, &overlapped, &nWritten, FALSE)) {
+            return static_cast<int>(nWritten);  // GetLastError tells the cause
+        }
+        ::SetLastError(ERROR_SUCCESS);
         return static_cast<int>(nWritten);
     }
     // Either way the count is what has left.

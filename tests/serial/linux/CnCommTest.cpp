@@ -11,6 +11,7 @@
 #include "PtyFixture.h"
 #include "serial/CnComm.h"
 #include "serial/Outcome.h"
+#include "serial/PortDevice.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
@@ -46,7 +47,7 @@ TEST_F(PtyTest, OpenSetsRawLineAndCloseRestoresIt) {
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u) << "a handshake left on would hold every request";
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK), 0u);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
@@ -97,4 +98,18 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     EXPECT_TRUE(Succeeded(port.TakeReaderFailure())) << "told once";
     EXPECT_TRUE(port.IsOpen());
     port.Close();
+}
+
+// Which refused writes mean the device has gone: the link's loss, though the reads may wait on.
+TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
+    const struct {
+        int nErrno;
+        bool bGone;
+    } cases[] = {
+        {EIO, true},        {ENXIO, true},  {ENODEV, true}, {EAGAIN, false},
+        {ETIMEDOUT, false}, {EINTR, false}, {0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CPortDevice::IsGoneOnWrite(c.nErrno), c.bGone) << c.nErrno;
+    }
 }

@@ -14,6 +14,7 @@
 #include "LinkFixture.h"
 #include "serial/CnComm.h"
 #include "serial/Outcome.h"
+#include "serial/PortDevice.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
 #include "serial/win32/Utf16.h"
@@ -97,6 +98,8 @@ TEST_F(CnCommLinkTest, CloseRestoresTheLine) {
         dcb.BaudRate = CBR_9600;
         dcb.StopBits = TWOSTOPBITS;
         dcb.fOutxCtsFlow = TRUE;
+        dcb.fOutxDsrFlow = TRUE;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
     });
     ASSERT_EQ(before.BaudRate, static_cast<DWORD>(CBR_9600));
     ASSERT_EQ(before.StopBits, TWOSTOPBITS);
@@ -107,7 +110,13 @@ TEST_F(CnCommLinkTest, CloseRestoresTheLine) {
     const DCB open = ReadSettings();
     EXPECT_EQ(open.BaudRate, 115200u);
     EXPECT_EQ(open.StopBits, ONESTOPBIT);
-    EXPECT_TRUE(open.fOutxCtsFlow) << "hardware flow control stays as the device had it";
+    // A handshake left on would hold every request to a camera wired with three lines, and DTR
+    // left off silences boards on USB CDC.
+    EXPECT_FALSE(open.fOutxCtsFlow);
+    EXPECT_FALSE(open.fOutxDsrFlow);
+    if (before.fDtrControl == DTR_CONTROL_DISABLE) {  // where the driver keeps it
+        EXPECT_EQ(open.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
+    }
     const std::vector<std::uint8_t> marker = {0xFF, 0xD8};
     ASSERT_TRUE(Send(marker));
     EXPECT_EQ(DrainPort(port, 2, 10s), marker);
@@ -117,6 +126,13 @@ TEST_F(CnCommLinkTest, CloseRestoresTheLine) {
     EXPECT_EQ(after.BaudRate, before.BaudRate);
     EXPECT_EQ(after.StopBits, before.StopBits);
     EXPECT_EQ(after.fOutxCtsFlow, before.fOutxCtsFlow);
+    EXPECT_EQ(after.fOutxDsrFlow, before.fOutxDsrFlow);
+    EXPECT_EQ(after.fDtrControl, before.fDtrControl);
+    ChangeSettings([](DCB& dcb) {  // the next test finds the line as it was
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    });
 }
 
 // What the reader makes of a driver's failure: a wait the driver ended on a working device is
@@ -147,15 +163,32 @@ TEST(OpenFailureText, AFarEndThatDidNotAnswerSaysWhatToCheck) {
         "COM5: the camera did not answer: is it switched on, paired and in range? (";
     for (const DWORD nError :
          {static_cast<DWORD>(ERROR_SEM_TIMEOUT), static_cast<DWORD>(ERROR_TIMEOUT),
-          static_cast<DWORD>(ERROR_CONNECTION_REFUSED),
-          static_cast<DWORD>(ERROR_HOST_UNREACHABLE)}) {
+          static_cast<DWORD>(ERROR_CONNECTION_REFUSED), static_cast<DWORD>(ERROR_HOST_UNREACHABLE),
+          static_cast<DWORD>(ERROR_NOT_FOUND)}) {
         EXPECT_EQ(OpenFailure::FromError("COM5", nError), strCheck + SystemMessage(nError) + ")")
             << nError;
     }
-    for (const DWORD nError :
-         {static_cast<DWORD>(ERROR_FILE_NOT_FOUND), static_cast<DWORD>(ERROR_ACCESS_DENIED)}) {
-        EXPECT_EQ(OpenFailure::FromError("COM5", nError), "COM5: " + SystemMessage(nError))
-            << nError;
+    EXPECT_EQ(OpenFailure::FromError("COM5", ERROR_FILE_NOT_FOUND),
+              "COM5: " + SystemMessage(ERROR_FILE_NOT_FOUND));
+    // Access denied to a serial port is a port in use.
+    EXPECT_EQ(OpenFailure::FromError("COM5", ERROR_ACCESS_DENIED).rfind("COM5: in use by ", 0), 0u);
+}
+
+// Which refused writes mean the device has gone: the link's loss, though the reads may wait on.
+TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
+    const struct {
+        DWORD nError;
+        bool bGone;
+    } cases[] = {
+        {ERROR_GEN_FAILURE, true},
+        {ERROR_SEM_TIMEOUT, true},
+        {ERROR_DEVICE_NOT_CONNECTED, true},
+        {ERROR_OPERATION_ABORTED, false},
+        {ERROR_SUCCESS, false},
+        {ERROR_IO_PENDING, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CPortDevice::IsGoneOnWrite(static_cast<int>(c.nError)), c.bGone) << c.nError;
     }
 }
 
