@@ -23,6 +23,7 @@ enum class EDialogMessage {
     ClickedVideo,     // IDC_VIDEO (the box has already toggled its tick)
     PortSelected,     // the user picked another entry of IDC_PORT_LIST (not sent for
                       // SelectPortEntry)
+    EndSession,       // the user's session ends (logoff, shutdown): the process goes after it
 };
 
 enum class EMessageIcon { None, Exclamation, Stop };

@@ -98,6 +98,8 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
             return OnBnClickedVideo();
         case EDialogMessage::PortSelected:
             return ShowSelectedRate();
+        case EDialogMessage::EndSession:
+            return OnEndSession();
     }
 }
 
@@ -320,6 +322,17 @@ void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
         return;
     }
     m_host.DefaultSysCommand(nCommand);
+}
+
+// The line's settings go back, and a film or a picture under way ends as on Close: nothing of
+// them waits for a window that is never closed.
+void CMoravik_BTDlg::OnEndSession() {
+    if (m_controller.GetLinkState() != ELinkState::Closed || m_controller.IsOpening()) {
+        m_host.SetControlText(IDC_OPEN, STR_OPEN);
+        m_controller.Close();
+    } else {
+        m_controller.StopRecording();
+    }
 }
 
 // The port closes, and the recording ends, before the window goes away; the window goes even

@@ -58,6 +58,9 @@ private:
     // The selected entry's port as the port list gave it; nullptr when none is selected.
     const SerialPortEntry* SelectedPort();
     void OnClose();
+    // The session ends: the port and the recording end as on Close, but the window is not told
+    // to end, as the process goes with the session.
+    void OnEndSession();
     // The title says where the link stands.
     void ShowLinkStatus();
 

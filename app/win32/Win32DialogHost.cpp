@@ -77,6 +77,12 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
         case WM_CLOSE:
             Dispatch(EDialogMessage::Close, 0);
             return TRUE;
+        case WM_ENDSESSION:
+            // Logoff or shutdown goes on: the process may end as soon as this returns.
+            if (wParam != FALSE) {
+                Dispatch(EDialogMessage::EndSession, 0);
+            }
+            return TRUE;
         case UM_PORT_RECEIVE:
             Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);

@@ -639,4 +639,24 @@ TEST_F(DlgTest, AFilmThatCannotBeCreatedSaysSoAndVideoGoesOn) {
     EXPECT_TRUE(fs::exists(m_pictures.Path() / "Moravik_1.jpg"));
 }
 
+// Logoff or shutdown: the line's settings go back and the film ends whole, as on Close; the
+// window is not ended, as the process goes with the session.
+TEST_F(DlgTest, TheSessionsEndClosesThePortAndEndsTheFilm) {
+    m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}] = "1";
+    Start();
+    ClickOpen();
+    m_host.m_bVideoTick = true;
+    Send(EDialogMessage::ClickedVideo);
+    m_pPort->Receive(ReadTestImage("quadrants_64x48.jpg"));
+    Send(EDialogMessage::PortReceive);
+    ASSERT_TRUE(m_recorder.IsRecording());
+    Send(EDialogMessage::EndSession);
+    EXPECT_EQ(*m_pPort->m_pCloses, 1);
+    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_EQ(ReadLines(m_pictures.Path() / "Moravik_0.csv").size(), 2u);
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(m_host.m_nEndCode, -1);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
 }  // namespace

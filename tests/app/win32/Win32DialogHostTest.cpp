@@ -236,6 +236,17 @@ TEST_F(Win32DialogHostTest, ACommandHandedBackGetsTheDefaultHandling) {
     });
 }
 
+// Logoff and shutdown reach the behaviour, which has the port and a film end; a session end
+// that was called off does not.
+TEST_F(Win32DialogHostTest, TheSessionsEndReachesTheBehaviour) {
+    m_run.Run([&](HWND hwnd) {
+        SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::EndSession), 0);
+        SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::EndSession), 1);
+    });
+}
+
 TEST_F(Win32DialogHostTest, TheWindowIsGoneOnceTheRunHasEnded) {
     m_run.Run([this](HWND) { m_host.EndDialog(1234); }, false);
     EXPECT_EQ(m_host.GetWindow(), nullptr);
