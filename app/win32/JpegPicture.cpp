@@ -1,52 +1,222 @@
 #include "app/win32/JpegPicture.h"
 
+#include <propidl.h>
+
+#include <algorithm>
+#include <limits>
 #include <utility>
 
-#include "app/win32/ReadOnlyStream.h"
-
 namespace {
-// Wine hands back a picture for some data that holds none (an empty stream among them): only
-// a bitmap with an area counts.
-bool IsBitmapWithArea(IPicture& picture) {
-    SHORT nType = PICTYPE_UNINITIALIZED;
-    OLE_XSIZE_HIMETRIC nWidth = 0;
-    OLE_YSIZE_HIMETRIC nHeight = 0;
-    return SUCCEEDED(picture.get_Type(&nType)) && nType == PICTYPE_BITMAP &&
-           SUCCEEDED(picture.get_Width(&nWidth)) && SUCCEEDED(picture.get_Height(&nHeight)) &&
-           nWidth > 0 && nHeight > 0;
+
+template <class T>
+CComPtr<T> Own(T* p) {
+    return CComPtr<T>(p);
 }
+
+constexpr std::uint16_t ORIENTATION_TAG = 274;
+
+std::uint32_t ReadBig(const std::uint8_t* p, int nBytes) {
+    std::uint32_t n = 0;
+    for (int i = 0; i < nBytes; ++i) {
+        n = (n << 8) | p[i];
+    }
+    return n;
+}
+
+// The orientation tag of the TIFF structure in an EXIF block's nLength bytes at p; 0 without.
+std::uint16_t OrientationInTiff(const std::uint8_t* p, std::size_t nLength) {
+    if (nLength < 8 || (p[0] != p[1]) || (p[0] != 'I' && p[0] != 'M')) {
+        return 0;
+    }
+    const bool bLittle = p[0] == 'I';
+    auto read = [&](std::size_t nAt, int nBytes) -> std::uint32_t {
+        if (!bLittle) {
+            return ReadBig(p + nAt, nBytes);
+        }
+        std::uint32_t n = 0;
+        for (int i = nBytes - 1; i >= 0; --i) {
+            n = (n << 8) | p[nAt + static_cast<std::size_t>(i)];
+        }
+        return n;
+    };
+    const std::size_t nIfd = read(4, 4);
+    if (nIfd + 2 > nLength) {
+        return 0;
+    }
+    const std::size_t nEntries = read(nIfd, 2);
+    for (std::size_t i = 0; i < nEntries; ++i) {
+        const std::size_t nEntry = nIfd + 2 + i * 12;
+        if (nEntry + 12 > nLength) {
+            return 0;
+        }
+        if (read(nEntry, 2) == ORIENTATION_TAG && read(nEntry + 2, 2) == 3) {  // a SHORT
+            return static_cast<std::uint16_t>(read(nEntry + 8, 2));
+        }
+    }
+    return 0;
+}
+
+// The orientation tag of the first EXIF block among the segments before the first scan; 0
+// without. Every length is checked against the frame: it came over a serial link.
+std::uint16_t OrientationInSegments(const std::uint8_t* pData, std::size_t nLength) {
+    std::size_t nAt = 2;  // past FF D8
+    while (nAt + 4 <= nLength && pData[nAt] == 0xFF && pData[nAt + 1] != 0xDA) {
+        const std::size_t nSegment = ReadBig(pData + nAt + 2, 2);
+        if (nSegment < 2 || nAt + 2 + nSegment > nLength) {
+            return 0;
+        }
+        const std::uint8_t* pPayload = pData + nAt + 4;
+        const std::size_t nPayload = nSegment - 2;
+        static constexpr std::uint8_t EXIF[] = {'E', 'x', 'i', 'f', 0, 0};
+        if (pData[nAt + 1] == 0xE1 && nPayload >= sizeof(EXIF) &&
+            std::equal(EXIF, EXIF + sizeof(EXIF), pPayload)) {
+            return OrientationInTiff(pPayload + sizeof(EXIF), nPayload - sizeof(EXIF));
+        }
+        nAt += 2 + nSegment;
+    }
+    return 0;
+}
+
+// The orientation tag as WIC reads it, else as the image's own bytes hold it: Wine's decoder
+// gives a JPEG frame no metadata.
+std::uint16_t OrientationOf(IWICBitmapFrameDecode& frame, const std::uint8_t* pData,
+                            std::size_t nLength) {
+    IWICMetadataQueryReader* pRawReader = nullptr;
+    if (SUCCEEDED(frame.GetMetadataQueryReader(&pRawReader)) && pRawReader != nullptr) {
+        const CComPtr<IWICMetadataQueryReader> pReader = Own(pRawReader);
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        std::uint16_t nOrientation = 0;
+        if (SUCCEEDED(pReader->GetMetadataByName(L"/app1/ifd/{ushort=274}", &value)) &&
+            value.vt == VT_UI2) {
+            nOrientation = value.uiVal;
+        }
+        PropVariantClear(&value);
+        if (nOrientation != 0) {
+            return nOrientation;
+        }
+    }
+    return OrientationInSegments(pData, nLength);
+}
+
+struct CPixels {
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    std::vector<std::uint32_t> rows;  // top down
+};
+
+// The picture as its EXIF orientation says to draw it: 1 is upright, 2 to 8 the flips and
+// quarter turns that make it upright; other values mean upright. Done on the pixels here
+// because Wine's IWICBitmapFlipRotator neither mirrors left to right nor turns.
+CPixels Upright(CPixels source, std::uint16_t nOrientation) {
+    if (nOrientation < 2 || nOrientation > 8) {
+        return source;
+    }
+    // 5 to 8 swap the axes; then each source axis may run backwards.
+    const bool bSwap = nOrientation >= 5;
+    const bool bBackX =
+        nOrientation == 2 || nOrientation == 3 || nOrientation == 7 || nOrientation == 8;
+    const bool bBackY =
+        nOrientation == 3 || nOrientation == 4 || nOrientation == 6 || nOrientation == 7;
+    CPixels upright;
+    upright.nWidth = bSwap ? source.nHeight : source.nWidth;
+    upright.nHeight = bSwap ? source.nWidth : source.nHeight;
+    upright.rows.resize(source.rows.size());
+    std::size_t nAt = 0;
+    for (UINT y = 0; y < upright.nHeight; ++y) {
+        for (UINT x = 0; x < upright.nWidth; ++x) {
+            UINT nX = bSwap ? y : x;
+            UINT nY = bSwap ? x : y;
+            nX = bBackX ? source.nWidth - 1 - nX : nX;
+            nY = bBackY ? source.nHeight - 1 - nY : nY;
+            upright.rows[nAt++] = source.rows[static_cast<std::size_t>(nY) * source.nWidth + nX];
+        }
+    }
+    return upright;
+}
+
 }  // namespace
 
 bool CJpegPicture::Load(const std::uint8_t* pData, std::int32_t nLength) {
     if (pData == nullptr || nLength <= 0) {
         return false;
     }
-    CComPtr<IStream> pStream(new CReadOnlyStream(pData, static_cast<std::uint64_t>(nLength)));
-    void* pLoaded = nullptr;
-    // A size of 0: the decoder takes the whole stream.
-    const HRESULT hr = OleLoadPicture(pStream.get(), 0, FALSE, IID_IPicture, &pLoaded);
-    if (FAILED(hr) || pLoaded == nullptr) {
+    if (m_pFactory == nullptr) {
+        IWICImagingFactory* pRawFactory = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(&pRawFactory)))) {
+            return false;
+        }
+        m_pFactory = Own(pRawFactory);
+    }
+
+    IWICStream* pRawStream = nullptr;
+    if (FAILED(m_pFactory->CreateStream(&pRawStream))) {
         return false;
     }
-    CComPtr<IPicture> pPicture(static_cast<IPicture*>(pLoaded));
-    if (!IsBitmapWithArea(*pPicture)) {
+    const CComPtr<IWICStream> pStream = Own(pRawStream);
+    // The stream reads the frame in place and never writes to it.
+    if (FAILED(
+            pStream->InitializeFromMemory(const_cast<BYTE*>(pData), static_cast<DWORD>(nLength)))) {
         return false;
     }
-    m_pPicture = std::move(pPicture);
+    IWICBitmapDecoder* pRawDecoder = nullptr;
+    if (FAILED(m_pFactory->CreateDecoderFromStream(pStream.get(), nullptr,
+                                                   WICDecodeMetadataCacheOnDemand, &pRawDecoder))) {
+        return false;
+    }
+    const CComPtr<IWICBitmapDecoder> pDecoder = Own(pRawDecoder);
+    IWICBitmapFrameDecode* pRawFrame = nullptr;
+    if (FAILED(pDecoder->GetFrame(0, &pRawFrame))) {
+        return false;
+    }
+    const CComPtr<IWICBitmapFrameDecode> pFrame = Own(pRawFrame);
+
+    IWICFormatConverter* pRawConverter = nullptr;
+    if (FAILED(m_pFactory->CreateFormatConverter(&pRawConverter))) {
+        return false;
+    }
+    const CComPtr<IWICFormatConverter> pConverter = Own(pRawConverter);
+    if (FAILED(pConverter->Initialize(pFrame.get(), GUID_WICPixelFormat32bppBGR,
+                                      WICBitmapDitherTypeNone, nullptr, 0.0,
+                                      WICBitmapPaletteTypeCustom))) {
+        return false;
+    }
+
+    CPixels pixels;
+    if (FAILED(pConverter->GetSize(&pixels.nWidth, &pixels.nHeight)) || pixels.nWidth == 0 ||
+        pixels.nHeight == 0 ||
+        pixels.nWidth > static_cast<UINT>(std::numeric_limits<LONG>::max()) / 4 / pixels.nHeight) {
+        return false;
+    }
+    pixels.rows.resize(static_cast<std::size_t>(pixels.nWidth) * pixels.nHeight);
+    if (FAILED(pConverter->CopyPixels(nullptr, pixels.nWidth * 4,
+                                      static_cast<UINT>(pixels.rows.size() * 4),
+                                      reinterpret_cast<BYTE*>(pixels.rows.data())))) {
+        return false;
+    }
+    pixels = Upright(std::move(pixels),
+                     OrientationOf(*pFrame, pData, static_cast<std::size_t>(nLength)));
+    m_nWidth = pixels.nWidth;
+    m_nHeight = pixels.nHeight;
+    m_pixels = std::move(pixels.rows);
     return true;
 }
 
-// The picture's size is in HIMETRIC, whose y axis points up: the source starts at the height
-// and runs a negative height, so the first row lands at the top.
 void CJpegPicture::Render(HDC hdc, const RECT& rect) const {
-    if (m_pPicture == nullptr) {
+    if (m_pixels.empty()) {
         return;
     }
-    OLE_XSIZE_HIMETRIC nWidth = 0;
-    OLE_YSIZE_HIMETRIC nHeight = 0;
-    m_pPicture->get_Width(&nWidth);
-    m_pPicture->get_Height(&nHeight);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(m_nWidth);
+    info.bmiHeader.biHeight = -static_cast<LONG>(m_nHeight);  // negative: top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     // A failed drawing leaves the rectangle as it was; the next frame or repaint tries again.
-    m_pPicture->Render(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0,
-                       nHeight, nWidth, -nHeight, nullptr);
+    StretchDIBits(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0,
+                  static_cast<int>(m_nWidth), static_cast<int>(m_nHeight), m_pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }

@@ -12,6 +12,12 @@ Bytes ReadTestImage(const char* pszName);
 // image, as cameras store their previews.
 Bytes WithExifThumbnail(const Bytes& photo, const Bytes& thumbnail);
 
+// The photo with an EXIF block right after its FF D8 whose one tag is the orientation (274),
+// nOrientation: 1 upright, 2 to 8 the flips and quarter turns that draw it upright. The block's
+// numbers are big-endian ("MM") unless bLittleEndian ("II").
+Bytes WithExifOrientation(const Bytes& photo, std::uint16_t nOrientation,
+                          bool bLittleEndian = false);
+
 // The photo with an application segment right after its FF D8 that holds nNumber: a different
 // image for each number, which decodes as the photo.
 Bytes WithNumber(const Bytes& photo, std::uint32_t nNumber);

@@ -1,16 +1,16 @@
-// The preview's decoding and drawing: a stream over the frame in place, JPEG data turned into a
-// picture or refused, and the picture drawn stretched and upright.
+// The preview's decoding and drawing: JPEG data turned into a picture or refused, and the
+// picture drawn stretched and upright, as its EXIF orientation says.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "PictureTestSupport.h"
-#include "app/win32/ComPtr.h"
 #include "app/win32/JpegPicture.h"
-#include "app/win32/ReadOnlyStream.h"
+#include "support/TestImages.h"
 
 namespace {
 
@@ -22,84 +22,6 @@ const std::vector<std::uint8_t>& Plasma() {
 const std::vector<std::uint8_t>& Quadrants() {
     static const std::vector<std::uint8_t> data = ReadTestFile(MORAVIK_QUADRANTS_JPEG);
     return data;
-}
-
-TEST(ReadOnlyStreamTest, ReadsTheBytesInPlaceSeeksAndReportsItsSize) {
-    const std::array<std::uint8_t, 10> bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    CComPtr<IStream> pStream(new CReadOnlyStream(bytes.data(), bytes.size()));
-    std::array<std::uint8_t, 16> buffer{};
-    ULONG nRead = 0;
-
-    ASSERT_EQ(pStream->Read(buffer.data(), 4, &nRead), S_OK);
-    EXPECT_EQ(nRead, 4u);
-    EXPECT_EQ(buffer[3], 3);
-
-    struct SeekCase {
-        LONGLONG nMove;
-        DWORD nOrigin;
-        HRESULT hr;
-        ULONGLONG nPosition;  // after the seek; unchanged when refused
-    };
-    const SeekCase seeks[] = {
-        {2, STREAM_SEEK_CUR, S_OK, 6},     {-3, STREAM_SEEK_END, S_OK, 7},
-        {1, STREAM_SEEK_SET, S_OK, 1},     {-2, STREAM_SEEK_SET, STG_E_INVALIDFUNCTION, 1},
-        {5, STREAM_SEEK_END, S_OK, 15},    {-16, STREAM_SEEK_CUR, STG_E_INVALIDFUNCTION, 15},
-        {0, 7, STG_E_INVALIDFUNCTION, 15},
-    };
-    for (const SeekCase& c : seeks) {
-        LARGE_INTEGER move;
-        move.QuadPart = c.nMove;
-        EXPECT_EQ(pStream->Seek(move, c.nOrigin, nullptr), c.hr)
-            << c.nMove << " from " << c.nOrigin;
-        ULARGE_INTEGER position{};
-        pStream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position);
-        EXPECT_EQ(position.QuadPart, c.nPosition) << c.nMove << " from " << c.nOrigin;
-    }
-
-    // Past the end a read gives nothing; near the end it gives what is left.
-    EXPECT_EQ(pStream->Read(buffer.data(), 4, &nRead), S_OK);
-    EXPECT_EQ(nRead, 0u);
-    LARGE_INTEGER move;
-    move.QuadPart = 8;
-    pStream->Seek(move, STREAM_SEEK_SET, nullptr);
-    EXPECT_EQ(pStream->Read(buffer.data(), 16, &nRead), S_OK);
-    EXPECT_EQ(nRead, 2u);
-    EXPECT_EQ(buffer[0], 8);
-    EXPECT_EQ(buffer[1], 9);
-
-    STATSTG stat{};
-    ASSERT_EQ(pStream->Stat(&stat, STATFLAG_NONAME), S_OK);
-    EXPECT_EQ(stat.cbSize.QuadPart, bytes.size());
-    EXPECT_EQ(stat.type, static_cast<DWORD>(STGTY_STREAM));
-}
-
-TEST(ReadOnlyStreamTest, RefusesEveryChangeAndClonesItsPlace) {
-    std::array<std::uint8_t, 4> bytes{1, 2, 3, 4};
-    CComPtr<IStream> pStream(new CReadOnlyStream(bytes.data(), bytes.size()));
-    ULONG nWritten = 99;
-    EXPECT_EQ(pStream->Write(bytes.data(), 1, &nWritten), STG_E_ACCESSDENIED);
-    EXPECT_EQ(nWritten, 0u);
-    EXPECT_EQ(pStream->SetSize(ULARGE_INTEGER{}), STG_E_ACCESSDENIED);
-    EXPECT_EQ(bytes[0], 1);
-
-    LARGE_INTEGER move;
-    move.QuadPart = 3;
-    pStream->Seek(move, STREAM_SEEK_SET, nullptr);
-    IStream* pRawClone = nullptr;
-    ASSERT_EQ(pStream->Clone(&pRawClone), S_OK);
-    CComPtr<IStream> pClone(pRawClone);
-    std::uint8_t byte = 0;
-    ULONG nRead = 0;
-    ASSERT_EQ(pClone->Read(&byte, 1, &nRead), S_OK);
-    EXPECT_EQ(nRead, 1u);
-    EXPECT_EQ(byte, 4);
-
-    IUnknown* pUnknown = nullptr;
-    ASSERT_EQ(pStream->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&pUnknown)), S_OK);
-    pUnknown->Release();
-    void* pOther = nullptr;
-    EXPECT_EQ(pStream->QueryInterface(IID_IPicture, &pOther), E_NOINTERFACE);
-    EXPECT_EQ(pOther, nullptr);
 }
 
 TEST(JpegPictureTest, DecodesARealFrame) {
@@ -211,6 +133,116 @@ TEST(JpegPictureTest, DrawsUprightAndStretchedToFillTheRectangle) {
         EXPECT_TRUE(IsNear(actual, probe.expected))
             << "at " << probe.x << ", " << probe.y << ": " << Describe(actual) << ", expected "
             << Describe(probe.expected);
+    }
+}
+
+struct Corners {
+    COLORREF topLeft;
+    COLORREF topRight;
+    COLORREF bottomLeft;
+    COLORREF bottomRight;
+};
+
+// The picture drawn into a rectangle of another shape than its own, read at its four corners.
+Corners DrawnCorners(const CJpegPicture& picture) {
+    CPixelCanvas canvas(300, 100);
+    picture.Render(canvas.Dc(), RECT{10, 20, 290, 80});
+    return {canvas.At(12, 22), canvas.At(287, 22), canvas.At(12, 77), canvas.At(287, 77)};
+}
+
+TEST(JpegPictureTest, TurnsAndFlipsThePictureAsItsExifOrientationSays) {
+    constexpr COLORREF R = TOP_LEFT;
+    constexpr COLORREF G = TOP_RIGHT;
+    constexpr COLORREF B = BOTTOM_LEFT;
+    constexpr COLORREF Y = BOTTOM_RIGHT;
+    struct Case {
+        std::uint16_t nOrientation;
+        bool bLittleEndian;
+        Corners expected;
+    };
+    const Case cases[] = {
+        {1, false, {R, G, B, Y}},  // upright
+        {2, false, {G, R, Y, B}},  // mirrored left to right
+        {3, false, {Y, B, G, R}},  // half a turn
+        {4, false, {B, Y, R, G}},  // mirrored top to bottom
+        {5, false, {R, B, G, Y}},  // mirrored along the main diagonal
+        {6, false, {B, R, Y, G}},  // a quarter turn clockwise
+        {7, false, {Y, G, B, R}},  // mirrored along the other diagonal
+        {8, false, {G, Y, R, B}},  // a quarter turn anticlockwise
+        {0, false, {R, G, B, Y}},  // values outside 1 to 8 mean nothing: upright
+        {9, false, {R, G, B, Y}},
+        // The same in a little-endian block.
+        {6, true, {B, R, Y, G}},
+        {7, true, {Y, G, B, R}},
+    };
+    for (const Case& c : cases) {
+        const Bytes data = WithExifOrientation(Quadrants(), c.nOrientation, c.bLittleEndian);
+        CJpegPicture picture;
+        ASSERT_TRUE(picture.Load(data.data(), static_cast<std::int32_t>(data.size())))
+            << c.nOrientation << (c.bLittleEndian ? " II" : " MM");
+        const Corners actual = DrawnCorners(picture);
+        const std::pair<COLORREF, COLORREF> corners[] = {
+            {actual.topLeft, c.expected.topLeft},
+            {actual.topRight, c.expected.topRight},
+            {actual.bottomLeft, c.expected.bottomLeft},
+            {actual.bottomRight, c.expected.bottomRight},
+        };
+        const char* const names[] = {"top left", "top right", "bottom left", "bottom right"};
+        for (std::size_t i = 0; i < std::size(corners); ++i) {
+            EXPECT_TRUE(IsNear(corners[i].first, corners[i].second))
+                << "orientation " << c.nOrientation << (c.bLittleEndian ? " II, " : " MM, ")
+                << names[i] << ": " << Describe(corners[i].first) << ", expected "
+                << Describe(corners[i].second);
+        }
+    }
+}
+
+// A block that is no TIFF structure, or whose numbers point outside it, is read as no
+// orientation: the picture, upright.
+TEST(JpegPictureTest, DrawsUprightWhenTheOrientationCannotBeRead) {
+    // Past FF D8, the segment's marker and length, "Exif" and two zeros: the TIFF header.
+    constexpr std::size_t TIFF = 2 + 4 + 6;
+    struct Case {
+        const char* pszWhat;
+        std::size_t nAt;
+        std::uint8_t nByte;
+    };
+    const Case cases[] = {
+        {"first IFD past the end", TIFF + 4, 0xFF},
+        {"no TIFF byte order", TIFF, 'X'},
+    };
+    for (const Case& c : cases) {
+        Bytes data = WithExifOrientation(Quadrants(), 6);
+        data[c.nAt] = c.nByte;
+        CJpegPicture picture;
+        ASSERT_TRUE(picture.Load(data.data(), static_cast<std::int32_t>(data.size()))) << c.pszWhat;
+        const Corners actual = DrawnCorners(picture);
+        EXPECT_TRUE(IsNear(actual.topLeft, TOP_LEFT))
+            << c.pszWhat << ": " << Describe(actual.topLeft);
+        EXPECT_TRUE(IsNear(actual.bottomRight, BOTTOM_RIGHT))
+            << c.pszWhat << ": " << Describe(actual.bottomRight);
+    }
+}
+
+// A progressive image comes in several scans over the whole picture: drawn, it must match the
+// same picture coded in one scan.
+TEST(JpegPictureTest, DrawsAProgressiveImageAsItsBaselineTwin) {
+    const Bytes progressive = ReadTestImage("plasma_320x240_progressive.jpg");
+    ASSERT_FALSE(progressive.empty());
+    CJpegPicture baseline;
+    CJpegPicture picture;
+    ASSERT_TRUE(baseline.Load(Plasma().data(), static_cast<std::int32_t>(Plasma().size())));
+    ASSERT_TRUE(picture.Load(progressive.data(), static_cast<std::int32_t>(progressive.size())));
+    CPixelCanvas expected(320, 240);
+    CPixelCanvas actual(320, 240);
+    baseline.Render(expected.Dc(), RECT{0, 0, 320, 240});
+    picture.Render(actual.Dc(), RECT{0, 0, 320, 240});
+    for (int y = 5; y < 240; y += 23) {
+        for (int x = 7; x < 320; x += 29) {
+            EXPECT_TRUE(IsNear(actual.At(x, y), expected.At(x, y)))
+                << "at " << x << ", " << y << ": " << Describe(actual.At(x, y)) << ", expected "
+                << Describe(expected.At(x, y));
+        }
     }
 }
 
