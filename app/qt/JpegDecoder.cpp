@@ -17,7 +17,8 @@ QImage CJpegDecoder::Decode(const std::uint8_t* pData, std::int32_t nLength, con
     }
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(false);  // rows in stored order, whatever the camera's tags say
+    // Upright as the camera's EXIF orientation says, as the Windows program draws it.
+    reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (stored.isEmpty()) {
         return QImage();
@@ -29,7 +30,8 @@ QImage CJpegDecoder::Decode(const std::uint8_t* pData, std::int32_t nLength, con
     // frames per second, with no difference that shows at the preview's size.
     reader.setQuality(49);
     QImage image;
-    if (!reader.read(&image) || image.size() != decoded) {
+    // A quarter turn (orientations 5 to 8) swaps the sides.
+    if (!reader.read(&image) || (image.size() != decoded && image.size() != decoded.transposed())) {
         return QImage();
     }
     return image;
