@@ -157,6 +157,7 @@ void CCaptureController::Close() {
 void CCaptureController::ClosePort() {
     m_pPort->Close();
     m_state = ELinkState::Closed;
+    m_nDamagedImages = 0;
     m_reconnectPlan.Reset();
     StopTimer(ECaptureTimer::Stall);
     StopTimer(ECaptureTimer::Reconnect);
@@ -174,6 +175,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
     status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
+    status.nDamagedImages = m_nDamagedImages;
     if (m_pRecorder != nullptr) {
         status.recording = m_pRecorder->GetLength(Now());
     }
@@ -269,6 +271,7 @@ void CCaptureController::Drain() {
             // after every CLOCK_EVERY_BYTES.
             const std::size_t nOffered =
                 std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
+            m_assembler.SetLineError(m_pPort->IsReceivedDamaged());
             const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
             // Before the completion, which may raise: the bytes after it stay queued.
             m_pPort->ConsumeReceived(result.nTaken);
@@ -284,6 +287,10 @@ void CCaptureController::Drain() {
                 m_stallRule.ImageEnded();
                 CompleteFrame();
             }
+            if (result.bFrameDamaged) {
+                m_stallRule.ImageEnded();
+                AskForNext();
+            }
             if (result.bFrameComplete || nSinceClock == CLOCK_EVERY_BYTES) {
                 nSinceClock = 0;
                 if (Now() >= deadline) {
@@ -292,11 +299,13 @@ void CCaptureController::Drain() {
             }
         }
     } catch (...) {
+        m_nDamagedImages += m_assembler.TakeDamagedImages();
         if (std::exchange(m_bProgressAfterDrain, false)) {
             ShowProgress();
         }
         throw;
     }
+    m_nDamagedImages += m_assembler.TakeDamagedImages();
     if (std::exchange(m_bProgressAfterDrain, false)) {
         ShowProgress();
     }
@@ -403,6 +412,11 @@ void CCaptureController::CompleteFrame() {
     if (m_pEvents != nullptr) {
         m_pEvents->OnImageSaved(m_store.GetLastNumber(), m_store.GetLastPath(), nLength);
     }
+    AskForNext();
+}
+
+// The camera has sent its image, whole or damaged: video asks for the next at once.
+void CCaptureController::AskForNext() {
     if (m_bVideo) {
         SendCapture();
         WatchForStall();

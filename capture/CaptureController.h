@@ -140,6 +140,7 @@ private:
     // The port is open: counting starts afresh.
     void Opened();
     void CompleteFrame();
+    void AskForNext();
     // A saved picture goes into the recording when it is in scope. A failure is kept for the
     // end of the drain: the recording has stopped, but video goes on.
     void RecordFrame(const std::uint8_t* pData, std::int32_t nLength);
@@ -193,6 +194,8 @@ private:
     std::optional<CFileError> m_recordError;
     // Links that came back since the last recorded picture.
     std::uint32_t m_nReconnects = 0;
+    // Images dropped as damaged by the line since the port was opened.
+    std::uint32_t m_nDamagedImages = 0;
     std::int32_t m_nProgressPos = 0;
     bool m_bProgressAfterDrain = false;
 };

@@ -80,8 +80,9 @@ PushRunResult CFrameAssembler::PushBytes(const std::uint8_t* pData, std::size_t 
             result.nProgressPos = byte.nProgressPos;
         }
         result.bFrameStarted = result.bFrameStarted || byte.bFrameStarted;
-        if (byte.bFrameComplete) {
-            result.bFrameComplete = true;
+        if (byte.bFrameComplete || byte.bFrameDamaged) {
+            result.bFrameComplete = byte.bFrameComplete;
+            result.bFrameDamaged = byte.bFrameDamaged;
             break;
         }
     }
@@ -125,6 +126,7 @@ std::size_t CFrameAssembler::SkimRun(const std::uint8_t* pData, std::size_t nCou
 void CFrameAssembler::DropFrame() {
     m_nLostImages += m_bReceiving ? 1 : 0;
     m_bReceiving = false;
+    m_bFrameDamaged = false;
     m_nLength = 0;
     m_nPrevious = 0;
 }
@@ -150,6 +152,7 @@ void CFrameAssembler::StartFrame() {
     m_pBuffer[1] = JPEG_SOI;
     m_nLength = 2;
     m_bReceiving = true;
+    m_bFrameDamaged = m_bLineError;
     m_structure.Start();
 }
 
@@ -163,7 +166,14 @@ void CFrameAssembler::ReceiveByte(std::uint8_t b, PushResult& result) {
         result.bFrameStarted = true;
     } else if (CopyByte(b, result) && step == EJpegStep::End) {
         m_bReceiving = false;
-        result.bFrameComplete = true;
+        if (m_bFrameDamaged) {
+            ++m_nLostImages;
+            ++m_nDamagedImages;
+            m_nLength = 0;
+            result.bFrameDamaged = true;
+        } else {
+            result.bFrameComplete = true;
+        }
     }
 }
 

@@ -17,6 +17,7 @@ struct PushResult {
     bool bProgress = false;         // the byte was copied into the frame
     bool bFrameComplete = false;    // the byte closed a frame; GetFrameData/GetFrameLength give it
     bool bFrameStarted = false;     // the byte opened a frame, in place of an open one included
+    bool bFrameDamaged = false;  // the byte closed a frame dropped for a line error (SetLineError)
 };
 
 // What a run of bytes did, as the PushByte results of its bytes would tell together.
@@ -26,6 +27,7 @@ struct PushRunResult {
     bool bProgress = false;         // a byte was copied into the frame
     bool bFrameComplete = false;    // the last byte taken closed a frame
     bool bFrameStarted = false;     // a frame was opened, in place of an open one included
+    bool bFrameDamaged = false;     // the last byte taken closed a frame dropped as damaged
 };
 
 // Turns the received byte stream into frames. FF D8 opens a frame, and every later byte is
@@ -46,12 +48,22 @@ public:
     PushResult PushByte(std::uint8_t b);
     // Takes bytes from pData as PushByte would take them one by one, up to nCount or the byte
     // that completes a frame, whichever comes first: the caller deals with the frame before it
-    // hands in the rest. Plain coded data is copied in blocks, so most of a picture costs no
+    // hands in the rest; likewise up to the byte that closes a frame dropped as damaged. Plain
+    // coded data is copied in blocks, so most of a picture costs no
     // call per byte.
     PushRunResult PushBytes(const std::uint8_t* pData, std::size_t nCount);
     // The stream broke off (the link was lost): an open frame is dropped without a completion,
     // and what comes next starts afresh. The progress value carries on.
     void DropFrame();
+    // Whether the bytes handed in from now on came while the line reported an error (an overrun,
+    // a framing error). An image with any such byte in it is dropped at its end without a
+    // completion, counted as lost and as damaged: its bytes may be wrong though it ends well.
+    void SetLineError(bool bLineError) {
+        m_bLineError = bLineError;
+        m_bFrameDamaged = m_bFrameDamaged || (bLineError && m_bReceiving);
+    }
+    // Images dropped as damaged since the last call; each is counted among the lost ones too.
+    std::uint32_t TakeDamagedImages() { return std::exchange(m_nDamagedImages, 0); }
     // An image is under way: its FF D8 came, its end not yet.
     bool IsReceiving() const { return m_bReceiving; }
     // Images begun and never completed (their end lost, outgrown, dropped) since the last call.
@@ -81,6 +93,9 @@ private:
     CJpegStructure m_structure;
     std::uint8_t m_nPrevious = 0;
     std::uint32_t m_nLostImages = 0;
+    std::uint32_t m_nDamagedImages = 0;
+    bool m_bLineError = false;
+    bool m_bFrameDamaged = false;  // the open frame holds bytes that came with a line error
     // Copied bytes since the progress value last started from 0. It belongs to the stream, not
     // to a frame: nothing resets it between frames.
     std::int32_t m_nProgressStep = 0;

@@ -23,6 +23,8 @@ struct LinkStatus {
     // Snapshot's request for the stall interval.
     bool bCameraSilent = false;
     LinkRates rates;
+    // Images dropped since the port was opened because the line reported an error during them.
+    std::uint32_t nDamagedImages = 0;
     // Lost: when the next attempt begins, by the wall clock the user reads.
     std::chrono::system_clock::time_point nextAttempt;
     // How long the recording under way runs; nothing while none is.

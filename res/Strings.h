@@ -18,6 +18,7 @@ inline constexpr const char* STR_RECORD_NOT_REMEMBERED =
     "The choice to record video could not be remembered: ";
 // After the link's state while a film is recorded, with its length as m:ss or h:mm:ss.
 inline constexpr const char* STR_RECORDING = ", rec ";
+inline constexpr const char* STR_DAMAGED = " damaged";
 inline constexpr const char* STR_SAVE_FOLDER_TITLE = "Save the pictures to";
 inline constexpr const char* STR_FOLDER_UNUSABLE = "The pictures cannot be saved there: ";
 inline constexpr const char* STR_FOLDER_NOT_REMEMBERED = "The folder could not be remembered: ";

@@ -68,7 +68,7 @@ Outcome CnComm::Open(std::int32_t nPort) {
     if (Outcome known = PrepareOpen(nPort, &strDevice); !known) {
         return known;
     }
-    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
+    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify, m_closer);
     Outcome opened = pDevice->Open(strDevice, nPort, m_nRate);
     if (opened) {
         m_pDevice = std::move(pDevice);
@@ -96,7 +96,7 @@ void CnComm::BeginOpen(std::int32_t nPort) {
         FailAtOnce(std::move(known));
         return;
     }
-    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify);
+    auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify, m_closer);
     std::thread opener;
     ++*m_pOpeningThreads;
     try {
@@ -188,6 +188,10 @@ int CnComm::ReadByte(std::uint8_t* pByte) {
 
 std::span<const std::uint8_t> CnComm::PeekReceived() {
     return m_queue.PeekRun();
+}
+
+bool CnComm::IsReceivedDamaged() const {
+    return m_queue.IsRunDamaged();
 }
 
 void CnComm::ConsumeReceived(std::size_t nCount) {

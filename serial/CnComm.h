@@ -7,6 +7,7 @@
 #include <string>
 
 #include "serial/ISerialPort.h"
+#include "serial/LineCloser.h"
 #include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/PortDevice.h"
@@ -40,6 +41,7 @@ public:
     int Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     std::span<const std::uint8_t> PeekReceived() override;
+    bool IsReceivedDamaged() const override;
     void ConsumeReceived(std::size_t nCount) override;
     void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) override;
     std::size_t BeginDrain() override;
@@ -65,6 +67,7 @@ private:
     IPortNotify* m_pNotify = nullptr;  // where an opening's result is announced
     std::int32_t m_nPort = 0;          // the number the last opening was given
     std::uint32_t m_nRate = LineRate::DEFAULT;
+    CLineCloser m_closer;                 // every device of the port closes through it
     std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread
     // Shared with every opening's thread, which counts itself out as it ends.
     std::shared_ptr<std::atomic<int>> m_pOpeningThreads = std::make_shared<std::atomic<int>>(0);

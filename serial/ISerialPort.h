@@ -80,7 +80,11 @@ public:
     // ConsumeReceived takes them, and the run stays valid until the next call that takes or
     // looks at received bytes. It may hold fewer than GetQueuedCount. Never waits for data;
     // works whether or not the port is open.
+    // A run never mixes bytes that came while the line reported an error with sound ones.
     virtual std::span<const std::uint8_t> PeekReceived() = 0;
+    // Whether the run PeekReceived gave last came while the line reported an error (an overrun,
+    // a framing error): bytes that may be wrong or have gaps.
+    virtual bool IsReceivedDamaged() const = 0;
     // Takes the first nCount bytes of the run PeekReceived gave (at most its size) out of the
     // queue: a caller that stops early leaves the rest for later.
     virtual void ConsumeReceived(std::size_t nCount) = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/LineCloser.h"
 #include "serial/Outcome.h"
 
 class CNotifyTarget;
@@ -15,7 +16,9 @@ class CReceiveQueue;
 // which must outlive the device. Each platform implements it in a file of its own.
 class CPortDevice {
 public:
-    CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify);
+    // closer: where the closings of every device of the port run, so a later opening knows of
+    // one still being given up.
+    CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify, CLineCloser closer);
     ~CPortDevice();  // closes an open device
 
     CPortDevice(const CPortDevice&) = delete;
@@ -34,7 +37,10 @@ public:
     // After OpenLine, on the window thread: starts the reader. Fails as Open.
     Outcome StartReader(std::int32_t nPort);
     // Stops and joins the reader, discards pending device input and output, puts the line
-    // settings back and closes the device. Nothing when not open.
+    // settings back and closes the device. Nothing when not open. Returns within about a second
+    // whatever the driver does: a closing the driver holds up goes on in the background, the
+    // receive queue and the notification target hear nothing more from it, and until it ends an
+    // opening of the same device fails saying so.
     void Close();
     bool IsOpen() const;
     // Returns once the bytes have left or after 250 ms at the most; the number written. A write
@@ -59,6 +65,8 @@ private:
     int WriteOnce(const std::uint8_t* pData, int nCount);
 
     struct Impl;
-    std::unique_ptr<Impl> m_pImpl;
+    // Shared with a closing that outlasts its bound: the opening's own state goes with it.
+    std::shared_ptr<Impl> m_pImpl;
+    CLineCloser m_closer;
     std::string m_strDevice;  // the last OpenLine's
 };

@@ -21,6 +21,12 @@ std::string RatesText(const LinkRates& rates) {
            STR_KB_PER_SECOND;
 }
 
+// Images the line damaged are no secret: the user sees that pictures are missing, and why.
+std::string DamageText(const LinkStatus& status) {
+    const bool bShown = status.nDamagedImages > 0 && status.state != ELinkState::Closed;
+    return bShown ? ", " + std::to_string(status.nDamagedImages) + STR_DAMAGED : std::string();
+}
+
 // The port and its state, without the caption.
 std::string StateText(const LinkStatus& status) {
     const std::string strPort = PortName(status.nPort);
@@ -48,7 +54,8 @@ std::string StateText(const LinkStatus& status) {
 // state stands alone while there is one, and the caption comes back when the port is closed.
 std::string WindowTitle(const LinkStatus& status) {
     const std::string strState = StateText(status);
-    const std::string strTitle = strState.empty() ? std::string(STR_MAIN_CAPTION) : strState;
+    const std::string strTitle =
+        strState.empty() ? std::string(STR_MAIN_CAPTION) : strState + DamageText(status);
     return status.recording ? strTitle + STR_RECORDING + LengthText(*status.recording) : strTitle;
 }
 

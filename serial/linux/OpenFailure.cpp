@@ -127,3 +127,9 @@ std::string OpenFailure::FromErrno(const std::string& strDevice, int nErrno) {
 std::string OpenFailure::InUse(const std::string& strDevice, const PortHolder& holder) {
     return strDevice + ": in use by " + holder.Text();
 }
+
+std::string OpenFailure::StillGivingUp(const std::string& strDevice) {
+    return strDevice +
+           ": its last connection is still being closed, as its driver has not let go of it; try "
+           "again in a moment, or unplug the adapter and plug it in again";
+}

@@ -32,4 +32,7 @@ std::string PermissionHint(const DeviceAccess& access);
 // Another program has the port.
 std::string InUse(const std::string& strDevice, const PortHolder& holder);
 
+// This program's last closing of the device outlasted its bound and still runs.
+std::string StillGivingUp(const std::string& strDevice);
+
 }  // namespace OpenFailure

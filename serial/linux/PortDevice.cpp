@@ -19,11 +19,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/linux/LineErrors.h"
 #include "serial/linux/LineSettings.h"
 #include "serial/linux/OpenFailure.h"
 #include "serial/linux/PortHolder.h"
@@ -34,6 +36,9 @@
 namespace {
 
 constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
+// How long Close waits for the device to be closed; and an opening, for a closing past that.
+constexpr auto CLOSE_LIMIT = std::chrono::milliseconds(1500);
+constexpr auto GIVEN_UP_WAIT = std::chrono::milliseconds(2000);
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 constexpr const char* DEVICE_GONE =
     "the device hung up: the camera was switched off or went out of range, or the adapter was "
@@ -60,6 +65,8 @@ struct CPortDevice::Impl {
     // is off. A terminal without modem lines (a pseudo-terminal) has none to raise.
     bool RaiseModemLines();
     void CloseDevice();
+    // Stops the reader and waits for it, which its wake-up makes prompt: the descriptor stays.
+    void StopReader();
     void ReaderLoop(int nFd, std::int32_t nPort);
     // Returns on the stop signal, or at once when even that wait fails: nothing can spin.
     void WaitForStop();
@@ -86,6 +93,7 @@ struct CPortDevice::Impl {
     std::atomic<bool> bLossReported{false};
 
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
+    CLineErrors lineErrors;                                                        // reader only
 };
 
 bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
@@ -161,7 +169,7 @@ bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
 // Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
 // (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
 // device is closed in every case.
-void CPortDevice::Impl::CloseDevice() {
+void CPortDevice::Impl::StopReader() {
     if (reader.joinable()) {
         bStop.store(true);
         // Writing an eventfd that we created cannot fail short of a bug; the reader then still
@@ -169,6 +177,10 @@ void CPortDevice::Impl::CloseDevice() {
         wake.Signal();
         reader.join();
     }
+}
+
+void CPortDevice::Impl::CloseDevice() {
+    StopReader();
     wake.Destroy();
     if (nFd < 0) {
         return;
@@ -199,7 +211,10 @@ bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
     for (;;) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
-            queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead));
+            // The driver counts an error as the byte comes in, before the byte can be read: one
+            // counted by now concerns these bytes or the next ones, and the queue marks both.
+            queue.Append(readBuffer.data(), static_cast<std::size_t>(nRead),
+                         lineErrors.Rose(nFdDevice));
             *pGot = static_cast<std::size_t>(nRead);
             return true;
         }
@@ -225,6 +240,7 @@ int CPortDevice::Impl::PollTimeout() const {
 // waits for its stop, as a hung-up terminal stays readable (POLLHUP) for ever and would make the
 // loop spin.
 void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
+    lineErrors.Start(nFdDevice);
     while (!bStop.load()) {
         pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
         const int nReady = ::poll(fds, 2, PollTimeout());
@@ -283,8 +299,8 @@ void CPortDevice::Impl::WaitForStop() {
     }
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
-    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify, CLineCloser closer)
+    : m_pImpl(std::make_shared<Impl>(queue, notify)), m_closer(std::move(closer)) {}
 
 CPortDevice::~CPortDevice() {
     Close();
@@ -294,6 +310,9 @@ CPortDevice::~CPortDevice() {
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
 Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strDevice = strDevice;
+    if (m_closer.IsGivingUp(strDevice) && !m_closer.WaitGivenUp(strDevice, GIVEN_UP_WAIT)) {
+        return Outcome::Failed(OpenFailure::StillGivingUp(strDevice), EBUSY);
+    }
     m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
                                                  std::filesystem::path(strDevice).filename());
     std::optional<PortHolder> holder = m_pImpl->pLock->FindHolder();
@@ -341,9 +360,17 @@ Outcome CPortDevice::Fail() {
     return outcome;
 }
 
+// The reader is stopped here, so the queue and the notification target hear nothing after
+// Close; the rest (tcsetattr and close on an adapter that is going) runs with a bound.
 void CPortDevice::Close() {
-    if (IsOpen()) {
-        m_pImpl->CloseDevice();
+    if (!IsOpen()) {
+        return;
+    }
+    m_pImpl->StopReader();
+    std::shared_ptr<Impl> pLine = m_pImpl;
+    if (!m_closer.Close(
+            m_strDevice, [pLine] { pLine->CloseDevice(); }, CLOSE_LIMIT)) {
+        m_pImpl = std::make_shared<Impl>(pLine->queue, pLine->notify);
     }
 }
 

@@ -35,3 +35,11 @@ std::string OpenFailure::FromError(const std::string& strName, DWORD nError) {
     }
     return strName + ": " + SystemMessage(nError);
 }
+
+// The driver still holds the device for a closing that did not end: only it ending, or the
+// adapter being unplugged, frees the port.
+std::string OpenFailure::StillGivingUp(const std::string& strName) {
+    return strName +
+           ": its last connection is still being given up, as its driver has not let go of it; "
+           "try again in a moment, or unplug the adapter and plug it in again";
+}

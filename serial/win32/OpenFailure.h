@@ -13,4 +13,7 @@ namespace OpenFailure {
 // then fails with a timeout) says so and what to check, with the system's own words after it.
 std::string FromError(const std::string& strName, DWORD nError);
 
+// This program's last closing of the port outlasted its bound and still holds the device.
+std::string StillGivingUp(const std::string& strName);
+
 }  // namespace OpenFailure

@@ -7,10 +7,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "serial/LineRate.h"
@@ -37,6 +39,17 @@ constexpr DWORD RETRY_PAUSE_MS = 10;
 // when their adapter is pulled; past this the operation is left to the system, so that neither
 // Close nor a write can hang the window.
 constexpr DWORD CANCEL_LIMIT_MS = 500;
+// How long Close waits for the closing: the reader's cancellation above, and the driver's
+// PurgeComm, SetCommState and CloseHandle, which a stuck driver may hold for minutes.
+constexpr auto CLOSE_LIMIT = std::chrono::milliseconds(1500);
+// How long an opening waits for the port's last closing, past its bound, to end after all.
+constexpr auto GIVEN_UP_WAIT = std::chrono::milliseconds(2000);
+// The driver's receive buffer asked for: a whole picture at 921,600 baud, so a window held up
+// for a few seconds costs no overrun. Drivers take it as advice.
+constexpr DWORD DRIVER_IN_QUEUE = 512 * 1024;
+constexpr DWORD DRIVER_OUT_QUEUE = 4096;
+// The errors ClearCommError reports that mean received bytes were lost or changed.
+constexpr DWORD DAMAGE_ERRORS = CE_OVERRUN | CE_RXOVER | CE_FRAME | CE_RXPARITY | CE_BREAK;
 
 // A manual-reset event, closed with its owner.
 class CEventHandle {
@@ -128,6 +141,12 @@ bool CancelAndEnd(HANDLE hDevice, OVERLAPPED* pOverlapped, DWORD* pTransferred) 
     return ::GetLastError() != WAIT_TIMEOUT;
 }
 
+// "\\.\COM5" reads as "COM5" to the user.
+std::string PortName(const std::string& strDevice) {
+    const std::string strPrefix = "\\\\.\\";
+    return strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
+}
+
 }  // namespace
 
 struct CPortDevice::Impl {
@@ -168,6 +187,9 @@ struct CPortDevice::Impl {
     // Milliseconds a wait of the reader may last before held-back bytes are due (INFINITE when
     // none are held back).
     DWORD WaitLimit() const;
+    // ClearCommError, whose report of line errors is kept for the next bytes appended: every
+    // call clears the driver's errors, the writer's too, so none may drop them. Any thread.
+    bool ClearErrors(COMSTAT* pStatus);
 
     std::string strWaitFailure;    // reader only, empty until the reader stopped on a failure
     DWORD nWaitError = 0;          // reader only: the system's code of strWaitFailure
@@ -175,6 +197,25 @@ struct CPortDevice::Impl {
     std::int32_t nPort = 0;        // window thread: the open port's number
     // A loss was reported for this opening, by a write or by the reader.
     std::atomic<bool> bLossReported{false};
+    // Line errors (DAMAGE_ERRORS) reported and not yet marked on received bytes.
+    std::atomic<DWORD> nLineErrors{0};
+
+    // The reader reaches the queue and the notification target only through Pass, never while
+    // it calls the driver: a closing given up cuts it off from both at once (CutOff), as they
+    // belong to the port's next opening, or to nobody, by the time a parked reader wakes.
+    template <typename F>
+    void Pass(F&& tell) {
+        const std::lock_guard<std::mutex> lock(gate);
+        if (!bCutOff) {
+            tell();
+        }
+    }
+    void CutOff() {
+        const std::lock_guard<std::mutex> lock(gate);
+        bCutOff = true;
+    }
+    std::mutex gate;
+    bool bCutOff = false;  // under gate
 
     CReceiveQueue& queue;
     CNotifyTarget& notify;
@@ -206,6 +247,8 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t n
         return false;
     }
     savedDcb = current;
+    // Only advice to the driver: one that refuses it keeps its own buffer, and works.
+    static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
     if (!SetLine(current, nRate)) {
         return false;
     }
@@ -304,6 +347,15 @@ void CPortDevice::Impl::CloseDevice() {
     pIo.reset();
 }
 
+bool CPortDevice::Impl::ClearErrors(COMSTAT* pStatus) {
+    DWORD nErrors = 0;
+    if (!::ClearCommError(hDevice, &nErrors, pStatus)) {
+        return false;
+    }
+    nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
+    return true;
+}
+
 DWORD CPortDevice::Impl::WaitLimit() const {
     const std::optional<std::chrono::milliseconds> limit = notify.WaitLimit();
     return limit ? static_cast<DWORD>(limit->count()) : INFINITE;
@@ -315,7 +367,7 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
     DWORD nWait = WAIT_TIMEOUT;
     while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
            WAIT_TIMEOUT) {
-        notify.Flush(nReaderPort);
+        Pass([this] { notify.Flush(nReaderPort); });
     }
     if (nWait == WAIT_FAILED) {
         // Waiting itself failed: the window must hear of it, or the port would look open and
@@ -365,8 +417,15 @@ bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
         }
     }
     if (*pRead > 0) {
-        queue.Append(pBuffer, *pRead);
-        notify.Received(nReaderPort, pBuffer, *pRead);
+        // An error the driver reports by now concerns these bytes or the next ones: the queue
+        // marks both. A driver that no longer answers is found out by the next wait.
+        COMSTAT status{};
+        static_cast<void>(ClearErrors(&status));
+        const bool bDamaged = nLineErrors.exchange(0) != 0;
+        Pass([&] {
+            queue.Append(pBuffer, *pRead, bDamaged);
+            notify.Received(nReaderPort, pBuffer, *pRead);
+        });
     }
     return true;
 }
@@ -382,15 +441,13 @@ bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
     }
     // The read has no total time limit, yet some drivers end it empty on a working device;
     // the device is gone when it no longer answers ClearCommError either.
-    DWORD nErrors = 0;
     COMSTAT status{};
-    return ::ClearCommError(hDevice, &nErrors, &status) && PauseBeforeRetry();
+    return ClearErrors(&status) && PauseBeforeRetry();
 }
 
 bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
-    DWORD nErrors = 0;
     COMSTAT status{};
-    if (!::ClearCommError(hDevice, &nErrors, &status)) {
+    if (!ClearErrors(&status)) {
         return false;
     }
     DWORD nLeft = status.cbInQue;
@@ -425,14 +482,12 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
         bool bAtOnce = false;
         if (bCommEvents && !WaitReceive(&bAtOnce)) {
             if (bFirstWait && bAtOnce && !bStop.load()) {
-                DWORD nErrors = 0;
                 COMSTAT status{};
                 COMMTIMEOUTS timeouts{};
                 timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
                 timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
                 bCommEvents = false;
-                bAlive = ::ClearCommError(hDevice, &nErrors, &status) &&
-                         ::SetCommTimeouts(hDevice, &timeouts);
+                bAlive = ClearErrors(&status) && ::SetCommTimeouts(hDevice, &timeouts);
             } else {
                 bAlive = false;
             }
@@ -447,11 +502,13 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
             break;
         }
     }
-    notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
-    if (!strWaitFailure.empty() && !bLossReported.exchange(true)) {
-        queue.Fail(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)));
-        notify.PostFailure(nPortNumber);
-    }
+    Pass([&] {
+        notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
+        if (!strWaitFailure.empty() && !bLossReported.exchange(true)) {
+            queue.Fail(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)));
+            notify.PostFailure(nPortNumber);
+        }
+    });
     WaitForStop();
 }
 
@@ -459,9 +516,8 @@ bool CPortDevice::Impl::RideOut(DWORD nError) {
     if (ClassifyReaderError(nError) == EReaderError::WaitAgain) {
         // The device that still answers ClearCommError is there; one that does not went away
         // (Wine ends the wait alike when the terminal behind a port hangs up).
-        DWORD nErrors = 0;
         COMSTAT status{};
-        if (::ClearCommError(hDevice, &nErrors, &status)) {
+        if (ClearErrors(&status)) {
             return PauseBeforeRetry();
         }
         nError = ::GetLastError();
@@ -471,15 +527,20 @@ bool CPortDevice::Impl::RideOut(DWORD nError) {
     return false;
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify)
-    : m_pImpl(std::make_unique<Impl>(queue, notify)) {}
+CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify, CLineCloser closer)
+    : m_pImpl(std::make_shared<Impl>(queue, notify)), m_closer(std::move(closer)) {}
 
 CPortDevice::~CPortDevice() {
     Close();
 }
 
+// The port's last closing, given up on, still holds the device: the driver refuses every other
+// opening with "access denied" until it ends, which is no use to the user.
 Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
     m_strDevice = strDevice;
+    if (m_closer.IsGivingUp(strDevice) && !m_closer.WaitGivenUp(strDevice, GIVEN_UP_WAIT)) {
+        return Outcome::Failed(OpenFailure::StillGivingUp(PortName(strDevice)), ERROR_BUSY);
+    }
     return m_pImpl->OpenDevice(strDevice, nRate) ? Outcome::Ok() : Fail();
 }
 
@@ -508,10 +569,7 @@ bool CPortDevice::IsGoneOnWrite(int nCode) {
 Outcome CPortDevice::Fail() {
     const DWORD nCause = ::GetLastError();
     m_pImpl->CloseDevice();
-    // "\\.\COM5" reads as "COM5" to the user.
-    const std::string strPrefix = "\\\\.\\";
-    const std::string strName =
-        m_strDevice.rfind(strPrefix, 0) == 0 ? m_strDevice.substr(strPrefix.size()) : m_strDevice;
+    const std::string strName = PortName(m_strDevice);
     Outcome outcome =
         Outcome::Failed(m_pImpl->strRateFailure.empty() ? OpenFailure::FromError(strName, nCause)
                                                         : strName + ": " + m_pImpl->strRateFailure,
@@ -520,9 +578,17 @@ Outcome CPortDevice::Fail() {
     return outcome;
 }
 
+// The window thread never waits on the driver beyond the bound: the closing runs on a thread of
+// its own and, given up on, keeps this opening's state, while the device starts afresh.
 void CPortDevice::Close() {
-    if (IsOpen()) {
-        m_pImpl->CloseDevice();
+    if (!IsOpen()) {
+        return;
+    }
+    std::shared_ptr<Impl> pLine = m_pImpl;
+    if (!m_closer.Close(
+            m_strDevice, [pLine] { pLine->CloseDevice(); }, CLOSE_LIMIT)) {
+        pLine->CutOff();
+        m_pImpl = std::make_shared<Impl>(pLine->queue, pLine->notify);
     }
 }
 
@@ -550,9 +616,12 @@ int CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount) {
         ::SetLastError(ERROR_DEVICE_NOT_CONNECTED);
         return 0;
     }
+    // A driver left aborting on errors (one that refused the whole line set) holds writes until
+    // its errors are cleared; what they say of received bytes stays for the reader.
     DWORD nErrors = 0;
     COMSTAT status{};
     if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
+        impl.nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
         ::PurgeComm(hDevice, PURGE_TXABORT);
     }
     OVERLAPPED& overlapped = impl.pIo->writeOverlapped;

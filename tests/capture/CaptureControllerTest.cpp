@@ -799,3 +799,24 @@ TEST_F(RecordingTest, AFilmThatFailsIsToldAfterTheDrainAndVideoGoesOn) {
 }
 
 }  // namespace
+
+// An image during which the line reported an error is not saved though it ends well: it is
+// counted for the window's title, video asks for the next at once, and a sound one is saved.
+TEST_F(CaptureControllerTest, ImageWithALineErrorIsDroppedCountedAndVideoGoesOn) {
+    m_pController->SetVideo(true);
+    Take();
+    m_pPort->Receive({0xFF, 0xD8, 0x01});
+    m_pPort->Receive({0x02}, true);
+    m_pPort->Receive({0x03, 0xFF, 0xD9});
+    DrainAll();
+    EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
+    EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
+    m_pPort->Receive(FRAME_B);
+    DrainAll();
+    EXPECT_EQ(Take(), (Log{"show 6 files 0", "write 16 files 1"}));
+    EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_B);
+    EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
+    m_pController->Close();
+    ASSERT_TRUE(m_pController->Open(3));
+    EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 0u) << "a new opening counts anew";
+}

@@ -480,3 +480,70 @@ TEST(FrameAssembler, EmptyRunTakesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of the stream, as the port hands it over: sound, or come with a line error.
+struct LinePiece {
+    Bytes bytes;
+    bool bDamaged = false;
+};
+
+struct DamageCase {
+    const char* name;
+    std::vector<LinePiece> pieces;
+    std::vector<Bytes> frames;  // completed, in order
+    std::uint32_t nDamaged = 0;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* pOut) {
+    *pOut << c.name;
+}
+
+const Bytes IMAGE_A = {0xFF, 0xD8, 0x0A, 0xFF, 0xD9};
+const Bytes IMAGE_B = {0xFF, 0xD8, 0x0B, 0xFF, 0xD9};
+
+const DamageCase DAMAGE_CASES[] = {
+    {"InsideAnImage", {{{0xFF, 0xD8, 0x01}}, {{0x02}, true}, {{0x03, 0xFF, 0xD9}}}, {}, 1},
+    {"BetweenImages", {{IMAGE_A}, {{0x00, 0x00}, true}, {IMAGE_B}}, {IMAGE_A, IMAGE_B}, 0},
+    {"ImageBegunInIt", {{{0x00, 0xFF, 0xD8, 0x01}, true}, {{0x02, 0xFF, 0xD9}}}, {}, 1},
+    {"OnlyTheEndInIt", {{{0xFF, 0xD8, 0x01}}, {{0xFF, 0xD9}, true}}, {}, 1},
+    {"WholeImageInItThenASoundOne", {{IMAGE_A, true}, {IMAGE_B}}, {IMAGE_B}, 1},
+    {"SplitMarkerAcrossTheEdge",
+     {{{0xFF, 0xD8, 0x01, 0xFF}}, {{0xD9}, true}, {IMAGE_B}},
+     {IMAGE_B},
+     1},
+};
+
+class LineDamage : public testing::TestWithParam<DamageCase> {};
+
+// An image with any byte that came with a line error is dropped at its end, counted as damaged
+// and as lost; images wholly outside the damage complete as ever.
+TEST_P(LineDamage, DropsEveryImageWithADamagedByte) {
+    CFrameAssembler assembler;
+    std::vector<Bytes> frames;
+    for (const LinePiece& piece : GetParam().pieces) {
+        assembler.SetLineError(piece.bDamaged);
+        std::size_t nPos = 0;
+        while (nPos < piece.bytes.size()) {
+            const PushRunResult r =
+                assembler.PushBytes(piece.bytes.data() + nPos, piece.bytes.size() - nPos);
+            nPos += r.nTaken;
+            if (r.bFrameComplete) {
+                const std::uint8_t* p = assembler.GetFrameData();
+                frames.emplace_back(p, p + assembler.GetFrameLength());
+            }
+        }
+    }
+    EXPECT_EQ(frames, GetParam().frames);
+    EXPECT_EQ(assembler.TakeDamagedImages(), GetParam().nDamaged);
+    EXPECT_EQ(assembler.TakeLostImages(), GetParam().nDamaged);
+    EXPECT_FALSE(assembler.IsReceiving());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stream, LineDamage, testing::ValuesIn(DAMAGE_CASES),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

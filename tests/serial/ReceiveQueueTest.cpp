@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -90,3 +91,37 @@ TEST(ReceiveQueue, RunsAndSingleBytesMixedKeepEveryByteInOrder) {
 }
 
 }  // namespace
+
+// A line error marks the bytes appended with it and the next bytes appended, as runs of their
+// own, whenever the window takes them: the rest of the stream stays sound.
+TEST(ReceiveQueue, LineErrorMarksItsBytesAndTheNextOnesWhateverTheRunsTaken) {
+    std::mt19937 random(11);
+    CReceiveQueue queue;
+    std::vector<bool> expected;  // for each byte appended: damaged
+    std::vector<bool> seen;
+    bool bCarry = false;
+    const auto take = [&](std::size_t nMost) {
+        const std::span<const std::uint8_t> run = queue.PeekRun();
+        const std::size_t nTake = std::min(run.size(), nMost);
+        seen.insert(seen.end(), nTake, queue.IsRunDamaged());
+        queue.ConsumeRun(nTake);
+    };
+    for (int nStep = 0; nStep < 5000; ++nStep) {
+        if (random() % 2 == 0) {
+            const Bytes piece(random() % 40);
+            const bool bError = random() % 8 == 0;
+            queue.Append(piece.data(), piece.size(), bError);
+            const bool bDamaged = bError || bCarry;
+            expected.insert(expected.end(), piece.size(), bDamaged);
+            bCarry = bError || (bCarry && piece.empty());
+        } else {
+            take(random() % 60);
+        }
+    }
+    while (queue.GetCount() > 0) {
+        take(SIZE_MAX);
+    }
+    ASSERT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(seen, expected);
+    EXPECT_NE(std::count(expected.begin(), expected.end(), true), 0);
+}

@@ -56,6 +56,9 @@ int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
     }
     *pByte = m_queue.front();
     m_queue.pop_front();
+    if (!m_damaged.empty()) {
+        m_damaged.pop_front();
+    }
     if (m_queue.empty() && m_onDrained) {
         std::exchange(m_onDrained, nullptr)();
     }
@@ -64,7 +67,11 @@ int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
 
 std::span<const std::uint8_t> CFakeSerialPort::PeekReceived() {
     ++m_nReads;
-    const std::size_t nCount = std::min(m_queue.size(), m_nRunLimit);
+    m_damaged.resize(m_queue.size(), false);  // tests may fill m_queue directly
+    std::size_t nCount = std::min(m_queue.size(), m_nRunLimit);
+    m_bRunDamaged = !m_damaged.empty() && m_damaged.front();
+    const auto edge = std::find(m_damaged.begin(), m_damaged.end(), !m_bRunDamaged);
+    nCount = std::min(nCount, static_cast<std::size_t>(edge - m_damaged.begin()));
     m_run.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(nCount));
     return m_run;
 }
@@ -75,6 +82,7 @@ void CFakeSerialPort::ConsumeReceived(std::size_t nCount) {
         throw std::logic_error("ConsumeReceived: more bytes than the run held");
     }
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(nCount));
+    m_damaged.erase(m_damaged.begin(), m_damaged.begin() + static_cast<std::ptrdiff_t>(nCount));
     m_run.erase(m_run.begin(), m_run.begin() + static_cast<std::ptrdiff_t>(nCount));
     if (nCount > 0 && m_queue.empty() && m_onDrained) {
         std::exchange(m_onDrained, nullptr)();

@@ -34,6 +34,7 @@ public:
     int ReadByte(std::uint8_t* pByte) override;
     // A run of at most m_nRunLimit bytes, copied out of the queue.
     std::span<const std::uint8_t> PeekReceived() override;
+    bool IsReceivedDamaged() const override { return m_bRunDamaged; }
     void ConsumeReceived(std::size_t nCount) override;
     void SetUrgentPair(std::uint8_t, std::uint8_t) override {}
     std::size_t BeginDrain() override {
@@ -52,8 +53,10 @@ public:
     }
 
     // Bytes arrive from the camera.
-    void Receive(const std::vector<std::uint8_t>& bytes) {
+    // bDamaged: the line reported an error while they came.
+    void Receive(const std::vector<std::uint8_t>& bytes, bool bDamaged = false) {
         m_queue.insert(m_queue.end(), bytes.begin(), bytes.end());
+        m_damaged.insert(m_damaged.end(), bytes.size(), bDamaged);
     }
 
     std::vector<std::int32_t> m_missing;       // numbers that do not open
@@ -79,6 +82,8 @@ private:
     Outcome OpenAt(std::int32_t nPort, std::uint32_t nRate);
 
     std::vector<std::uint8_t> m_run;  // what PeekReceived gave last
+    std::deque<bool> m_damaged;       // for each byte of m_queue
+    bool m_bRunDamaged = false;
 
     bool m_bOpen = false;
     bool m_bOpening = false;

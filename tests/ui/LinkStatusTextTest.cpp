@@ -9,8 +9,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false) {
+LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false,
+                  std::uint32_t nDamaged = 0) {
     LinkStatus status;
+    status.nDamagedImages = nDamaged;
     status.state = state;
     status.nPort = 7;
     status.bVideo = bVideo;
@@ -31,6 +33,10 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
         {Status(ELinkState::Open, true, true), "COM7: camera not answering"},
         {Status(ELinkState::Open, false, true), "COM7: camera not answering"},  // a Snapshot
         {Status(ELinkState::Reconnecting, true), "COM7 lost, reconnecting"},
+        // Images the line damaged, dropped, while the port is in use.
+        {Status(ELinkState::Open, true, false, 3), "COM7: 2.9 images/s, 31 kB/s, 3 damaged"},
+        {Status(ELinkState::Reconnecting, true, false, 1), "COM7 lost, reconnecting, 1 damaged"},
+        {Status(ELinkState::Closed, false, false, 3), "Moravik_BT"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowTitle(c.status), c.strTitle);
