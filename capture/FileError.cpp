@@ -11,6 +11,15 @@ CFileError::CFileError(const std::string& strSentence, std::string strPath, std:
       m_strPath(std::move(strPath)),
       m_strCause(std::move(strCause)) {}
 
+CFileError CFileError::Refused(std::string strPath, std::string strCause,
+                               const std::string& strHint) {
+    std::string strSentence = "Cannot save the image \"" + strPath + "\": " + strCause;
+    if (!strHint.empty()) {
+        strSentence += "\n" + strHint;
+    }
+    return CFileError(strSentence, std::move(strPath), std::move(strCause));
+}
+
 CFileError CFileError::CannotRecord(std::string strPath, std::string strCause) {
     std::string strSentence = "Cannot record into \"" + strPath + "\": " + strCause;
     return CFileError(strSentence, std::move(strPath), std::move(strCause));

@@ -10,6 +10,11 @@ class CFileError : public std::runtime_error {
 public:
     CFileError(std::string strPath, std::string strCause);
 
+    // An image the system would not create, with strHint, what the user may do about it, on a
+    // line of its own after the sentence (none when empty).
+    static CFileError Refused(std::string strPath, std::string strCause,
+                              const std::string& strHint);
+
     // A recording that could not be begun.
     static CFileError CannotRecord(std::string strPath, std::string strCause);
     // A recording that stopped on a failure, kept up to its last whole picture.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "capture/FileError.h"
@@ -25,8 +26,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
     throw CFileError(Utf8(path), strCause);
 }
 
-[[noreturn]] void RaiseFileError(const std::filesystem::path& path, int nErrno) {
-    RaiseFileError(path, std::strerror(nErrno));
+// A file or folder the system would not make: what to do about it may be the system's to say.
+[[noreturn]] void RaiseRefused(const std::filesystem::path& path, int nErrno) {
+    throw CFileError::Refused(Utf8(path), std::strerror(nErrno),
+                              RefusedCreateHint(Utf8(path), nErrno));
 }
 
 // A file that stopped short would look like a picture to anyone browsing the folder; it goes,
@@ -61,7 +64,28 @@ std::optional<std::tm> CFrameStore::SystemLocalTime() {
 void CFrameStore::SetFolder(std::filesystem::path folder) {
     m_folder = std::move(folder);
     m_bCounted = false;
+    m_bFolderLookedAt = false;
     m_strLastBaseName.reset();
+}
+
+void CFrameStore::MakeWhenMissing(std::filesystem::path folder) {
+    m_ownFolder = std::move(folder);
+    m_bFolderLookedAt = false;
+}
+
+// Only the last part: a parent that has gone (an unplugged drive, a Pictures folder that moved)
+// is reported with the path rather than made again where nobody looks.
+void CFrameStore::MakeFolderIfItsOurs() {
+    if (m_bFolderLookedAt || m_folder != m_ownFolder) {
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directory(m_folder, ec);
+    if (ec) {
+        const std::error_condition cause = ec.default_error_condition();
+        RaiseRefused(m_folder, cause.category() == std::generic_category() ? cause.value() : EIO);
+    }
+    m_bFolderLookedAt = true;
 }
 
 std::string CFrameStore::FileName(std::int32_t nNumber) {
@@ -103,6 +127,7 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
         m_strLastBaseName = std::move(strBaseName);
         m_nNextNumber = 0;
     }
+    MakeFolderIfItsOurs();
     std::int32_t nNumber = 0;
     std::filesystem::path path;
     FilePtr pFile;
@@ -118,7 +143,7 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
             break;
         }
         if (created.nSystemCode != EEXIST) {
-            RaiseFileError(path, created.nSystemCode);
+            RaiseRefused(path, created.nSystemCode);
         }
     }
     // Unbuffered, so the frame goes to the system in one write straight from the frame buffer.

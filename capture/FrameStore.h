@@ -39,11 +39,16 @@ public:
     const std::filesystem::path& GetFolder() const { return m_folder; }
     // Later pictures go to folder, numbered on from the highest there.
     void SetFolder(std::filesystem::path folder);
+    // The one folder the store makes itself, its last part alone, when the first save into it
+    // finds it missing: a folder of the program's own inside one the user has. Any other
+    // folder that is missing stays an error of the save.
+    void MakeWhenMissing(std::filesystem::path folder);
     // Writes length bytes from bytes in one write and closes the file. Returns true; a file
     // that cannot be created, written or closed raises CFileError with the full path and the
-    // cause (a clock with no local time names the template instead). A file that was created
-    // but not completely written is removed first, so no cut picture is left behind. Every
-    // number tried is used up, saved or not.
+    // cause, and for a refused create the system's hint on a line of its own (a clock with no
+    // local time names the template instead). A file that was created but not completely
+    // written is removed first, so no cut picture is left behind. Every number tried is used
+    // up, saved or not.
     bool SaveFrame(const std::uint8_t* bytes, std::int32_t length);
 
     // The name of the default template, Moravik_<n>.jpg.
@@ -58,6 +63,9 @@ private:
     // Moves m_nNextNumber past every name of the template in the folder. A folder that
     // cannot be listed leaves it at 0: creating the file reports any real problem.
     void CountOnFromSavedImages();
+    // Makes m_folder when it is the one to make and is missing; raises CFileError when it
+    // cannot.
+    void MakeFolderIfItsOurs();
     std::int32_t TakeNumber();
 
     std::filesystem::path m_folder;
@@ -65,6 +73,8 @@ private:
     LocalClock m_localTime;
     std::int32_t m_nNextNumber = 0;
     bool m_bCounted = false;
+    std::optional<std::filesystem::path> m_ownFolder;
+    bool m_bFolderLookedAt = false;  // since the folder was set
     // A template without {n}: the last save's name without a number, whose numbers are used up.
     std::optional<std::string> m_strLastBaseName;
     std::int32_t m_nLastNumber = -1;

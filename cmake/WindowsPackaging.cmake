@@ -80,49 +80,30 @@ string(JOIN "\n" CPACK_NSIS_DEFINES
     "VIAddVersionKey /LANG=0 OriginalFilename ${CPACK_PACKAGE_FILE_NAME}.exe")
 
 # The installer runs elevated for everyone, but each user saves pictures in their own Pictures
-# folder: the shortcut's working folder names it through %USERPROFILE%, which Windows expands
-# for whoever starts the program. NSIS takes the working folder from $OUTDIR.
+# folder: --pictures has the program ask Windows where that is (OneDrive may have moved it) and
+# make Moravik_BT in it at the first save. The working folder, which NSIS takes from $OUTDIR, is
+# the program's own, where nothing is saved.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
-  StrCpy $OUTDIR "%USERPROFILE%\Pictures\Moravik_BT"
-  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Moravik_BT.lnk" "$INSTDIR\Moravik_BT.exe" "" "$INSTDIR\Moravik_BT.exe" 0 SW_SHOWNORMAL "" "Moravik_BT"
   SetOutPath "$INSTDIR"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Moravik_BT.lnk" "$INSTDIR\Moravik_BT.exe" "--pictures" "$INSTDIR\Moravik_BT.exe" 0 SW_SHOWNORMAL "" "Moravik_BT"
 ]=])
 # Besides the shortcut: the publisher's registry key, which the uninstaller empties but keeps.
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete \"$SMPROGRAMS\\$MUI_TEMP\\Moravik_BT.lnk\"
   DeleteRegKey /ifempty SHCTX \"Software\\${moravik_publisher}\"
 ")
-# The installing user's folder is made here; every other user's at their next logon, by Active
-# Setup: Windows runs StubPath once for each user whose own copy of the key (under HKCU) is
-# missing or has a lower Version, so a new version makes the folder again where it was deleted.
-# cmd.exe is on every machine (its console may show for a moment during that logon); "if not
-# exist" because the folder is there for the installing user and after an earlier version's run,
-# and mkdir would fail on it. The key is machine-wide, so an install for the installing user
-# alone writes none. The uninstaller removes the key, so no user runs the command after that, but
-# never the folders, so pictures stay.
-# Before that, in the shortcuts' own context: CPack's installer adds an "Uninstall" shortcut to
-# the Start menu after ours, and current Windows guidelines leave uninstalling to Settings, Apps
-# (where the installer's entry is), so it goes.
-string(REPLACE "." "," moravik_active_setup_version "${PROJECT_VERSION}")
-set(moravik_active_setup [=[Software\Microsoft\Active Setup\Installed Components\Moravik_BT]=])
-string(CONFIGURE [=[
+# In the shortcuts' own context: CPack's installer adds an "Uninstall" shortcut to the Start menu
+# after ours, and current Windows guidelines leave uninstalling to Settings, Apps (where the
+# installer's entry is), so it goes. Earlier versions made every user's folder at their logon
+# through Active Setup, which ran cmd.exe at each sign-in; an update removes that entry, which
+# only an installer for all users could have written.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   Delete "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk"
-  SetShellVarContext current
-  CreateDirectory "$PROFILE\Pictures\Moravik_BT"
-  StrCmp $SV_ALLUSERS "AllUsers" 0 moravik_active_setup_done
-    SetShellVarContext all
+  StrCmp $SV_ALLUSERS "AllUsers" 0 moravik_active_setup_gone
     SetRegView 64
-    WriteRegStr HKLM "@moravik_active_setup@" "" "Moravik_BT"
-    WriteRegExpandStr HKLM "@moravik_active_setup@" "StubPath" '"%SystemRoot%\System32\cmd.exe" /q /c if not exist "%USERPROFILE%\Pictures\Moravik_BT" mkdir "%USERPROFILE%\Pictures\Moravik_BT"'
-    WriteRegStr HKLM "@moravik_active_setup@" "Version" "@moravik_active_setup_version@"
-    WriteRegDWORD HKLM "@moravik_active_setup@" "IsInstalled" 1
+    DeleteRegKey HKLM "Software\Microsoft\Active Setup\Installed Components\Moravik_BT"
     SetRegView lastused
-  moravik_active_setup_done:
-]=] CPACK_NSIS_EXTRA_INSTALL_COMMANDS @ONLY)
-string(CONFIGURE [=[
-  SetRegView 64
-  DeleteRegKey HKLM "@moravik_active_setup@"
-  SetRegView lastused
-]=] CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS @ONLY)
+  moravik_active_setup_gone:
+]=])
 
 include(CPack)

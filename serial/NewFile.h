@@ -12,3 +12,8 @@
 // file against reading). A failure leaves *ppFile null; its system code is an errno value on
 // both systems, EEXIST when the name is taken. Any thread.
 Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile);
+
+// A line for the user after a create of strName (UTF-8) that failed with the errno value
+// nError, when the system may have refused it for a reason the user can lift; empty when there
+// is none to give. Any thread.
+std::string RefusedCreateHint(const std::string& strName, int nError);

@@ -50,19 +50,24 @@ std::vector<std::string> ProgramArguments() {
     return args;
 }
 
-// Unless the user picked a folder, pictures go to the folder the program was started in, or
-// with --pictures to the user's Pictures folder's Moravik_BT, made now if missing. A folder that
-// has gone is reported by the first save, with its path.
-std::filesystem::path DefaultFolder(bool bPictures) {
-    std::error_code ec;
+// The user's Pictures folder's Moravik_BT, wherever Windows keeps Pictures (OneDrive may have
+// moved it). Not made here: the first save makes it, so a run that saves nothing leaves no
+// trace. Nothing when Windows cannot say where Pictures is.
+std::optional<std::filesystem::path> PicturesFolder() {
     PWSTR pszPictures = nullptr;
-    if (bPictures && SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &pszPictures))) {
-        const std::filesystem::path folder = std::filesystem::path(pszPictures) / L"Moravik_BT";
+    const HRESULT hr =
+        SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &pszPictures);
+    if (FAILED(hr)) {
         CoTaskMemFree(pszPictures);
-        std::filesystem::create_directories(folder, ec);
-        return folder;
+        ShowErrorBox(nullptr, ("Windows cannot say where your Pictures folder is (" +
+                               SystemMessage(static_cast<DWORD>(hr)) +
+                               "): pictures go to the folder the program started in.")
+                                  .c_str());
+        return std::nullopt;
     }
-    return CPictureFolder::StartedIn();
+    std::filesystem::path folder = std::filesystem::path(pszPictures) / L"Moravik_BT";
+    CoTaskMemFree(pszPictures);
+    return folder;
 }
 
 }  // namespace
@@ -103,7 +108,15 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     try {
         // One port list for the window and the port, so an entry's number opens that port.
         CSerialPortList portList;
-        CFrameStore store(DefaultFolder(commandLine.bPictures));
+        // Unless the user picked a folder, pictures go to the folder the program was started
+        // in (the portable program's own, started from Explorer), or with --pictures (the
+        // Start menu's shortcut) to the user's Pictures folder's Moravik_BT.
+        const std::optional<std::filesystem::path> pictureFolder =
+            commandLine.bPictures ? PicturesFolder() : std::nullopt;
+        CFrameStore store(pictureFolder.value_or(CPictureFolder::StartedIn()));
+        if (pictureFolder) {
+            store.MakeWhenMissing(*pictureFolder);
+        }
         CVideoRecorder recorder(CreateRecordFile);
         CCaptureController controller(std::make_unique<CnComm>(portList), store);
         controller.SetRecorder(&recorder, ERecordScope::Video);

@@ -13,3 +13,8 @@ Outcome CreateNewFile(const std::string& strName, std::FILE** ppFile) {
     const int nError = errno != 0 ? errno : EIO;
     return Outcome::Failed(strName + ": " + std::strerror(nError), nError);
 }
+
+// Permissions, a read-only mount and an ACL all say what they are in the cause itself.
+std::string RefusedCreateHint(const std::string& /*strName*/, int /*nError*/) {
+    return {};
+}

@@ -188,6 +188,41 @@ TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
 }
 
+// The program's own folder inside the user's is made by the first save into it, and only its
+// last part: a parent that has gone, or another folder that is missing, is the save's error.
+TEST_F(FrameStoreTest, MakesItsOwnFolderAtTheFirstSaveAndNothingElse) {
+    struct Case {
+        const char* pszName;
+        fs::path own;     // the folder the store may make
+        fs::path folder;  // where the pictures go
+        bool bSaved;
+    };
+    const fs::path parent = m_dir / "Pictures";
+    fs::create_directory(parent);
+    const std::vector<Case> cases = {
+        {"own folder missing", parent / "Moravik_BT", parent / "Moravik_BT", true},
+        {"own folder there", parent, parent, true},
+        {"parent gone", m_dir / "Gone" / "Moravik_BT", m_dir / "Gone" / "Moravik_BT", false},
+        {"another folder", parent / "Moravik_BT", parent / "Other", false},
+    };
+    const Bytes frame = MakeFrame(64, 0x44);
+    for (const Case& c : cases) {
+        CFrameStore store(c.folder);
+        store.MakeWhenMissing(c.own);
+        try {
+            store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+            EXPECT_TRUE(c.bSaved) << c.pszName;
+            EXPECT_EQ(ReadFileBytes(c.folder / "Moravik_0.jpg"), frame) << c.pszName;
+        } catch (const CFileError& e) {
+            EXPECT_FALSE(c.bSaved) << c.pszName << ": " << e.what();
+            EXPECT_EQ(e.GetCause(), std::strerror(ENOENT)) << c.pszName;
+            EXPECT_FALSE(fs::exists(c.folder)) << c.pszName;
+            EXPECT_FALSE(fs::exists(c.folder.parent_path()) && c.folder.parent_path() != parent)
+                << c.pszName;
+        }
+    }
+}
+
 // A file size limit makes the write stop short, as a full disk does: the error names the file
 // and the cause, and the cut file is removed, so nothing in the folder looks like a picture.
 TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndRemovesThePartialFile) {

@@ -4,13 +4,13 @@
 # - the .zip holds exactly the program, the licence and the read-me, as Windows text files;
 # - the program and the 64-bit installer carry this version and the program's icon;
 # - a silent install puts exactly the expected files into Program Files\Moravik_BT, a Start-menu
-#   shortcut to the program with its icon and the user's Pictures\Moravik_BT as working folder
-#   (which the installer made), and an "Apps & features" entry with version, publisher and icon;
-# - an Active Setup entry whose command, run as Windows runs it at another user's first logon,
-#   makes that user's Pictures\Moravik_BT (Wine has no logons, so the test runs it itself);
-# - the shortcut starts the program, whose window appears, in that folder;
+#   shortcut that starts the program with --pictures (it finds the user's Pictures folder
+#   itself) in its own folder, with its icon, and an "Apps & features" entry with version,
+#   publisher and icon; it makes no folder of pictures and leaves nothing that runs at logon
+#   (an earlier version's Active Setup entry goes);
+# - the shortcut starts the program, whose window appears, with --pictures;
 # - a silent uninstall leaves no file, shortcut or registry key of it behind, and leaves a
-#   picture saved in the Pictures folder where it was, and removes the Active Setup entry.
+#   picture saved in the Pictures folder where it was.
 # Usage: windows_installer.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -107,6 +107,9 @@ capture_help=$(wine "$capture" --help 2>/dev/null | tr -d '\r' || true)
 [[ $capture_help == "Usage: moravik-capture"* ]] || fail "moravik-capture.exe --help printed: $capture_help"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Moravik_BT'
 active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\Moravik_BT'
+# An earlier version's entry, which ran cmd.exe at every logon: the install removes it.
+wine reg add "$active_setup_key" /v StubPath /t REG_EXPAND_SZ /d 'cmd.exe /c rem' /f /reg:64 \
+    >/dev/null 2>&1 || stop "cannot write an earlier version's Active Setup entry"
 # Everything of the prefix outside Wine's own folder, to compare after the uninstall.
 snapshot() { (cd "$drive" && find . -path ./windows -prune -o -name Temp -prune -o -print | LC_ALL=C sort); }
 snapshot >"$work/before.txt"
@@ -119,7 +122,7 @@ listing=$(cd "$installed" 2>/dev/null && find . ! -type d | sed 's|^\./||' | LC_
 cmp -s "$installed/Moravik_BT.exe" "$program" || fail "the installed program differs from the portable one"
 [ ! -e "$installed/Uninstall.exe" ] || [ "$($files icons "$installed/Uninstall.exe")" = "$icon" ] ||
     fail "the uninstaller does not carry the program's icon"
-[ -d "$pictures" ] || fail "the installer did not make $profile\\Pictures\\Moravik_BT"
+[ ! -e "$pictures" ] || fail "the installer made $profile\\Pictures\\Moravik_BT, which the first save makes"
 
 # The Start-menu shortcut, for all users.
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Moravik_BT"
@@ -129,7 +132,9 @@ if shortcut=$($files lnk "$link"); then
     [ "$(field "$shortcut" target)" = "$exe" ] || fail "the shortcut points at $(field "$shortcut" target)"
     [ "$(field "$shortcut" icon)" = "$exe" ] && [ "$(field "$shortcut" icon-index)" = 0 ] ||
         fail "the shortcut's icon is $(field "$shortcut" icon),$(field "$shortcut" icon-index)"
-    [ "$(field "$shortcut" working-dir)" = '%USERPROFILE%\Pictures\Moravik_BT' ] ||
+    [ "$(field "$shortcut" arguments)" = --pictures ] ||
+        fail "the shortcut passes \"$(field "$shortcut" arguments)\", not --pictures"
+    [ "$(field "$shortcut" working-dir)" = 'C:\Program Files\Moravik_BT' ] ||
         fail "the shortcut starts in $(field "$shortcut" working-dir)"
 else
     fail "no readable shortcut at $link"
@@ -150,45 +155,18 @@ for name in "${!want[@]}"; do
     [ -n "$value" ] && [ "$value" = "${want[$name]}" ] || fail "$name is '$value', expected '${want[$name]}'"
 done
 
-# The Active Setup entry, in the 64-bit view where Windows looks for it.
-active_setup=$(wine reg query "$active_setup_key" /reg:64 2>/dev/null | tr -d '\r') ||
-    fail "no Active Setup entry $active_setup_key"
-declare -A want_setup=(
-    ["(Default) *REG_SZ"]=Moravik_BT
-    ["Version *REG_SZ"]=${version//./,}
-    ["IsInstalled *REG_DWORD"]=0x1
-)
-for name in "${!want_setup[@]}"; do
-    value=$(sed -n "s/^ *$name *//p" <<<"$active_setup")
-    [ "$value" = "${want_setup[$name]}" ] ||
-        fail "Active Setup's ${name%% *} is '$value', expected '${want_setup[$name]}'"
-done
-# Windows expands the command's variables in the logging-on user's environment and runs it;
-# a batch file does the same for a second user, whose profile path has a space in it and no
-# Pictures folder yet. The second run is that of the next version: the folder is there.
-stub=$(sed -n 's/^ *StubPath *REG_EXPAND_SZ *//p' <<<"$active_setup")
-other="$HOME/Other User"
-mkdir -p "$other"
-printf 'set "USERPROFILE=%s"\r\n%s\r\nexit /b %%errorlevel%%\r\n' \
-    "$(winepath -w "$other" 2>/dev/null)" "$stub" >"$work/logon.bat"
-if [ -z "$stub" ]; then
-    fail "Active Setup has no REG_EXPAND_SZ StubPath: $active_setup"
-else
-    for run in first next; do
-        wine cmd /c "$(winepath -w "$work/logon.bat" 2>/dev/null)" >"$work/logon.log" 2>&1 ||
-            fail "Active Setup's command failed at the $run logon: $(tr -d '\r' <"$work/logon.log")"
-        [ -d "$other/Pictures/Moravik_BT" ] ||
-            fail "Active Setup's command did not make the other user's folder at the $run logon: $stub"
-    done
-fi
+# Nothing of the program runs at logon.
+! wine reg query "$active_setup_key" /reg:64 >/dev/null 2>&1 ||
+    fail "the install left an Active Setup entry $active_setup_key"
 
-# Started from the shortcut, the program shows its window and works in the Pictures folder.
+# Started from the shortcut, the program shows its window, told to save in the Pictures folder
+# (where a picture lands is the end-to-end test's to check, with a camera).
 wine start "$(winepath -w "$link" 2>/dev/null)" >"$work/start.log" 2>&1 || fail "the shortcut did not start"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Moravik_BT$' | head -n 1) || true
 if [ -n "$window" ]; then
     pid=$(xdotool getwindowpid "$window")
-    [ "$(readlink "/proc/$pid/cwd")" = "$(realpath "$pictures")" ] ||
-        fail "the program works in $(readlink "/proc/$pid/cwd"), not in $pictures"
+    tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- ' --pictures' ||
+        fail "the shortcut started $(tr '\0' ' ' <"/proc/$pid/cmdline")"
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+F4
     wait_for 100 sh -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end on Alt+F4"
@@ -197,12 +175,12 @@ else
 fi
 
 # A picture the user saved; the uninstaller must leave it.
+mkdir -p "$pictures"
 cp "$source_root/tests/data/e2e/img_0.jpg" "$pictures/Moravik_0.jpg"
 # The uninstaller copies itself away and returns at once; the copy does the work.
 wine "$installed/Uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the silent uninstall exited $?"
 wait_for 300 sh -c "! test -e '$installed'" || fail "Program Files\\Moravik_BT is still there after the uninstall"
 wait_for 100 sh -c "! wine reg query '$uninstall_key' >/dev/null 2>&1" || fail "the uninstall entry is still there"
-! wine reg query "$active_setup_key" /reg:64 >/dev/null 2>&1 || fail "the Active Setup entry is still there"
 snapshot | diff -u "$work/before.txt" - >"$work/left.diff" ||
     fail "the uninstall left or took files (- before the install, + after the uninstall): $(cat "$work/left.diff")"
 for hive in HKLM HKCU; do
@@ -221,4 +199,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "installer checks passed: silent install, shortcut, uninstall entry, Active Setup, window, silent uninstall"
+echo "installer checks passed: silent install, shortcut, uninstall entry, nothing at logon, window, silent uninstall"
