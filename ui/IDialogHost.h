@@ -24,6 +24,7 @@ enum class EDialogMessage {
     PortSelected,     // the user picked another entry of IDC_PORT_LIST (not sent for
                       // SelectPortEntry)
     EndSession,       // the user's session ends (logoff, shutdown): the process goes after it
+    PortsChanged,     // the system's serial ports may have changed: a device came or went
 };
 
 enum class EMessageIcon { None, Exclamation, Stop };
@@ -78,6 +79,9 @@ public:
     // The selected entry's index, or -1 when none is selected.
     virtual int GetPortSelection() = 0;
     virtual std::string GetPortEntryText(int nIndex) = 0;
+    // Removing the selected entry selects nothing and empties the edit field; another selected
+    // entry stays selected, and text typed into the field stays.
+    virtual void RemovePortEntry(int nIndex) = 0;
 
     virtual void SetProgressRange(int nLower, int nUpper) = 0;
     // The main window's title.

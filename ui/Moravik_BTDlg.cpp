@@ -54,13 +54,27 @@ int CMoravik_BTDlg::DoModal() {
 }
 
 // The title follows the link after every event, before a box for an error can hold the thread.
+// A port gone from the system leaves the list once the event has closed it, however it closed.
 void CMoravik_BTDlg::OnMessage(EDialogMessage message, std::uint32_t nParam) {
+    std::optional<std::string> strError;
     try {
         HandleMessage(message, nParam);
-        ShowLinkStatus();
     } catch (const std::exception& e) {
+        strError = e.what();
+    }
+    try {
         ShowLinkStatus();
-        m_host.ShowMessageBox(e.what(), EMessageIcon::Stop);
+        if (std::any_of(m_ports.begin(), m_ports.end(),
+                        [this](const SerialPortEntry& port) { return HasVanished(port); })) {
+            FollowPresentPorts();
+        }
+    } catch (const std::exception& e) {
+        if (!strError) {
+            strError = e.what();
+        }
+    }
+    if (strError) {
+        m_host.ShowMessageBox(*strError, EMessageIcon::Stop);
     }
 }
 
@@ -97,7 +111,10 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
         case EDialogMessage::ClickedVideo:
             return OnBnClickedVideo();
         case EDialogMessage::PortSelected:
+            m_bSelectionLeft = false;
             return ShowSelectedRate();
+        case EDialogMessage::PortsChanged:
+            return OnPortsChanged();
         case EDialogMessage::EndSession:
             return OnEndSession();
     }
@@ -145,7 +162,97 @@ void CMoravik_BTDlg::FillPortList() {
     for (const SerialPortEntry& port : ports) {
         m_host.AddPortEntry(port.strText);
     }
-    m_ports = std::move(ports);
+    m_ports = ports;
+    m_present = std::move(ports);
+}
+
+// The box said at start that the list could not be read; a list that cannot be read later counts
+// as no port present, as the system's list is missing when the last port has gone (Linux: no
+// serial device; Windows: no SerialComm key), and every device event would repeat a box.
+void CMoravik_BTDlg::OnPortsChanged() {
+    std::vector<SerialPortEntry> ports;
+    if (!m_portList.ReadPorts(&ports)) {
+        ports.clear();
+    }
+    m_present = std::move(ports);
+    FollowPresentPorts();
+}
+
+void CMoravik_BTDlg::FollowPresentPorts() {
+    std::optional<std::string> strSelected;
+    if (const SerialPortEntry* pSelected = SelectedPort(); pSelected != nullptr) {
+        strSelected = pSelected->strText;
+    }
+    for (auto it = m_ports.begin(); it != m_ports.end();) {
+        if (!HasVanished(*it)) {
+            ++it;
+            continue;
+        }
+        const int nIndex = FindEntry(it->strText);
+        if (nIndex >= 0) {
+            m_host.RemovePortEntry(nIndex);
+        }
+        it = m_ports.erase(it);
+    }
+    std::vector<SerialPortEntry> arrived;
+    for (const SerialPortEntry& port : m_present) {
+        if (!IsListed(port)) {
+            m_host.AddPortEntry(port.strText);
+            m_ports.push_back(port);
+            arrived.push_back(port);
+        }
+    }
+    FollowSelection(strSelected, arrived);
+}
+
+// Nothing else is selected for the user: the entry chosen at start is chosen at start alone.
+void CMoravik_BTDlg::FollowSelection(const std::optional<std::string>& strSelected,
+                                     const std::vector<SerialPortEntry>& arrived) {
+    if (strSelected) {
+        const int nIndex = FindEntry(*strSelected);
+        if (nIndex >= 0) {
+            if (m_host.GetPortSelection() != nIndex) {
+                m_host.SelectPortEntry(nIndex);
+            }
+            return;
+        }
+        m_bSelectionLeft = true;  // its removal has emptied the field
+    }
+    if (m_bSelectionLeft && !arrived.empty()) {
+        m_bSelectionLeft = false;
+        m_host.SelectPortEntry(FindEntry(arrived.front().strText));
+    }
+    ShowSelectedRate();
+}
+
+// The port the link works (connecting, open, lost or reconnecting) stays, so the button and the
+// title keep speaking of an entry the user can see.
+bool CMoravik_BTDlg::HasVanished(const SerialPortEntry& port) const {
+    if (IsPresent(port)) {
+        return false;
+    }
+    return m_controller.GetLinkState() == ELinkState::Closed ||
+           m_controller.GetLinkStatus().nPort != port.nPort;
+}
+
+bool CMoravik_BTDlg::IsPresent(const SerialPortEntry& port) const {
+    return std::any_of(m_present.begin(), m_present.end(),
+                       [&](const SerialPortEntry& p) { return p.strText == port.strText; });
+}
+
+bool CMoravik_BTDlg::IsListed(const SerialPortEntry& port) const {
+    return std::any_of(m_ports.begin(), m_ports.end(),
+                       [&](const SerialPortEntry& p) { return p.strText == port.strText; });
+}
+
+// Every entry of the list is one of m_ports, so the list has as many.
+int CMoravik_BTDlg::FindEntry(const std::string& strText) {
+    for (int i = 0; i < static_cast<int>(m_ports.size()); ++i) {
+        if (m_host.GetPortEntryText(i) == strText) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // Beside About, where the window's other choices are: the template's controls stay as they are.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,22 @@ private:
     void HandleMessage(EDialogMessage message, std::uint32_t nParam);
     void OnInitDialog();
     void FillPortList();
+    // The system's ports may have changed: the list is read again and follows it.
+    void OnPortsChanged();
+    // The list shows the ports present and the one in use, which stays while the user works it
+    // even when the system has let it go; the selection stays on its entry.
+    void FollowPresentPorts();
+    // Where the selection goes when the list has changed: it stays on its entry; when that entry
+    // has left, it waits for the next port that comes, as an adapter plugged in again may come
+    // back under another number.
+    void FollowSelection(const std::optional<std::string>& strSelected,
+                         const std::vector<SerialPortEntry>& arrived);
+    // Whether the listed port is gone and no longer in use, so it leaves the list.
+    bool HasVanished(const SerialPortEntry& port) const;
+    bool IsPresent(const SerialPortEntry& port) const;
+    bool IsListed(const SerialPortEntry& port) const;
+    // The port list's index of the entry with that text, or -1.
+    int FindEntry(const std::string& strText);
     void OnPortReceive();
     void OnCaptureTimer(ECaptureTimer timer);
     void OnPortOpened();
@@ -70,7 +87,10 @@ private:
     CPortRates& m_rates;
     CPictureFolder& m_pictures;
     CRecordChoice& m_record;
-    std::vector<SerialPortEntry> m_ports;       // as listed
+    std::vector<SerialPortEntry> m_ports;    // as listed
+    std::vector<SerialPortEntry> m_present;  // the system's, as last read
+    // The selected port left the list, and the user has not picked one since.
+    bool m_bSelectionLeft = false;
     std::vector<std::uint32_t> m_offeredRates;  // the rate menu's, in its order
     bool m_bInitialised = false;                // the title is the window's from InitDialog on
     std::string m_strTitle;                     // the title shown

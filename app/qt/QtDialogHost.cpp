@@ -19,6 +19,7 @@
 #include "app/qt/PortEvent.h"
 #include "app/qt/QtAboutBox.h"
 #include "app/qt/QtPortList.h"
+#include "app/qt/QtPortWatcher.h"
 #include "app/qt/QtPreviewWidget.h"
 #include "app/qt/QtProgressBar.h"
 #include "res/Strings.h"
@@ -289,6 +290,21 @@ int CQtDialogHost::GetPortSelection() {
 
 std::string CQtDialogHost::GetPortEntryText(int nIndex) {
     return m_pPortList->GetEntryText(nIndex);
+}
+
+void CQtDialogHost::RemovePortEntry(int nIndex) {
+    m_pPortList->RemoveEntry(nIndex);
+}
+
+bool CQtDialogHost::WatchPortFolder(const std::string& strFolder) {
+    auto* pWatcher = new CQtPortWatcher(this);
+    connect(pWatcher, &CQtPortWatcher::PortsMayHaveChanged, this,
+            [this] { Dispatch(EDialogMessage::PortsChanged, 0); });
+    if (!pWatcher->Watch(QString::fromStdString(strFolder))) {
+        delete pWatcher;
+        return false;
+    }
+    return true;
 }
 
 void CQtDialogHost::SetProgressRange(int nLower, int nUpper) {

@@ -26,7 +26,8 @@ class CQtProgressBar;
 // Each control's object name is its identifier ("IDC_OPEN"). Every event goes to the handler
 // of the running RunModal: clicks, the close button (the handler ends the dialog itself), the
 // About item of the window's context menu (Linux window managers keep the title bar's menu to
-// themselves), the port's posted receive notifications and the stall timer's tick. Enter (when the
+// themselves), the port's posted receive notifications, the stall timer's tick, and a change of
+// the watched folder of serial devices (WatchPortFolder). Enter (when the
 // focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close
 // handling. Window thread only, except PostPortReceive (the port's reader thread) and
 // PostPortOpened (the thread of an opening), which only post.
@@ -73,6 +74,11 @@ public:
     int RunAboutBox() override;
     std::optional<std::string> ChooseFolder(const std::string& strTitle,
                                             const std::string& strCurrent) override;
+
+    // From now on a change among the device files in strFolder (the ports' folder, /dev) is told
+    // to the behaviour as PortsChanged. False when the system refuses the watch.
+    bool WatchPortFolder(const std::string& strFolder);
+    void RemovePortEntry(int nIndex) override;
 
     // The dialog keys end the dialog; accept and reject are what they call.
     void accept() override;

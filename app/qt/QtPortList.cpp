@@ -102,3 +102,21 @@ std::string CQtPortList::GetEntryText(int nIndex) const {
     }
     return itemText(nIndex).toStdString();
 }
+
+// The combo box would select a neighbour of a selected entry it removes, and show it in the field.
+void CQtPortList::RemoveEntry(int nIndex) {
+    if (nIndex < 0 || nIndex >= count()) {
+        throw std::out_of_range("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    const bool bSelected = nIndex == currentIndex();
+    const bool bKeepText = m_bTyped || currentIndex() < 0;
+    const QString editText = currentText();
+    removeItem(nIndex);
+    if (bSelected) {
+        setCurrentIndex(-1);
+        clearEditText();
+    }
+    if (bKeepText) {
+        setEditText(editText);
+    }
+}

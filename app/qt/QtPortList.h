@@ -23,6 +23,9 @@ public:
     int GetSelection() const;
     // Throws std::out_of_range for an index outside the list.
     std::string GetEntryText(int nIndex) const;
+    // Removing the selected entry selects nothing and empties the field; another selected entry
+    // stays selected, and typed text stays. Throws std::out_of_range for an index outside the list.
+    void RemoveEntry(int nIndex);
 
 protected:
     void focusInEvent(QFocusEvent* pEvent) override;

@@ -151,6 +151,12 @@ int main(int argc, char* argv[]) {
     CPictureFolder pictures(settings, store, store.GetFolder(),
                             CPictureFolder::FromCommandLine(commandLine.strFolder));
     CQtDialogHost host;
+    // The list follows ports that come and go; without the watch it is the one read at start.
+    if (!host.WatchPortFolder("/dev")) {
+        std::fprintf(stderr,
+                     "Moravik_BT: cannot watch /dev: the port list shows the ports present at "
+                     "start only\n");
+    }
     CMoravik_BTApp app(controller, portList, rates, pictures, record);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;

@@ -1,6 +1,7 @@
 #include "app/win32/Win32DialogHost.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <algorithm>
 #include <exception>
@@ -92,6 +93,8 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             return TRUE;
         case WM_TIMER:
             return OnTimer(wParam);
+        case WM_DEVICECHANGE:
+            return OnDeviceChange(wParam);
         case WM_PAINT:
             if (IsIconic(hwnd)) {
                 PaintMinimisedIcon(hwnd, m_hIcon);
@@ -185,6 +188,19 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
     KillTimer(m_hwnd.load(), nTimerId);  // one tick per start
     Dispatch(EDialogMessage::CaptureTimer,
              static_cast<std::uint32_t>(nTimerId - FIRST_CAPTURE_TIMER_ID));
+    return TRUE;
+}
+
+// A top-level window hears of every port that comes or goes without asking (DBT_DEVTYP_PORT);
+// a driver that tells only that the device tree changed sends DBT_DEVNODES_CHANGED. Queries
+// (may this device be removed?) take the default answer.
+INT_PTR CWin32DialogHost::OnDeviceChange(WPARAM nEvent) {
+    if (nEvent != DBT_DEVICEARRIVAL && nEvent != DBT_DEVICEREMOVECOMPLETE &&
+        nEvent != DBT_DEVNODES_CHANGED) {
+        return FALSE;
+    }
+    Dispatch(EDialogMessage::PortsChanged, 0);
+    SetWindowLongPtrW(m_hwnd.load(), DWLP_MSGRESULT, TRUE);
     return TRUE;
 }
 
@@ -366,6 +382,22 @@ std::string CWin32DialogHost::GetPortEntryText(int nIndex) {
                                          reinterpret_cast<LPARAM>(strText.data()));
     strText.resize(nCopied == CB_ERR ? 0 : static_cast<std::size_t>(nCopied));
     return ToUtf8(strText);
+}
+
+// The list box moves the selection with its entry; a selected entry removed leaves the field
+// showing its text, which goes with the selection.
+void CWin32DialogHost::RemovePortEntry(int nIndex) {
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    const LRESULT nSelected = SendMessageW(hwndList, CB_GETCURSEL, 0, 0);
+    if (SendMessageW(hwndList, CB_DELETESTRING, static_cast<WPARAM>(nIndex), 0) == CB_ERR) {
+        throw std::invalid_argument("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    if (nSelected == nIndex) {
+        SendMessageW(hwndList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    } else if (nSelected > nIndex && SendMessageW(hwndList, CB_GETCURSEL, 0, 0) != nSelected - 1) {
+        SendMessageW(hwndList, CB_SETCURSEL, static_cast<WPARAM>(nSelected - 1), 0);
+    }
+    FitDroppedWidth(hwndList);
 }
 
 void CWin32DialogHost::SetProgressRange(int nLower, int nUpper) {

@@ -32,7 +32,8 @@ inline constexpr UINT_PTR TimerId(ECaptureTimer timer) {
 // Every event goes to the handler of the running RunModal: the button clicks, every window
 // command (the behaviour hands back those it does not take through DefaultSysCommand), the
 // close request (the behaviour ends the dialog itself), the posted receive notifications and
-// the capture timers' ticks.
+// the capture timers' ticks, and the system's word that devices came or went (WM_DEVICECHANGE),
+// as PortsChanged.
 // Enter (when the focus is not on a push button) ends the dialog with IDOK and Esc with
 // IDCANCEL, without the close handling. No exception leaves our code for the system's: one
 // dispatch catches it and shows it in a stop-icon box. The resources come from hInstance.
@@ -71,6 +72,7 @@ public:
     void SelectPortEntry(int nIndex) override;
     int GetPortSelection() override;
     std::string GetPortEntryText(int nIndex) override;
+    void RemovePortEntry(int nIndex) override;
     void SetProgressRange(int nLower, int nUpper) override;
     void SetWindowTitle(const std::string& strTitle) override;
     void SetControlText(int nControlId, const std::string& strText) override;
@@ -96,6 +98,7 @@ private:
     // The dropped list is as wide as its longest entry, whatever the box's width.
     void FitDroppedWidth(HWND hwndList);
     INT_PTR OnTimer(UINT_PTR nTimerId);
+    INT_PTR OnDeviceChange(WPARAM nEvent);
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;

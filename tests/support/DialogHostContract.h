@@ -296,6 +296,37 @@ TYPED_TEST_P(DialogHostContract, APortPickedByTheUserIsAnnouncedTheBehavioursOwn
     });
 }
 
+// Ports that come and go: the selection stays on its entry while others are added and removed,
+// and goes with its own entry, which empties the field.
+TYPED_TEST_P(DialogHostContract, ThePortListKeepsTheSelectionOnItsEntryAsEntriesComeAndGo) {
+    CContractHandler handler;
+    this->Run(handler, [&] {
+        IDialogHost& host = this->Host();
+        for (const char* pszEntry : {"COM1", "COM3", "COM4", "COM7"}) {
+            host.AddPortEntry(pszEntry);
+        }
+        host.SelectPortEntry(2);
+        host.AddPortEntry("COM2");
+        EXPECT_EQ(host.GetPortSelection(), 3);
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
+        host.RemovePortEntry(0);
+        host.RemovePortEntry(3);
+        EXPECT_EQ(host.GetPortSelection(), 2);
+        EXPECT_EQ(host.GetPortEntryText(2), "COM4");
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
+
+        host.RemovePortEntry(2);
+        EXPECT_EQ(host.GetPortSelection(), -1);
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
+        EXPECT_EQ(host.GetPortEntryText(0), "COM2");
+        EXPECT_EQ(host.GetPortEntryText(1), "COM3");
+        EXPECT_THROW(host.GetPortEntryText(2), std::logic_error);
+        EXPECT_THROW(host.RemovePortEntry(2), std::logic_error);
+        EXPECT_EQ(handler.Count(EDialogMessage::PortSelected), 0);
+        host.EndDialog(IDOK);
+    });
+}
+
 // Neither end is the bar's own default, so each call shows.
 TYPED_TEST_P(DialogHostContract, TheProgressBarTakesItsRangeAndPosition) {
     CContractHandler handler;
@@ -469,6 +500,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     ClicksReachTheBehaviourAfterTheBoxHasToggledItsTick,
     ButtonTextsChangeByIdentifierAndUnknownIdentifiersAreRefused,
     ThePortListSortsAsTextAndSelectsByIndex, APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot,
+    ThePortListKeepsTheSelectionOnItsEntryAsEntriesComeAndGo,
     TheProgressBarTakesItsRangeAndPosition, TheTitleSaysWhatTheWindowIsDoing,
     TheAboutItemFollowsASeparatorAtTheMenusEndAndReachesTheBehaviour,
     ASubMenuShowsWhichItemIsChosenAndItsItemsReachTheBehaviour,

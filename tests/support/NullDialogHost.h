@@ -40,6 +40,7 @@ public:
     void SelectPortEntry(int /*nIndex*/) override {}
     int GetPortSelection() override { return -1; }
     std::string GetPortEntryText(int /*nIndex*/) override { return {}; }
+    void RemovePortEntry(int /*nIndex*/) override {}
     void SetProgressRange(int /*nLower*/, int /*nUpper*/) override {}
     void SetWindowTitle(const std::string& /*strTitle*/) override {}
     void SetControlText(int /*nControlId*/, const std::string& /*strText*/) override {}

@@ -76,9 +76,23 @@ public:
     std::optional<std::string> m_strChosenFolder;  // what the user picks; nothing: cancel
     std::vector<std::string> m_chooserOpenedAt;
     void SetWindowTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
+    // The selection stays on its entry, as the toolkits' lists keep it.
     void AddPortEntry(const std::string& strText) override {
-        m_list.insert(std::upper_bound(m_list.begin(), m_list.end(), strText), strText);
+        const auto it = std::upper_bound(m_list.begin(), m_list.end(), strText);
+        if (m_nSelection >= static_cast<int>(it - m_list.begin())) {
+            ++m_nSelection;
+        }
+        m_list.insert(it, strText);
     }
+    void RemovePortEntry(int nIndex) override {
+        m_list.erase(m_list.begin() + nIndex);
+        if (m_nSelection == nIndex) {
+            m_nSelection = -1;
+        } else if (m_nSelection > nIndex) {
+            --m_nSelection;
+        }
+    }
+    std::string SelectedText() const { return m_nSelection >= 0 ? m_list.at(m_nSelection) : ""; }
     void SelectPortEntry(int nIndex) override {
         m_nSelection = nIndex < static_cast<int>(m_list.size()) ? nIndex : -1;
     }
@@ -387,6 +401,95 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
          static_cast<std::uint32_t>(ECaptureTimer::Reconnect));  // a tick that was on its way
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_FALSE(m_pController->IsOpen());
+}
+
+// Ports come and go while the window runs: the list follows, the user's selection stays on its
+// entry, and nothing else is selected for the user, as the fourth entry is chosen at start alone.
+TEST_F(DlgTest, ThePortListFollowsTheSystemAndKeepsTheSelection) {
+    m_ports.m_ports = {"COM1", "COM2"};
+    Start();
+    EXPECT_EQ(m_host.m_nSelection, -1);
+
+    m_ports.m_ports = {"COM1", "COM2", "COM3", "COM4", "COM10"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(m_host.m_nSelection, -1) << "only the start picks an entry for the user";
+
+    m_host.SelectPortEntry(3);  // the user picks COM3
+    Send(EDialogMessage::PortSelected);
+    m_ports.m_ports = {"COM1", "COM3", "COM4", "COM10", "COM11", "COM12"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.m_list,
+              (std::vector<std::string>{"COM1", "COM10", "COM11", "COM12", "COM3", "COM4"}));
+    EXPECT_EQ(m_host.SelectedText(), "COM3");
+    ClickOpen();
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3}));
+    ClickOpen();
+
+    // The last port gone: the system's list is missing, which is no port at all, and says so in
+    // no box, as it would at every device event.
+    m_ports.m_ports.clear();
+    m_ports.m_strError = "no serial device in /dev";
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_TRUE(m_host.m_list.empty());
+    EXPECT_EQ(m_host.m_nSelection, -1);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    ClickOpen();
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].strText, STR_NO_PORT_SELECTED);
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3}));
+}
+
+// The port in use stays listed and selected while the link works it, lost or not, and leaves
+// once closed; an adapter plugged in again under another number then takes the selection,
+// unless the user has picked another port meanwhile.
+TEST_F(DlgTest, APortGoneWhileInUseLeavesWhenClosedAndItsReturnIsSelected) {
+    Start();
+    ClickOpen();
+    m_pPort->m_strFailure = "the device hung up";
+    Send(EDialogMessage::PortReceive, 3);
+    m_ports.m_ports = {"COM1", "COM4", "COM10", "COM11"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
+    EXPECT_EQ(m_host.SelectedText(), "COM3");
+    EXPECT_EQ(m_host.m_strTitle.rfind("COM3 lost", 0), 0u) << m_host.m_strTitle;
+
+    Send(EDialogMessage::ClickedOpen);  // gives the reconnecting up
+    EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM4"}));
+    EXPECT_EQ(m_host.m_nSelection, -1);
+
+    m_ports.m_ports = {"COM1", "COM4", "COM7", "COM10", "COM11"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.SelectedText(), "COM7");
+    ClickOpen();
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 7}));
+    EXPECT_TRUE(m_host.m_boxes.empty());
+
+    // Gone while open, closed by the window's close: the list follows then too.
+    m_ports.m_ports = {"COM1", "COM4", "COM10", "COM11"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.SelectedText(), "COM7");
+    ClickOpen();
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM4"}));
+
+    // A pick after the selection left is the user's: an arrival does not take it over.
+    m_host.SelectPortEntry(0);
+    Send(EDialogMessage::PortSelected);
+    m_ports.m_ports = {"COM1", "COM4", "COM8", "COM10", "COM11"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.SelectedText(), "COM1");
+}
+
+// A selected port that goes while closed leaves at once, and the field empties.
+TEST_F(DlgTest, ASelectedPortGoneWhileClosedLeavesAndNothingIsSelected) {
+    Start();
+    m_ports.m_ports = {"COM1", "COM4", "COM10", "COM11"};
+    Send(EDialogMessage::PortsChanged);
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM4"}));
+    EXPECT_EQ(m_host.m_nSelection, -1);
+    EXPECT_TRUE(m_pPort->m_opened.empty());
+    EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
 // Commands of the rate menu, lowest rate first.

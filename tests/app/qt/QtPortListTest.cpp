@@ -40,6 +40,20 @@ TEST_F(QtPortListTest, TypedTextLeavesNoEntrySelectedUntilOneIsPickedAgain) {
     EXPECT_EQ(m_host.GetPortSelection(), 2);
 }
 
+// Ports that leave while the user types do not take the typed text with them, nor select one.
+TEST_F(QtPortListTest, TypedTextStaysWhenEntriesAreRemoved) {
+    Add({"COM1", "COM3", "COM4", "COM10"});
+    m_host.SelectPortEntry(1);
+    QTest::keyClicks(PortList()->lineEdit(), "2");
+    const QString typed = PortList()->lineEdit()->text();
+    for (const int nIndex : {2, 1, 0}) {  // after it, the entry it was typed over, before it
+        m_host.RemovePortEntry(nIndex);
+        EXPECT_EQ(PortList()->lineEdit()->text(), typed) << nIndex;
+        EXPECT_EQ(m_host.GetPortSelection(), -1) << nIndex;
+    }
+    EXPECT_EQ(m_host.GetPortEntryText(0), "COM4");
+}
+
 // The box keeps the template's width: the field shows the selected entry's device, so two
 // adapters look different at a glance, whether it has the focus or not; the whole entry shows
 // when the pointer rests on it, and the dropped list is as wide as the longest entry.
