@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #include "app/win32/FolderChooser.h"
 #include "app/win32/MessageBoxes.h"
@@ -16,16 +19,28 @@
 #include "res/resource.h"
 #include "serial/win32/Utf16.h"
 
+namespace {
+
+// The icon's image at the small icon's size for nDpi, the caller's to destroy. Throws when the
+// resources have no icon.
+HICON LoadSmallIcon(HINSTANCE hInstance, UINT nDpi) {
+    const auto hIcon = static_cast<HICON>(LoadImageW(
+        hInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetricsForDpi(SM_CXSMICON, nDpi),
+        GetSystemMetricsForDpi(SM_CYSMICON, nDpi), LR_DEFAULTCOLOR));
+    if (hIcon == nullptr) {
+        throw LastError("LoadImageW");
+    }
+    return hIcon;
+}
+
+}  // namespace
+
 CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
-    : m_hInstance(hInstance), m_hIcon(LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_APP))) {
+    : m_hInstance(hInstance),
+      m_hIcon(LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_APP))),
+      m_pSmallIcon(LoadSmallIcon(hInstance, GetDpiForSystem())) {
     if (m_hIcon == nullptr) {
         throw LastError("LoadIconW");
-    }
-    m_hSmallIcon = static_cast<HICON>(LoadImageW(hInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    if (m_hSmallIcon == nullptr) {
-        throw LastError("LoadImageW");
     }
 }
 
@@ -103,6 +118,11 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             return FALSE;  // the dialog's own painting; the preview paints itself
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(m_hIcon);
+        case WM_DPICHANGED:
+            return OnDpiChanged(LOWORD(wParam));
+        case UM_DPI_SETTLED:
+            OnDpiSettled();
+            return TRUE;
         case WM_NCDESTROY:
             m_hwnd.store(nullptr);
             return FALSE;
@@ -113,6 +133,11 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
 
 // WM_INITDIALOG gives the focus to the first control that takes it, the port list.
 INT_PTR CWin32DialogHost::OnInitDialog() {
+    // A window that opens on a monitor of another scale than the main one is laid out for it.
+    if (const UINT nDpi = GetDpiForWindow(m_hwnd.load()); nDpi != 0 && nDpi != m_nDpi) {
+        m_nDpi = nDpi;
+        m_pSmallIcon.reset(LoadSmallIcon(m_hInstance, m_nDpi));
+    }
     m_preview.Attach(Control(IDC_PREVIEW));
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
@@ -202,6 +227,29 @@ INT_PTR CWin32DialogHost::OnDeviceChange(WPARAM nEvent) {
     Dispatch(EDialogMessage::PortsChanged, 0);
     SetWindowLongPtrW(m_hwnd.load(), DWLP_MSGRESULT, TRUE);
     return TRUE;
+}
+
+// FALSE: the dialog manager goes on to scale the window, its font and its controls and to move
+// it to the rectangle the system suggests.
+INT_PTR CWin32DialogHost::OnDpiChanged(UINT nDpi) {
+    m_nDpi = nDpi;
+    PostMessageW(m_hwnd.load(), UM_DPI_SETTLED, 0, 0);
+    return FALSE;
+}
+
+// The small icon is replaced only where the window shows it; the old one goes once the window
+// has let go of it.
+void CWin32DialogHost::OnDpiSettled() {
+    const HWND hwnd = m_hwnd.load();
+    std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> pIcon(
+        LoadSmallIcon(m_hInstance, m_nDpi));
+    const bool bShown = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)) ==
+                        m_pSmallIcon.get();
+    if (bShown) {
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(pIcon.get()));
+    }
+    m_pSmallIcon = std::move(pIcon);
+    FitDroppedWidth(Control(IDC_PORT_LIST));
 }
 
 // A failed post means the window has gone; no bytes are left behind then.
@@ -320,7 +368,7 @@ void CWin32DialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
 void CWin32DialogHost::SetWindowIcons() {
     const HWND hwnd = m_hwnd.load();
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_pSmallIcon.get()));
 }
 
 void CWin32DialogHost::AddPortEntry(const std::string& strText) {
@@ -350,9 +398,14 @@ void CWin32DialogHost::FitDroppedWidth(HWND hwndList) {
     }
     SelectObject(hdc, hOldFont);
     ReleaseDC(hwndList, hdc);
-    // Room for the list's border and the scroll bar beside the text.
-    const int nWidth = nWidest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) +
-                       2 * GetSystemMetrics(SM_CXFIXEDFRAME);
+    // Room for the list's border and the scroll bar beside the text, at the window's scale.
+    const int nWidth = nWidest + 2 * GetSystemMetricsForDpi(SM_CXEDGE, m_nDpi) +
+                       GetSystemMetricsForDpi(SM_CXVSCROLL, m_nDpi) +
+                       2 * GetSystemMetricsForDpi(SM_CXFIXEDFRAME, m_nDpi);
+    // Wine's list takes a width only at least as wide as the dropped list is now: it is brought
+    // back to the box's first (any width below the box's does that, on Windows too), so it can
+    // narrow when the scale goes down.
+    SendMessageW(hwndList, CB_SETDROPPEDWIDTH, 1, 0);
     SendMessageW(hwndList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(nWidth), 0);
 }
 

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/win32/PreviewControl.h"
@@ -21,6 +23,9 @@
 inline constexpr UINT UM_PORT_RECEIVE = WM_APP + 618;
 // Posted by PostPortOpened: wParam the port number, lParam 0.
 inline constexpr UINT UM_PORT_OPENED = WM_APP + 620;
+// Posted to itself on WM_DPICHANGED, so that what depends on the scale is redone after the
+// dialog manager has given the controls their fonts for it. wParam and lParam 0.
+inline constexpr UINT UM_DPI_SETTLED = WM_APP + 621;
 // The window's timers are the capture pipeline's, one identifier each from this one on, in the
 // order of ECaptureTimer.
 inline constexpr UINT_PTR FIRST_CAPTURE_TIMER_ID = 1;
@@ -97,6 +102,10 @@ private:
     HMENU SystemMenu() const;
     // The dropped list is as wide as its longest entry, whatever the box's width.
     void FitDroppedWidth(HWND hwndList);
+    // A move to a monitor of another scale: the title bar's icon and the dropped list's width
+    // are redone for nDpi once the dialog manager has scaled the window (UM_DPI_SETTLED).
+    INT_PTR OnDpiChanged(UINT nDpi);
+    void OnDpiSettled();
     INT_PTR OnTimer(UINT_PTR nTimerId);
     INT_PTR OnDeviceChange(WPARAM nEvent);
 
@@ -104,8 +113,14 @@ private:
     HICON m_hIcon;
     std::vector<HMENU> m_subMenus;              // the window menu's, owned by it
     std::set<std::uint32_t> m_subMenuCommands;  // their items' commands
-    // The icon's own small image for the title bar, rather than the big one shrunk.
-    HICON m_hSmallIcon = nullptr;
+    struct IconDestroyer {
+        void operator()(HICON hIcon) const { DestroyIcon(hIcon); }
+    };
+    // The icon's own small image for the title bar at the window's scale, rather than the big
+    // one shrunk.
+    std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> m_pSmallIcon;
+    // The scale the window is laid out for: the system's until the window says otherwise.
+    UINT m_nDpi = GetDpiForSystem();
     std::atomic<HWND> m_hwnd{nullptr};     // read by the port's reader thread
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;

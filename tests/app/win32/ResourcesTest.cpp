@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,65 @@ TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
         DeleteObject(info.hbmMask);
         DestroyIcon(hIcon);
     }
+}
+
+// The icon's directory as the resource compiler stores it (RT_GROUP_ICON): a header, then one
+// entry per image, packed to two bytes.
+#pragma pack(push, 2)
+struct IconDirectoryEntry {
+    BYTE nWidth;  // 0 for 256
+    BYTE nHeight;
+    BYTE nColours;
+    BYTE nReserved;
+    WORD nPlanes;
+    WORD nBitCount;
+    DWORD nBytes;
+    WORD nId;  // the RT_ICON resource of the image
+};
+struct IconDirectoryHeader {
+    WORD nReserved;
+    WORD nType;
+    WORD nCount;
+};
+#pragma pack(pop)
+
+// Every image of the icon is there at its own size, not only made from another at load: the
+// directory lists each size once, and each image reads back at the size it is listed with (the
+// largest is stored as PNG, which the system must read as well).
+TEST(ResourcesTest, IconHoldsAnImageForEachSizeWindowsAsksFor) {
+    const HMODULE hModule = GetModuleHandleW(nullptr);
+    const HRSRC hGroup = FindResourceW(hModule, MAKEINTRESOURCEW(IDI_APP), RT_GROUP_ICON);
+    ASSERT_NE(hGroup, nullptr);
+    const auto* pDirectory = static_cast<const BYTE*>(LockResource(LoadResource(hModule, hGroup)));
+    ASSERT_NE(pDirectory, nullptr);
+    IconDirectoryHeader header{};
+    std::memcpy(&header, pDirectory, sizeof(header));
+    ASSERT_GE(SizeofResource(hModule, hGroup),
+              sizeof(header) + header.nCount * sizeof(IconDirectoryEntry));
+    std::vector<int> sizes;
+    for (WORD i = 0; i < header.nCount; ++i) {
+        IconDirectoryEntry entry{};
+        std::memcpy(&entry, pDirectory + sizeof(header) + i * sizeof(entry), sizeof(entry));
+        const int nSize = entry.nWidth == 0 ? 256 : entry.nWidth;
+        sizes.push_back(nSize);
+        const HRSRC hImage = FindResourceW(hModule, MAKEINTRESOURCEW(entry.nId), RT_ICON);
+        ASSERT_NE(hImage, nullptr) << nSize;
+        auto* pBits = static_cast<BYTE*>(LockResource(LoadResource(hModule, hImage)));
+        const HICON hIcon = CreateIconFromResourceEx(pBits, SizeofResource(hModule, hImage), TRUE,
+                                                     0x00030000, 0, 0, LR_DEFAULTCOLOR);
+        ASSERT_NE(hIcon, nullptr) << nSize;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(hIcon, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, nSize);
+        EXPECT_EQ(bitmap.bmHeight, nSize);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(hIcon);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 48, 256}));
 }
 
 class VersionBlockTest : public ::testing::Test {

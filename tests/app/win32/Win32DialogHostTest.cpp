@@ -11,6 +11,7 @@
 // clang-format on
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -308,6 +309,57 @@ TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
         DeleteObject(info.hbmMask);
         EXPECT_NE(hSmall, hBig);
         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0)), hBig);
+    });
+}
+
+// The small image's width of the window's icon in the title bar; 0 without one.
+int SmallIconWidth(HWND hwnd) {
+    const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    ICONINFO info{};
+    if (hIcon == nullptr || !GetIconInfo(hIcon, &info)) {
+        return 0;
+    }
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// Moved to a monitor of another scale, the window takes the icon's image for the title bar at
+// that scale, and the dropped list keeps room for its scroll bar at that scale beside the
+// longest entry. The system's message is sent as Windows sends it, with the window's own
+// rectangle as the suggested one; the common scales are each tried, going up and coming back.
+TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.SetWindowIcons();
+        const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
+        m_host.AddPortEntry(strLong);
+        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        const UINT nStart = GetDpiForWindow(hwnd);
+        const LRESULT nStartWidth = SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0);
+        std::map<UINT, LRESULT> widths;
+        for (const UINT nDpi : {nStart * 5 / 4, nStart * 3 / 2, nStart * 2, nStart}) {
+            RECT rect{};
+            GetWindowRect(hwnd, &rect);
+            SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(nDpi, nDpi),
+                         reinterpret_cast<LPARAM>(&rect));
+            PumpMessages();
+            EXPECT_EQ(SmallIconWidth(hwnd), GetSystemMetricsForDpi(SM_CXSMICON, nDpi)) << nDpi;
+
+            const HDC hdc = GetDC(hwndList);
+            const HGDIOBJ hOld = SelectObject(
+                hdc, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            const std::wstring strWide = ToUtf16(strLong);
+            GetTextExtentPoint32W(hdc, strWide.c_str(), static_cast<int>(strWide.size()), &size);
+            SelectObject(hdc, hOld);
+            ReleaseDC(hwndList, hdc);
+            widths[nDpi] = SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0);
+            EXPECT_GE(widths[nDpi], size.cx + GetSystemMetricsForDpi(SM_CXVSCROLL, nDpi)) << nDpi;
+        }
+        EXPECT_GT(widths[nStart * 2], nStartWidth);
+        EXPECT_EQ(widths[nStart], nStartWidth);
     });
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window on a display scaled to 150 %: the host test that checks that no control cuts its
 # text runs in the suite's prefix (96 DPI) and in a prefix of its own at 144 DPI (LogPixels, as
-# the display settings set it), and the window's client area must grow by 1.5.
+# the display settings set it), and the window's client area must grow by 1.5; the tests of the
+# window's icons and of a change of scale run at both as well.
 # Usage: dpi-scale.sh WIN32_HOST_TESTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +17,9 @@ fail() {
 }
 
 start_x_session || fail "no X session"
-filter=--gtest_filter=Win32DialogHostTest.NothingIsCutAtTheDisplaysScale
+# With them, at each scale: the title bar's icon is the icon's own image for it, and a change of
+# scale from there redoes the icon and the dropped list.
+filter=--gtest_filter=Win32DialogHostTest.NothingIsCutAtTheDisplaysScale:Win32DialogHostTest.WindowIconsAndDragIconAreTheApplicationIcon:Win32DialogHostTest.AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth
 size_at() {
     local output
     output=$("$here/../../../tools/wine-run.sh" "$tests" "$filter" 2>&1) ||
