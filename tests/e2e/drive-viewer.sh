@@ -11,10 +11,18 @@ focus_viewer_window() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
 }
 
-# Linux: starts camsim with the given options on a pseudo-terminal it links into /dev, then the
-# viewer in "$work/out", picks camsim's entry in the port list and opens it, leaving the focus on
-# Open. Sets "viewer_pid" and "window".
+# Linux: starts the viewer in "$work/out", then camsim with the given options on a pseudo-terminal
+# it links into /dev while the window is open, picks camsim's entry, which has come into the port
+# list meanwhile, and opens it, leaving the focus on Open. Sets "viewer_pid" and "window".
 start_camsim_and_open() {
+    # The rate the test picks is kept in the test's folder, not in the user's settings.
+    mkdir -p "$work/out" "$work/config"
+    (cd "$work/out" && XDG_CONFIG_HOME="$work/config" exec "$viewer" -some-argument \
+        >"$work/viewer.log" 2>&1) &
+    viewer_pid=$!
+    pids+=($viewer_pid)
+    focus_viewer_window 20
+
     "$camsim" "$@" >"$work/camsim.log" 2>&1 &
     pids+=($!)
     wait_for 100 grep -q '^port list entry: COM' "$work/camsim.log" ||
@@ -26,15 +34,8 @@ start_camsim_and_open() {
     mapfile -t listed < <("$camsim" --list-ports | LC_ALL=C sort -f)
     for i in "${!listed[@]}"; do [ "${listed[$i]}" = "$entry" ] && index=$i; done
     [ "$index" -ge 0 ] || fail "camsim's entry $entry is not among: ${listed[*]}"
-
-    # The rate the test picks is kept in the test's folder, not in the user's settings.
-    mkdir -p "$work/out" "$work/config"
-    (cd "$work/out" && XDG_CONFIG_HOME="$work/config" exec "$viewer" -some-argument \
-        >"$work/viewer.log" 2>&1) &
-    viewer_pid=$!
-    pids+=($viewer_pid)
-    focus_viewer_window 20
-    sleep 0.5
+    # The viewer reads /dev again once it has been quiet for a moment.
+    sleep 1
 
     # Focus starts in the port list: pick the camera's entry with the arrow keys, its rate, then
     # Open.

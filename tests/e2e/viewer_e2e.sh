@@ -4,8 +4,8 @@
 # for several images, stop it, check every saved file byte for byte and in order and the film of
 # the video run, check the preview shows the last image, and close the window. It runs with a
 # /dev of its own (tools/private-dev.sh), in which two USB-serial adapters are already plugged
-# in: camsim takes the next name, and the adapters are neither opened nor locked. The machine's
-# own devices are never seen.
+# in: camsim takes the next name once the window is open, its port comes into the list then, and
+# the adapters are neither opened nor locked. The machine's own devices are never seen.
 # Usage: viewer_e2e.sh VIEWER CAMSIM IMAGE_FOLDER
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Moravik_BT.exe under Wine on Xvfb with a window manager, driven by the keyboard against camsim
-# on a pseudo-terminal that Wine serves as COM5. Five ports are registered, so COM5 is the fourth
-# entry of the sorted list and is selected when the window opens. It runs with a /dev of its own
+# on a pseudo-terminal that Wine serves as COM5. Four ports are registered when the window opens,
+# COM7 the fourth and selected; COM5 is registered while it runs, the system's word that devices
+# changed is sent, and COM5 comes into the list before COM7, which stays selected, so the arrow
+# key up picks it. It runs with a /dev of its own
 # (tools/private-dev.sh), so Wine finds none of the machine's serial ports to list beside them.
 # Tick Record video, open, take a snapshot, run video for several images and stop it; check every
 # saved file byte for byte and in order, the film of the video run, the preview showing the last
 # image stretched and upright, the About box from the system menu, and Alt+F4 ending the program.
-# Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER
+# Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER SEND_DEVICE_CHANGE.EXE
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
     exec "$(dirname "$0")/../../tools/private-dev.sh" bash "$0" "$@"
@@ -17,6 +19,7 @@ source "$(dirname "$0")/drive-viewer.sh"
 viewer=$(realpath "$1")
 camsim=$2
 images=$(realpath "$3")
+send_device_change=$(realpath "$4")
 [ -x "$camsim" ] || { echo "FAIL: no camsim at $camsim: build the default preset first" >&2; exit 1; }
 camsim=$(realpath "$camsim")
 work=$(mktemp -d /tmp/moravik_wine_e2e.XXXXXX)
@@ -51,11 +54,12 @@ start_wine_prefix "$work/prefix" || fail "no Wine prefix"
     >"$work/camsim.log" 2>&1 &
 pids+=($!)
 wait_for 100 test -L "$WINEPREFIX/dosdevices/com5" || fail "camsim made no link for COM5"
-# The machine's port list, these alone; sorted as text, COM5 comes fourth.
-for port in COM1 COM3 COM4 COM5 COM7; do
-    wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Test$port" /t REG_SZ \
-        /d "$port" /f >/dev/null 2>&1 || fail "could not register $port"
-done
+register_port() {
+    wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Test$1" /t REG_SZ \
+        /d "$1" /f >/dev/null 2>&1 || fail "could not register $1"
+}
+# The machine's port list, these alone; sorted as text, COM7 comes fourth.
+for port in COM1 COM3 COM4 COM7; do register_port "$port"; done
 
 mkdir "$work/out"
 (cd "$work/out" && exec wine "$viewer" -some-argument >"$work/viewer.log" 2>&1) &
@@ -63,8 +67,12 @@ viewer_pid=$!
 pids+=($viewer_pid)
 focus_viewer_window 30
 sleep 1
+# The camera's port comes while the window is open.
+register_port COM5
+wine "$send_device_change" >>"$work/viewer.log" 2>&1 || fail "the device change was not sent"
+key Up
 
-# Focus starts in the port list, on COM5: pick the camera's rate, tick Record video, Tab to Open
+# Focus is in the port list, on COM5: pick the camera's rate, tick Record video, Tab to Open
 # and press it. Record video is third from the system menu's end, before Save to folder and About
 # (Wine's Restore shares its access key R, so the arrow keys reach it: from the menu's top, Up
 # wraps round to the last item).
