@@ -22,6 +22,7 @@
 #include "app/qt/QtPortWatcher.h"
 #include "app/qt/QtPreviewWidget.h"
 #include "app/qt/QtProgressBar.h"
+#include "app/qt/SessionEnd.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
@@ -305,6 +306,18 @@ bool CQtDialogHost::WatchPortFolder(const std::string& strFolder) {
         return false;
     }
     return true;
+}
+
+// No box may wait for a user who is logging out: the behaviour ends what it has, and the run
+// ends, so the program returns from main with its destructors run.
+bool CQtDialogHost::EndWithSession() {
+    auto* pSessionEnd = new CQtSessionEnd(
+        [this] {
+            Dispatch(EDialogMessage::EndSession, 0);
+            EndDialog(IDCANCEL);
+        },
+        this);
+    return pSessionEnd->Install();
 }
 
 void CQtDialogHost::SetProgressRange(int nLower, int nUpper) {

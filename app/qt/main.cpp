@@ -157,6 +157,11 @@ int main(int argc, char* argv[]) {
                      "Moravik_BT: cannot watch /dev: the port list shows the ports present at "
                      "start only\n");
     }
+    if (!host.EndWithSession()) {
+        std::fprintf(stderr,
+                     "Moravik_BT: cannot catch the session's end: a logout ends the program "
+                     "without closing the port\n");
+    }
     CMoravik_BTApp app(controller, portList, rates, pictures, record);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;

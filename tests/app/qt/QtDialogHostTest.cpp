@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -177,3 +178,21 @@ TEST_F(QtDialogHostTest, TheWindowIconIsTheProgramsIconAtEverySize) {
 
 // What both window hosts do, tested once for both (DialogHostContract.h).
 INSTANTIATE_TYPED_TEST_SUITE_P(QtDialogHost, DialogHostContract, CQtWindowDriver);
+
+namespace {
+
+// The session's end (SIGTERM from the login manager, SIGHUP from a closing terminal) reaches the
+// behaviour on the window's thread as EndSession, once however often it comes, and ends the run.
+TEST_F(QtDialogHostTest, TheSessionsEndReachesTheBehaviourOnceAndEndsTheRun) {
+    ASSERT_TRUE(m_host.EndWithSession());
+    CRecordingHandler handler;
+    const int nResult = RunWith(handler, [] {
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(handler.Count(EDialogMessage::EndSession), 1);
+    EXPECT_TRUE(handler.GetMessages().back().bOnGuiThread);
+}
+
+}  // namespace
