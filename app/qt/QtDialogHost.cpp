@@ -308,13 +308,14 @@ bool CQtDialogHost::WatchPortFolder(const std::string& strFolder) {
     return true;
 }
 
-// No box may wait for a user who is logging out: the behaviour ends what it has, and the run
-// ends, so the program returns from main with its destructors run.
+// No box may wait for a user who is logging out: the behaviour ends what it has, and every event
+// loop ends, a box's too, so the program returns from main with its destructors run.
 bool CQtDialogHost::EndWithSession() {
     auto* pSessionEnd = new CQtSessionEnd(
         [this] {
             Dispatch(EDialogMessage::EndSession, 0);
             EndDialog(IDCANCEL);
+            QCoreApplication::exit(0);
         },
         this);
     return pSessionEnd->Install();
