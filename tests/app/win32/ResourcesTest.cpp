@@ -37,21 +37,26 @@ TEST(ResourcesTest, StringTableHoldsTheAboutItemText) {
     EXPECT_EQ(LoadResourceString(IDS_ABOUT_MENU), ToUtf16(STR_ABOUT_MENU));
 }
 
+// The icon's colour image is nSize square; the icon is destroyed.
+void ExpectIconOfSize(HICON hIcon, int nSize) {
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(hIcon, &info)) << nSize;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, nSize);
+    EXPECT_EQ(bitmap.bmHeight, nSize);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(hIcon);
+}
+
 TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
     for (const int nSize : {48, 32, 16}) {
         auto hIcon =
             static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP),
                                           IMAGE_ICON, nSize, nSize, LR_DEFAULTCOLOR));
         ASSERT_NE(hIcon, nullptr) << nSize;
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(hIcon, &info));
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
-        EXPECT_EQ(bitmap.bmWidth, nSize);
-        EXPECT_EQ(bitmap.bmHeight, nSize);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-        DestroyIcon(hIcon);
+        ExpectIconOfSize(hIcon, nSize);
     }
 }
 
@@ -100,15 +105,7 @@ TEST(ResourcesTest, IconHoldsAnImageForEachSizeWindowsAsksFor) {
         const HICON hIcon = CreateIconFromResourceEx(pBits, SizeofResource(hModule, hImage), TRUE,
                                                      0x00030000, 0, 0, LR_DEFAULTCOLOR);
         ASSERT_NE(hIcon, nullptr) << nSize;
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(hIcon, &info));
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
-        EXPECT_EQ(bitmap.bmWidth, nSize);
-        EXPECT_EQ(bitmap.bmHeight, nSize);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-        DestroyIcon(hIcon);
+        ExpectIconOfSize(hIcon, nSize);
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 48, 256}));
