@@ -100,20 +100,12 @@ void NameIgnoredArguments(int argc, char* argv[]) {
     }
 }
 
-// Unless the user picked a folder, pictures go to the folder the program was started in, or
-// with --pictures (the desktop menu's entry) to the user's Pictures folder's Moravik_BT, made
-// now if missing. A folder that has gone is reported by the first save, with its path.
-std::filesystem::path DefaultFolder(bool bPictures) {
-    std::error_code ec;
-    if (bPictures) {
-        const std::filesystem::path folder =
-            std::filesystem::path(
-                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString()) /
-            "Moravik_BT";
-        std::filesystem::create_directories(folder, ec);
-        return folder;
-    }
-    return CPictureFolder::StartedIn();
+// The user's Pictures folder's Moravik_BT. Not made here: the first save makes it, so a run that
+// saves nothing leaves no trace.
+std::filesystem::path PicturesFolder() {
+    return std::filesystem::path(
+               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString()) /
+           "Moravik_BT";
 }
 
 }  // namespace
@@ -140,7 +132,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(MORAVIK_VERSION));
     // One port list for the window and the port, so an entry's number opens that entry's port.
     CSerialPortList portList;
-    CFrameStore store(DefaultFolder(commandLine.bPictures));
+    // Unless the user picked a folder, pictures go to the folder the program was started in, or
+    // with --pictures (the desktop menu's entry) to the user's Pictures folder's Moravik_BT.
+    const std::filesystem::path folder =
+        commandLine.bPictures ? PicturesFolder() : CPictureFolder::StartedIn();
+    CFrameStore store(folder);
+    if (commandLine.bPictures) {
+        store.MakeWhenMissing(folder);
+    }
     CVideoRecorder recorder(CreateRecordFile);
     CCaptureController controller(std::make_unique<CnComm>(portList), store);
     controller.SetRecorder(&recorder, ERecordScope::Video);
