@@ -1,6 +1,16 @@
 # What the Linux and the Windows end-to-end tests do alike with the running viewer; source it
 # from bash after x-session.sh. The caller sets "work" (with the viewer's folder "$work/out"),
-# "sources" (the images camsim sends, in order) and a function "fail".
+# "sources" (the images camsim sends, in order).
+
+# Says why the test failed, with camsim's and the viewer's logs (and, with MORAVIK_E2E_SHOT
+# set, a screenshot there), and ends it.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
+    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
+    [ -n "${MORAVIK_E2E_SHOT:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$MORAVIK_E2E_SHOT"
+    exit 1
+}
 
 key() { xdotool key --clearmodifiers --delay 80 "$@"; }
 

@@ -23,13 +23,6 @@ adapter_pids=()
 
 trap end_session EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
-    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
-    exit 1
-}
-
 
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"

@@ -29,14 +29,6 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
 trap end_session EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
-    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
-    [ -n "${MORAVIK_E2E_SHOT:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$MORAVIK_E2E_SHOT"
-    exit 1
-}
-
 
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 2 ] || fail "need at least two images in $images"

@@ -23,13 +23,6 @@ work=$(mktemp -d /tmp/moravik_wine_pictures.XXXXXX)
 pids=()
 trap end_session EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/camsim.log" ] && sed 's/^/camsim: /' "$work/camsim.log" >&2
-    [ -f "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
-    exit 1
-}
-
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#sources[@]} -ge 1 ] || fail "no images in $images"
 
