@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
-#include "capture/CaptureController.h"
-#include "capture/FrameStore.h"
 #include "res/resource.h"
 #include "serial/SerialPortList.h"
-#include "support/FakeSerialPort.h"
-#include "support/MemorySettings.h"
+#include "support/DialogParts.h"
 #include "support/TempDir.h"
 #include "support/linux/DeviceRoot.h"
 #include "support/linux/PtyLine.h"
 #include "ui/Moravik_BTDlg.h"
-#include "ui/PictureFolder.h"
-#include "ui/PortRates.h"
-#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -69,15 +63,10 @@ TEST(QtPortWatcherTest, ATerminalLinkedIntoDevWhileTheWindowRunsComesAndGoesInTh
 
     CSerialPortList portList(root.Path());
     CTempDir pictures{"watch"};
-    CFrameStore store(pictures.Path());
-    CCaptureController controller(std::make_unique<CFakeSerialPort>(), store);
-    CMemorySettings settings;
-    CPortRates rates(settings, std::nullopt);
-    CPictureFolder folder(settings, store, pictures.Path(), std::nullopt);
-    CRecordChoice record(settings);
+    CDialogParts parts(pictures.Path());
     CQtDialogHost host;
     ASSERT_TRUE(host.WatchPortFolder(root.Path() + "/dev"));
-    CMoravik_BTDlg dlg(host, controller, portList, rates, folder, record);
+    CMoravik_BTDlg dlg(host, parts.controller, portList, parts.rates, parts.folder, parts.record);
 
     std::vector<std::vector<std::string>> seen;  // the list after each change that showed
     CPortsChangedTap tap(dlg, [&] {

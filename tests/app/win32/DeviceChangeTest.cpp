@@ -16,18 +16,12 @@
 
 #include "HostRun.h"
 #include "app/win32/Win32DialogHost.h"
-#include "capture/CaptureController.h"
-#include "capture/FrameStore.h"
 #include "res/resource.h"
 #include "serial/SerialPortList.h"
 #include "serial/win32/Utf16.h"
-#include "support/FakeSerialPort.h"
-#include "support/MemorySettings.h"
+#include "support/DialogParts.h"
 #include "support/TempDir.h"
 #include "ui/Moravik_BTDlg.h"
-#include "ui/PictureFolder.h"
-#include "ui/PortRates.h"
-#include "ui/RecordChoice.h"
 
 namespace {
 
@@ -102,13 +96,8 @@ TEST_F(DeviceChangeTest, TheListFollowsAPortAddedAndRemovedWhileTheWindowRuns) {
     SetPort("COM3", true);
     CSerialPortList portList(TEST_KEY);
     CTempDir pictures{"devchange"};
-    CFrameStore store(pictures.Path());
-    CCaptureController controller(std::make_unique<CFakeSerialPort>(), store);
-    CMemorySettings settings;
-    CPortRates rates(settings, std::nullopt);
-    CPictureFolder folder(settings, store, pictures.Path(), std::nullopt);
-    CRecordChoice record(settings);
-    CMoravik_BTDlg dlg(m_host, controller, portList, rates, folder, record);
+    CDialogParts parts(pictures.Path());
+    CMoravik_BTDlg dlg(m_host, parts.controller, portList, parts.rates, parts.folder, parts.record);
     m_run.SetReaction(
         [&](EDialogMessage message, std::uint32_t nParam) { dlg.OnMessage(message, nParam); });
     m_run.Run([&](HWND hwnd) {

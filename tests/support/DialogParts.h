@@ -1,0 +1,31 @@
+// What the window behaviour is handed beside its host and its port list, for tests that run the
+// real behaviour on a real host: a fake port, a store in the test's folder, settings in memory.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "capture/CaptureController.h"
+#include "capture/FrameStore.h"
+#include "support/FakeSerialPort.h"
+#include "support/MemorySettings.h"
+#include "ui/PictureFolder.h"
+#include "ui/PortRates.h"
+#include "ui/RecordChoice.h"
+
+struct CDialogParts {
+    explicit CDialogParts(const std::filesystem::path& pictures)
+        : store(pictures),
+          controller(std::make_unique<CFakeSerialPort>(), store),
+          rates(settings, std::nullopt),
+          folder(settings, store, pictures, std::nullopt),
+          record(settings) {}
+
+    CMemorySettings settings;
+    CFrameStore store;
+    CCaptureController controller;
+    CPortRates rates;
+    CPictureFolder folder;
+    CRecordChoice record;
+};
