@@ -21,9 +21,11 @@ bool IsNumber(const char* pszName) {
     return true;
 }
 
-// Whether one of the process's descriptors is the character device nDevice. A process whose
-// descriptors this user may not see holds nothing as far as we can tell.
-bool HoldsDevice(const std::string& strFdDir, dev_t nDevice) {
+// Whether one of the process's descriptors is the very file device names. The file, not the
+// device number: every pseudo-terminal file system numbers its terminals 136:0 on, so a shell on
+// the user's /dev/pts/0 would otherwise hold camsim's /dev/pts/0 in a /dev of its own. A process
+// whose descriptors this user may not see holds nothing as far as we can tell.
+bool HoldsDevice(const std::string& strFdDir, const struct stat& device) {
     DIR* pDir = ::opendir(strFdDir.c_str());
     if (pDir == nullptr) {
         return false;
@@ -33,7 +35,7 @@ bool HoldsDevice(const std::string& strFdDir, dev_t nDevice) {
         struct stat st {};
         if (IsNumber(pEntry->d_name) &&
             ::stat((strFdDir + "/" + pEntry->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-            st.st_rdev == nDevice) {
+            st.st_dev == device.st_dev && st.st_ino == device.st_ino) {
             bHolds = true;
             break;
         }
@@ -74,8 +76,7 @@ std::optional<PortHolder> PortHolders::FindProcess(const std::string& strDevice,
             continue;
         }
         const auto nPid = static_cast<pid_t>(std::stol(pEntry->d_name));
-        if (nPid != nSelf &&
-            HoldsDevice(strProcDir + "/" + pEntry->d_name + "/fd", device.st_rdev)) {
+        if (nPid != nSelf && HoldsDevice(strProcDir + "/" + pEntry->d_name + "/fd", device)) {
             holder = PortHolder{nPid, ProgramName(strProcDir, nPid)};
             break;
         }

@@ -21,6 +21,34 @@ mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
 count_saved() { find "$1" -name 'Moravik_*.jpg' | wc -l; }
 
+# --- A user's shell on /dev/pts/0 that makes a /dev of its own, in which camsim's terminal is
+# /dev/pts/0 too (both numbered 136:0): the shell holds its own terminal, not camsim's, so the
+# port opens. Nothing else has a terminal in this /dev yet, so the test's is /dev/pts/0.
+cat >"$work/clash.sh" <<'SH'
+"$camsim" --images "$images" --rate 921600 >"$work/camsim.log" 2>&1 &
+camsim_pid=$!
+for _ in $(seq 100); do grep -q '^port list entry:' "$work/camsim.log" && break; sleep 0.1; done
+[ "$(readlink -f /dev/ttyUSB0)" = /dev/pts/0 ] || { echo "camsim is not on /dev/pts/0" >&2; exit 9; }
+mkdir -p "$work/out"
+status=0
+(cd "$work/out" && "$capture" --rate 921600 --count 1 >"$work/out.log" 2>"$work/err.log") ||
+    status=$?
+kill "$camsim_pid"
+wait "$camsim_pid" 2>/dev/null
+exit "$status"
+SH
+status=0
+camsim=$camsim images=$images work=$work capture=$capture python3 - \
+    "$(dirname "$0")/../../../tools/private-dev.sh" bash "$work/clash.sh" <<'PY' || status=$?
+import os, subprocess, sys
+master, slave = os.openpty()
+assert os.ttyname(slave) == "/dev/pts/0", os.ttyname(slave)
+sys.exit(subprocess.run(sys.argv[1:], stdin=slave).returncode)
+PY
+expect_status 0 "a port whose number the shell's terminal outside shares"
+cmp -s "$work/out/Moravik_0.jpg" "${sources[0]}" || fail "the picture behind the clash"
+rm -rf "$work/out"
+
 # --- The port list, and a usage error that lists the ports.
 start_camsim
 [ "$("$capture" --list-ports)" = "COM1 (ttyUSB0)" ] || fail "--list-ports: $("$capture" --list-ports)"
