@@ -199,6 +199,13 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* p
         *pError = "--record-rate sets how a film made by --record plays: --record is missing";
         return false;
     }
+    // A film of one picture lasts a single frame: nothing a player shows as a film.
+    if (!result.strRecord.empty() && result.nCount == 1) {
+        *pError =
+            "--record makes a film of many pictures, and --count is 1 (the default): give "
+            "--count 0 with --duration S (such as --count 0 --duration 60), or a --count above 1";
+        return false;
+    }
     *pOptions = result;
     return true;
 }
@@ -236,7 +243,9 @@ std::string CaptureHelp() {
            "                     each picture byte for byte, shown at the time it came, so a\n"
            "                     time-lapse makes a time-lapse film); a table of the pictures\n"
            "                     goes beside it (FILE.csv). Neither may exist yet. A film cut\n"
-           "                     off by a kill or a crash plays up to its last second or so\n"
+           "                     off by a kill or a crash plays up to its last second or so.\n"
+           "                     Needs --count 0 (with --duration) or a --count above 1,\n"
+           "                     such as --count 0 --duration 60 --record film.avi\n"
            "  --record-rate FPS  the film plays at FPS frames a second, one picture each,\n"
            "                     instead of at the real times\n"
            "  --timeout S        give up when a request has had no image for S seconds, "

@@ -40,12 +40,26 @@ TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
 // A script's mistake is one line that names the option, never a run that does something else.
 TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--no-reconect"},      {"--count", "-1"},    {"--count", "3x"},
-        {"--interval", "fast"}, {"--interval", "-1"}, {"--duration", "1e9"},
-        {"--timeout", "0"},     {"--rate", "0"},      {"--rate", "9600baud"},
-        {"--folder", ""},       {"--port"},           {"--json=yes"},
-        {"--name", ""},         {"--name", "../{n}"}, {"--name", "{N}"},
-        {"--name=a\nb{n}"},     {"--name"},
+        {"--no-reconect"},
+        {"--count", "-1"},
+        {"--count", "3x"},
+        {"--interval", "fast"},
+        {"--interval", "-1"},
+        {"--duration", "1e9"},
+        {"--timeout", "0"},
+        {"--rate", "0"},
+        {"--rate", "9600baud"},
+        {"--folder", ""},
+        {"--port"},
+        {"--json=yes"},
+        {"--name", ""},
+        {"--name", "../{n}"},
+        {"--name", "{N}"},
+        {"--name=a\nb{n}"},
+        {"--name"},
+        // A film of the one picture --count takes by default, or asks for.
+        {"--record", "film.avi"},
+        {"--record=film.avi", "--count", "1", "--duration", "60"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());

@@ -72,7 +72,7 @@ run --count 6 --json --record film.avi
 expect_status 0 "a film"
 python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 6 ||
     fail "the film"
-run --count 1 --record film.avi
+run --count 2 --record film.avi
 expect_status 6 "a film that exists"
 python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 6 ||
     fail "the film was written over"

@@ -31,7 +31,7 @@ $check_film "$work/film.avi" "$work/out" --at-least 30 || fail "the film"
 grep -q '"event":"recorded","path":"'"$work/film.avi"'","pictures":30' "$work/out.log" ||
     fail "the end of the film was not told: $(cat "$work/out.log")"
 # A film is never written over.
-run --count 1 --record "$work/film.avi"
+run --count 2 --record "$work/film.avi"
 expect_status 6 "a film that exists"
 grep -q "film.avi" "$work/err.log" || fail "the film is not named: $(cat "$work/err.log")"
 $check_film "$work/film.avi" "$work/out" --at-least 30 || fail "the film was written over"
