@@ -31,6 +31,14 @@ if [ "${1:-}" = "--inside" ]; then
     ln -s /proc/self/fd/0 "$staging/stdin"
     ln -s /proc/self/fd/1 "$staging/stdout"
     ln -s /proc/self/fd/2 "$staging/stderr"
+    # A runtime folder its programs own: the user's own reads as nobody's in the namespace, and
+    # Qt warns about it at every start. A Wayland display named in the old folder is kept.
+    mkdir -m 0700 "$staging/.run"
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ] &&
+        [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+        export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+    fi
+    export XDG_RUNTIME_DIR=/dev/.run
     # Not --move: an ordinary user may not move a mount out of the folder it was made in. The
     # staging folder, which the machine's /tmp holds, goes once /dev has its copy.
     mount --rbind "$staging" /dev

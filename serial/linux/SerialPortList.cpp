@@ -120,7 +120,8 @@ Outcome CSerialPortList::Scan() {
               [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.nPort < b.nPort; });
     m_present = std::move(present);
     if (m_present.empty()) {
-        return Outcome::Failed("no serial device in " + strDevDir);
+        return Outcome::Failed("no serial device in " + strDevDir +
+                               " - to try a simulated camera, run sudo camsim");
     }
     return Outcome::Ok();
 }

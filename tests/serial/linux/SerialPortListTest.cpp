@@ -117,7 +117,8 @@ TEST_F(SerialPortListTest, NoSerialDeviceGivesFalseAndAnEmptyList) {
     const Outcome scanned = m_list.Scan();
     EXPECT_FALSE(scanned);
     const std::string& strError = scanned.strLine;
-    EXPECT_EQ(strError, "no serial device in " + Dev());
+    EXPECT_EQ(strError,
+              "no serial device in " + Dev() + " - to try a simulated camera, run sudo camsim");
     EXPECT_TRUE(PresentTexts().empty());
 }
 
