@@ -39,8 +39,10 @@ preset() {
 }
 
 # The Windows program, cross-built with mingw-w64; its tests run under Wine (on Xvfb where they
-# need a window) in the prefix that wine-prefix.sh prepares.
+# need a window) in a prefix of their own (tools/wine-env.sh), whose processes end with the stage.
 windows() {
+    source tools/wine-env.sh
+    trap 'wineserver -k 2>/dev/null || true' EXIT
     tools/wine-prefix.sh >/dev/null
     preset windows
 }

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Prepares the Wine prefix the Windows tests run in (64-bit, no Mono or Gecko download) and
-# starts its wineserver persistent: CTest's test discovery otherwise waits on a server that
-# inherited its pipes. Safe to run again.
+# Prepares a Wine prefix (64-bit, no Mono or Gecko download), the tests' own unless WINEPREFIX
+# names another, and starts its wineserver persistent: CTest's test discovery otherwise waits on
+# a server that inherited its pipes. Safe to run again.
 set -euo pipefail
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/wine-env.sh"
 mkdir -p "$WINEPREFIX"
 # The server first: a server that wineboot starts ends when idle. It fails only when a server
 # runs already, which is what is wanted.

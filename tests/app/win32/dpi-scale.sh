@@ -27,7 +27,7 @@ size_at() {
     sed -n 's/^client \([0-9]*\) x \([0-9]*\) at .*/\1 \2/p' <<<"$output"
 }
 
-read -r w96 h96 < <(WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}" size_at 96)
+read -r w96 h96 < <(size_at 96)
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
     fail "could not set 144 DPI"

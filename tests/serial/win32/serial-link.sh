@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run="$here/../../../tools/wine-run.sh"
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-moravik}"
+source "$here/../../../tools/wine-env.sh"
 
 for arg in "$@"; do
     if [ "$arg" = --gtest_list_tests ]; then
