@@ -110,8 +110,12 @@ active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\Mora
 # An earlier version's entry, which ran cmd.exe at every logon: the install removes it.
 wine reg add "$active_setup_key" /v StubPath /t REG_EXPAND_SZ /d 'cmd.exe /c rem' /f /reg:64 \
     >/dev/null 2>&1 || stop "cannot write an earlier version's Active Setup entry"
-# Everything of the prefix outside Wine's own folder, to compare after the uninstall.
-snapshot() { (cd "$drive" && find . -path ./windows -prune -o -name Temp -prune -o -print | LC_ALL=C sort); }
+# Everything of the prefix outside Wine's own folder, to compare after the uninstall; the
+# pictures the program saves are the user's, which the uninstall keeps (checked below).
+snapshot() {
+    (cd "$drive" && find . -path ./windows -prune -o -name Temp -prune \
+        -o -path './users/*/Pictures/Moravik_BT' -prune -o -print | LC_ALL=C sort)
+}
 snapshot >"$work/before.txt"
 
 wine "$setup" /S >"$work/setup.log" 2>&1 || stop "the silent install exited $?"

@@ -40,13 +40,12 @@ XML
     start_x_session --config-file "$work/rc.xml"
 }
 
-# Makes a 64-bit Wine prefix at $1 with its server persistent, and exports what Wine needs.
-# The server comes first: one that wineboot starts ends when idle.
+# Makes a 64-bit Wine prefix at $1, a copy of the run's template, with its server persistent,
+# and exports what Wine needs.
 start_wine_prefix() {
-    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1
-    wineboot --init >/dev/null 2>&1 || { echo "wineboot could not make $WINEPREFIX" >&2; return 1; }
+    WINEPREFIX=$1
+    source "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-env.sh"
+    make_wine_prefix "$1"
 }
 
 # Ends what the caller started: the Wine server of a prefix made under "$work" (never another

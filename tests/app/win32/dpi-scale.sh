@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window on a display scaled to 150 %: the host test that checks that no control cuts its
-# text runs in the suite's prefix (96 DPI) and in a prefix of its own at 144 DPI (LogPixels, as
-# the display settings set it), and the window's client area must grow by 1.5; the tests of the
+# text runs in a prefix of its own at 96 DPI and then at 144 DPI (LogPixels, as the display
+# settings set it), and the window's client area must grow by 1.5; the tests of the
 # window's icons and of a change of scale run at both as well.
 # Usage: dpi-scale.sh WIN32_HOST_TESTS
 set -euo pipefail
@@ -27,8 +27,12 @@ size_at() {
     sed -n 's/^client \([0-9]*\) x \([0-9]*\) at .*/\1 \2/p' <<<"$output"
 }
 
-read -r w96 h96 < <(size_at 96)
+# Both scales in one prefix of the test's own: Wine's desktop process of a prefix stays on the
+# display it was started for, and other tests use the suite's prefix meanwhile.
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
+read -r w96 h96 < <(size_at 96)
+wineserver -k 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
     fail "could not set 144 DPI"
 wineserver -k 2>/dev/null || true

@@ -11,6 +11,8 @@ void CComLinkLine::SetUp() {
         GTEST_SKIP() << "needs the COM ports that serial-link.sh joins";
     }
     m_nPort = *nPort;
+    // All cases run in one process: each gets a line of its own, as a process of its own would.
+    ASSERT_TRUE(RenewLink()) << "serial-link.sh made no new link";
     ASSERT_TRUE(m_peer.Open(*nPeer)) << "COM" << *nPeer << " error " << ::GetLastError();
 }
 

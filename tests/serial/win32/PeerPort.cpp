@@ -13,8 +13,12 @@ std::optional<std::int32_t> LinkPort(const char* strName) {
     return static_cast<std::int32_t>(std::atoi(pValue));
 }
 
-bool CutLink() {
-    const char* pPath = std::getenv("MORAVIK_SERIAL_VANISH");
+namespace {
+
+// Creates the file the environment variable strName names and waits for serial-link.sh to
+// remove it, which it does once the asked change of the link is done.
+bool AskLink(const char* strName) {
+    const char* pPath = std::getenv(strName);
     if (pPath == nullptr) {
         return false;
     }
@@ -33,6 +37,16 @@ bool CutLink() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+}  // namespace
+
+bool CutLink() {
+    return AskLink("MORAVIK_SERIAL_VANISH");
+}
+
+bool RenewLink() {
+    return AskLink("MORAVIK_SERIAL_RENEW");
 }
 
 CPeerPort::~CPeerPort() {

@@ -15,6 +15,8 @@ std::optional<std::int32_t> LinkPort(const char* strName);
 
 // Ends the link's socat, which hangs up both ends; true once it is gone.
 bool CutLink();
+// Puts a new pair of terminals under the link's two COM names; true once they are there.
+bool RenewLink();
 
 class CPeerPort {
 public:
