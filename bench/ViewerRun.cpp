@@ -125,8 +125,8 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     CPictureFolder pictures(settings, store, m_work.Path(), std::nullopt);
     CRecordChoice record(settings);
     // Read back as the window starts, as the user's choice of an earlier run.
-    if (std::string strNotKept; !record.Choose(m_bRecord, &strNotKept)) {
-        throw std::runtime_error(strNotKept);
+    if (const Outcome kept = record.Choose(m_bRecord); !kept) {
+        throw std::runtime_error(kept.strLine);
     }
     CMoravik_BTDlg dialog(host, controller, *m_pList, rates, pictures, record);
     std::string strError;

@@ -132,19 +132,14 @@ std::string TwoDigits(int nValue) {
 
 }  // namespace
 
-CFileNameTemplate::CFileNameTemplate()
-    : CFileNameTemplate(*Parse(std::string(DEFAULT_TEXT), nullptr)) {}
+CFileNameTemplate::CFileNameTemplate() : CFileNameTemplate(*Parse(std::string(DEFAULT_TEXT))) {}
 
 CFileNameTemplate::CFileNameTemplate(std::string strText, std::vector<Piece> pieces)
     : m_strText(std::move(strText)), m_pieces(std::move(pieces)) {}
 
-std::optional<CFileNameTemplate> CFileNameTemplate::Parse(const std::string& strText,
-                                                          std::string* pError) {
-    std::string strIgnored;
-    std::string& strError = pError != nullptr ? *pError : strIgnored;
-    const auto refuse = [&strError](std::string strWhy) {
-        strError = std::move(strWhy);
-        return std::nullopt;
+OutcomeOf<CFileNameTemplate> CFileNameTemplate::Parse(const std::string& strText) {
+    const auto refuse = [](std::string strWhy) {
+        return OutcomeOf<CFileNameTemplate>(Outcome::Failed(std::move(strWhy)));
     };
     if (strText.empty()) {
         return refuse("the name is empty");

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serial/Outcome.h"
+
 // A file name with fields in braces, filled in for each picture:
 //   {n}     the picture's number: 0, 1, 2, ... without leading zeros
 //   {n:W}   the same, zero-padded to at least W digits (W from 1 to 10)
@@ -27,9 +29,9 @@ public:
     // Moravik_{n}.jpg, the viewer's names.
     CFileNameTemplate();
 
-    // The template written as strText (UTF-8); nothing, with *pError one line that says what is
-    // wrong, for text that is not a template of a plain file name.
-    static std::optional<CFileNameTemplate> Parse(const std::string& strText, std::string* pError);
+    // The template written as strText (UTF-8), or the one line that says what is wrong for text
+    // that is not a template of a plain file name.
+    static OutcomeOf<CFileNameTemplate> Parse(const std::string& strText);
 
     const std::string& GetText() const { return m_strText; }
     // Whether the number is always in the name ({n}) or only when the name is taken.

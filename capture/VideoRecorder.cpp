@@ -67,48 +67,47 @@ void CVideoRecorder::Start(const std::filesystem::path& folder) {
 }
 
 void CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
-    Outcome why;
     if (!m_file.empty()) {
-        if (!TryCreate(m_file, TableBeside(m_file), &why)) {
-            throw CFileError::CannotRecord(m_strPath, CauseOf(why));
+        if (const Outcome created = TryCreate(m_file, TableBeside(m_file)); !created) {
+            throw CFileError::CannotRecord(m_strPath, CauseOf(created));
         }
         return;
     }
-    std::string strError;
-    const std::optional<CFileNameTemplate> names =
-        CFileNameTemplate::Parse("Moravik_{n}.avi", &strError);
+    const OutcomeOf<CFileNameTemplate> names = CFileNameTemplate::Parse("Moravik_{n}.avi");
     // A name that is taken (a film, or a table left without its film) passes its number over.
     std::int32_t nNumber = NumberAfter(HighestNumberIn(folder, *names).value_or(-1));
     for (;;) {
         const std::filesystem::path film = folder / Utf8Path(names->Format(nNumber, {}));
-        if (TryCreate(film, TableBeside(film), &why)) {
+        const Outcome created = TryCreate(film, TableBeside(film));
+        if (created) {
             return;
         }
-        if (why.nSystemCode != EEXIST) {
-            throw CFileError::CannotRecord(m_strPath, CauseOf(why));
+        if (created.nSystemCode != EEXIST) {
+            throw CFileError::CannotRecord(m_strPath, CauseOf(created));
         }
         nNumber = NumberAfter(nNumber);
     }
 }
 
 // Both or neither: a film without its table is taken back.
-bool CVideoRecorder::TryCreate(const std::filesystem::path& film,
-                               const std::filesystem::path& table, Outcome* pWhy) {
+Outcome CVideoRecorder::TryCreate(const std::filesystem::path& film,
+                                  const std::filesystem::path& table) {
     m_strPath = Utf8(film);
-    *pWhy = m_createFile(m_strPath, &m_pFilm);
-    if (!*pWhy) {
-        return false;
+    if (Outcome created = m_createFile(m_strPath, &m_pFilm); !created) {
+        return created;
     }
-    *pWhy = m_createFile(Utf8(table), &m_pTable);
-    if (*pWhy) {
-        return true;
+    Outcome created = m_createFile(Utf8(table), &m_pTable);
+    if (created) {
+        return created;
     }
+    // The empty film goes: the table's failure is what the user is told, and a film that will
+    // not close is removed all the same.
     m_strPath = Utf8(table);
-    m_pFilm->Close();
+    static_cast<void>(m_pFilm->Close());
     m_pFilm.reset();
     std::error_code ec;
     std::filesystem::remove(film, ec);
-    return false;
+    return created;
 }
 
 void CVideoRecorder::Add(const Picture& picture) {
@@ -160,7 +159,8 @@ void CVideoRecorder::Stop(Clock::time_point now) {
         return;
     }
     if (!m_bBegun) {
-        CloseFiles();
+        // Both files are removed: one that would not close is gone all the same.
+        static_cast<void>(CloseFiles());
         std::error_code ec;
         std::filesystem::remove(Utf8Path(m_strPath), ec);
         std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);

@@ -78,8 +78,8 @@ public:
 private:
     // The film and table names: the set file, or the first free number in folder.
     void CreateFiles(const std::filesystem::path& folder);
-    bool TryCreate(const std::filesystem::path& film, const std::filesystem::path& table,
-                   Outcome* pWhy);
+    // Both files, or neither and why.
+    Outcome TryCreate(const std::filesystem::path& film, const std::filesystem::path& table);
     std::uint64_t TickOf(Clock::time_point when) const;
     double Seconds(Clock::time_point when) const;
     // Stops on a failure: what can be kept is kept, the files closed, and the error raised.

@@ -48,7 +48,7 @@ void CnComm::SetNotify(IPortNotify* pNotify) {
 
 Outcome CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
     Close();
-    m_queue.TakeFailure();  // the last opening's, no longer news
+    static_cast<void>(m_queue.TakeFailure());  // the last opening's, no longer news
     m_notify.Rearm();
     m_nPort = nPort;
     const std::optional<std::string> strDevice =

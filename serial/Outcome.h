@@ -1,12 +1,13 @@
-// Whether a call that can be refused worked, and if not, why: the one way the serial layer and
-// the capture controller report a failure. The cause travels with the answer; nothing is left on
-// the side to be asked for later.
+// Whether a call that can be refused worked, and if not, why. The cause travels with the answer;
+// nothing is left on the side to be asked for later. Outcome answers a call that gives nothing
+// back; OutcomeOf<T> one that gives a T when it works.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
-struct Outcome {
+struct [[nodiscard]] Outcome {
     bool bOk = true;
     // What the user reads: the device and the cause in plain words, with what to do for the
     // usual causes ("/dev/ttyUSB0: in use by minicom (pid 4242)"). Empty when it worked.
@@ -21,4 +22,28 @@ struct Outcome {
     static Outcome Failed(std::string strLine, int nSystemCode = 0) {
         return {false, std::move(strLine), nSystemCode};
     }
+};
+
+// The value, or the failure that took its place.
+template <typename T>
+class [[nodiscard]] OutcomeOf {
+public:
+    OutcomeOf(T value) : m_value(std::move(value)) {}  // NOLINT: a value is a success
+    // From a failed Outcome: OutcomeOf<T>(Outcome::Failed("...")).
+    OutcomeOf(Outcome failure) : m_failure(std::move(failure)) {}  // NOLINT: so is a failure
+
+    explicit operator bool() const { return m_value.has_value(); }
+    T& operator*() { return *m_value; }
+    const T& operator*() const { return *m_value; }
+    T* operator->() { return &*m_value; }
+    const T* operator->() const { return &*m_value; }
+
+    // Ok when there is a value.
+    const Outcome& Failure() const { return m_failure; }
+    // The line the user reads; empty when there is a value.
+    const std::string& Line() const { return m_failure.strLine; }
+
+private:
+    std::optional<T> m_value;
+    Outcome m_failure;
 };

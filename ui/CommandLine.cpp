@@ -6,27 +6,25 @@ namespace {
 
 constexpr const char* RATE_OPTION = "--rate";
 
-// The rate after --rate, or false with the line that says what is wrong.
-bool ParseRate(const std::string* pText, std::optional<std::uint32_t>* pRate, std::string* pError) {
+// The rate after --rate, or the line that says what is wrong.
+OutcomeOf<std::uint32_t> ParseRate(const std::string* pText) {
     if (pText == nullptr) {
-        *pError = "--rate needs a rate in baud, such as --rate 921600";
-        return false;
+        return Outcome::Failed("--rate needs a rate in baud, such as --rate 921600");
     }
-    *pRate = LineRate::Parse(*pText);
-    if (!*pRate) {
-        *pError = "--rate: \"" + *pText + "\" is not a rate in baud (a whole number from 1 to " +
-                  std::to_string(LineRate::MAXIMUM) + ", such as 921600)";
-        return false;
+    const std::optional<std::uint32_t> nRate = LineRate::Parse(*pText);
+    if (!nRate) {
+        return Outcome::Failed("--rate: \"" + *pText +
+                               "\" is not a rate in baud (a whole number from 1 to " +
+                               std::to_string(LineRate::MAXIMUM) + ", such as 921600)");
     }
-    return true;
+    return *nRate;
 }
 
 }  // namespace
 
 // Other arguments are passed over, as the program always did: a shortcut that hands it a file
 // name still starts it. They are listed, so that a mistyped option can be named to the user.
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pCommandLine,
-                      std::string* pError) {
+OutcomeOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
     const std::string strRateEquals = std::string(RATE_OPTION) + "=";
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -39,26 +37,28 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pComman
             result.bPictures = true;
         } else if (strArg == "--folder") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                *pError = "--folder needs a folder, such as --folder ~/pictures";
-                return false;
+                return Outcome::Failed("--folder needs a folder, such as --folder ~/pictures");
             }
             result.strFolder = args[++i];
         } else if (strArg == RATE_OPTION) {
             const std::string* pValue = i + 1 < args.size() ? &args[++i] : nullptr;
-            if (!ParseRate(pValue, &result.nRate, pError)) {
-                return false;
+            const OutcomeOf<std::uint32_t> nRate = ParseRate(pValue);
+            if (!nRate) {
+                return nRate.Failure();
             }
+            result.nRate = *nRate;
         } else if (strArg.rfind(strRateEquals, 0) == 0) {
             const std::string strValue = strArg.substr(strRateEquals.size());
-            if (!ParseRate(&strValue, &result.nRate, pError)) {
-                return false;
+            const OutcomeOf<std::uint32_t> nRate = ParseRate(&strValue);
+            if (!nRate) {
+                return nRate.Failure();
             }
+            result.nRate = *nRate;
         } else {
             result.ignored.push_back(strArg);
         }
     }
-    *pCommandLine = result;
-    return true;
+    return result;
 }
 
 std::string IgnoredOptionLine(const std::string& strArg) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/Outcome.h"
+
 struct CommandLine {
     // --no-reconnect: a lost link closes the port and says why, as a failed read always did.
     bool bReconnect = true;
@@ -21,10 +23,9 @@ struct CommandLine {
     std::vector<std::string> ignored;
 };
 
-// Parses the arguments after the program's name; others are passed over. False, with *pError a
-// line for the user, when a known one is malformed.
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* pCommandLine,
-                      std::string* pError);
+// Parses the arguments after the program's name; others are passed over. A line for the user
+// when a known one is malformed.
+OutcomeOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // The line on standard error that names one ignored argument.
 std::string IgnoredOptionLine(const std::string& strArg);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "serial/Outcome.h"
+
 // Abstract because each platform keeps them in its own place (a file in the user's
 // configuration folder on Linux, the user's part of the registry on Windows), and the window's
 // tests keep them in memory. Window thread only.
@@ -14,7 +16,7 @@ public:
     // The stored text, or nothing when there is none or it cannot be read as text.
     virtual std::optional<std::string> Read(const std::string& strGroup,
                                             const std::string& strName) = 0;
-    // False, with *pError a line for the user, when the value could not be stored.
-    virtual bool Write(const std::string& strGroup, const std::string& strName,
-                       const std::string& strValue, std::string* pError) = 0;
+    // Stores the value, or says in a line for the user why it could not.
+    virtual Outcome Write(const std::string& strGroup, const std::string& strName,
+                          const std::string& strValue) = 0;
 };

@@ -144,9 +144,8 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_host.SetProgressRange(0, 100);
     m_strTitle = STR_MAIN_CAPTION;  // the template's
     m_bInitialised = true;
-    std::string strWhy;
-    if (!m_pictures.Start(&strWhy)) {
-        m_host.ShowMessageBox(strWhy, EMessageIcon::Exclamation);
+    if (const Outcome started = m_pictures.Start(); !started) {
+        m_host.ShowMessageBox(started.strLine, EMessageIcon::Exclamation);
     }
 }
 
@@ -284,11 +283,11 @@ void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
         m_host.ShowMessageBox(STR_NO_PORT_FOR_RATE, EMessageIcon::Stop);
         return;
     }
-    std::string strWhy;
-    const bool bRemembered = m_rates.Choose(pPort->strName, m_offeredRates.at(nIndex), &strWhy);
+    const Outcome remembered = m_rates.Choose(pPort->strName, m_offeredRates.at(nIndex));
     ShowSelectedRate();
-    if (!bRemembered) {
-        m_host.ShowMessageBox(STR_RATE_NOT_REMEMBERED + strWhy, EMessageIcon::Exclamation);
+    if (!remembered) {
+        m_host.ShowMessageBox(STR_RATE_NOT_REMEMBERED + remembered.strLine,
+                              EMessageIcon::Exclamation);
     }
 }
 
@@ -297,9 +296,11 @@ void CMoravik_BTDlg::OnRateChosen(std::size_t nIndex) {
 void CMoravik_BTDlg::OnChooseFolder() {
     const std::optional<std::string> strFolder =
         m_host.ChooseFolder(STR_SAVE_FOLDER_TITLE, m_pictures.Current());
-    std::string strWhy;
-    if (strFolder && !m_pictures.Choose(*strFolder, &strWhy)) {
-        m_host.ShowMessageBox(strWhy, EMessageIcon::Exclamation);
+    if (!strFolder) {
+        return;
+    }
+    if (const Outcome chosen = m_pictures.Choose(*strFolder); !chosen) {
+        m_host.ShowMessageBox(chosen.strLine, EMessageIcon::Exclamation);
     }
 }
 
@@ -307,11 +308,11 @@ void CMoravik_BTDlg::OnChooseFolder() {
 void CMoravik_BTDlg::OnRecordChosen() {
     const bool bOn = !m_controller.IsRecordingOn();
     m_host.CheckMenuItem(IDM_RECORD_VIDEO, bOn);
-    std::string strWhy;
-    const bool bRemembered = m_record.Choose(bOn, &strWhy);
+    const Outcome remembered = m_record.Choose(bOn);
     m_controller.SetRecording(bOn);
-    if (!bRemembered) {
-        m_host.ShowMessageBox(STR_RECORD_NOT_REMEMBERED + strWhy, EMessageIcon::Exclamation);
+    if (!remembered) {
+        m_host.ShowMessageBox(STR_RECORD_NOT_REMEMBERED + remembered.strLine,
+                              EMessageIcon::Exclamation);
     }
 }
 

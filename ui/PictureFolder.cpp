@@ -65,7 +65,7 @@ std::optional<std::string> CPictureFolder::WhyUnusable(const std::filesystem::pa
     return std::nullopt;
 }
 
-bool CPictureFolder::Start(std::string* pWhy) {
+Outcome CPictureFolder::Start() {
     std::optional<std::filesystem::path> wanted = m_commandLine;
     if (!wanted) {
         if (const auto strStored = m_settings.Read(SETTINGS_GROUP, SETTINGS_NAME)) {
@@ -74,30 +74,28 @@ bool CPictureFolder::Start(std::string* pWhy) {
     }
     if (!wanted) {
         m_store.SetFolder(m_default);
-        return true;
+        return Outcome::Ok();
     }
     if (const std::optional<std::string> strWhy = WhyUnusable(*wanted)) {
         m_store.SetFolder(m_default);
-        *pWhy = *strWhy + "; the pictures go to " + Utf8(m_default) + " instead.";
-        return false;
+        return Outcome::Failed(*strWhy + "; the pictures go to " + Utf8(m_default) + " instead.");
     }
     m_store.SetFolder(*wanted);
-    return true;
+    return Outcome::Ok();
 }
 
-bool CPictureFolder::Choose(const std::string& strFolder, std::string* pWhy) {
+Outcome CPictureFolder::Choose(const std::string& strFolder) {
     const std::filesystem::path folder = FromUtf8(strFolder);
     if (const std::optional<std::string> strWhy = WhyUnusable(folder)) {
-        *pWhy = STR_FOLDER_UNUSABLE + *strWhy;
-        return false;
+        return Outcome::Failed(STR_FOLDER_UNUSABLE + *strWhy);
     }
     m_store.SetFolder(folder);
-    std::string strError;
-    if (!m_settings.Write(SETTINGS_GROUP, SETTINGS_NAME, strFolder, &strError)) {
-        *pWhy = STR_FOLDER_NOT_REMEMBERED + strError;
-        return false;
+    if (const Outcome remembered = m_settings.Write(SETTINGS_GROUP, SETTINGS_NAME, strFolder);
+        !remembered) {
+        return Outcome::Failed(STR_FOLDER_NOT_REMEMBERED + remembered.strLine,
+                               remembered.nSystemCode);
     }
-    return true;
+    return Outcome::Ok();
 }
 
 std::string CPictureFolder::Current() const {

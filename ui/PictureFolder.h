@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "serial/Outcome.h"
+
 class CFrameStore;
 class ISettings;
 
@@ -17,13 +19,13 @@ public:
     CPictureFolder(ISettings& settings, CFrameStore& store, std::filesystem::path defaultFolder,
                    std::optional<std::filesystem::path> commandLineFolder);
 
-    // Points the store at the folder to start with. False, with *pWhy a line for the user, when
-    // a remembered or given folder could not be used and the default was taken instead.
-    bool Start(std::string* pWhy);
-    // The user chose strFolder (UTF-8): false, with *pWhy a line for the user, when it cannot
+    // Points the store at the folder to start with. A failure, with a line for the user, when a
+    // remembered or given folder could not be used and the default was taken instead.
+    Outcome Start();
+    // The user chose strFolder (UTF-8): a failure, with a line for the user, when it cannot
     // take pictures (the store keeps its folder), or when it could not be remembered (it is
     // used all the same).
-    bool Choose(const std::string& strFolder, std::string* pWhy);
+    Outcome Choose(const std::string& strFolder);
     // The store's folder, UTF-8.
     std::string Current() const;
 

@@ -21,12 +21,12 @@ std::uint32_t CPortRates::RateFor(const std::string& strPort) {
     return nStored && LineRate::IsStandard(*nStored) ? *nStored : LineRate::DEFAULT;
 }
 
-bool CPortRates::Choose(const std::string& strPort, std::uint32_t nRate, std::string* pError) {
+Outcome CPortRates::Choose(const std::string& strPort, std::uint32_t nRate) {
     m_chosen[strPort] = nRate;
     if (!LineRate::IsStandard(nRate)) {
-        return true;
+        return Outcome::Ok();
     }
-    return m_settings.Write(SETTINGS_GROUP, strPort, std::to_string(nRate), pError);
+    return m_settings.Write(SETTINGS_GROUP, strPort, std::to_string(nRate));
 }
 
 std::vector<std::uint32_t> CPortRates::Offered() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/Outcome.h"
+
 class ISettings;
 
 // A rate the user picks for a port counts from then on and is remembered for the next runs, by
@@ -19,10 +21,10 @@ public:
     CPortRates(ISettings& settings, std::optional<std::uint32_t> nCommandLineRate);
 
     std::uint32_t RateFor(const std::string& strPort);
-    // The user picked nRate for strPort. False, with *pError a line for the user, when it
-    // could not be remembered; it counts for this run all the same. A rate outside the standard
-    // ones (from the command line) counts for this run alone.
-    bool Choose(const std::string& strPort, std::uint32_t nRate, std::string* pError);
+    // The user picked nRate for strPort. A failure, with a line for the user, when it could not
+    // be remembered; it counts for this run all the same. A rate outside the standard ones (from
+    // the command line) counts for this run alone.
+    Outcome Choose(const std::string& strPort, std::uint32_t nRate);
     // What the user can pick from, lowest first: the standard rates and the command line's.
     std::vector<std::uint32_t> Offered() const;
 

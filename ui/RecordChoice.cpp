@@ -8,6 +8,6 @@ bool CRecordChoice::IsOn() {
     return m_settings.Read(SETTINGS_GROUP, SETTINGS_NAME) == std::optional<std::string>("1");
 }
 
-bool CRecordChoice::Choose(bool bOn, std::string* pError) {
-    return m_settings.Write(SETTINGS_GROUP, SETTINGS_NAME, bOn ? "1" : "0", pError);
+Outcome CRecordChoice::Choose(bool bOn) {
+    return m_settings.Write(SETTINGS_GROUP, SETTINGS_NAME, bOn ? "1" : "0");
 }

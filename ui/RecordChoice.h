@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "serial/Outcome.h"
+
 class ISettings;
 
 // Off unless the user turned it on; a stored value other than "1" or "0" reads as off. Window
@@ -12,9 +14,9 @@ public:
     explicit CRecordChoice(ISettings& settings) : m_settings(settings) {}
 
     bool IsOn();
-    // False, with *pError a line for the user, when the choice could not be remembered; it
-    // counts for this run all the same.
-    bool Choose(bool bOn, std::string* pError);
+    // A failure, with a line for the user, when the choice could not be remembered; it counts
+    // for this run all the same.
+    Outcome Choose(bool bOn);
 
     static constexpr const char* SETTINGS_GROUP = "Recording";
     static constexpr const char* SETTINGS_NAME = "RecordVideo";

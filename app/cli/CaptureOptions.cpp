@@ -39,103 +39,102 @@ std::string Invalid(const std::string& strOption, const std::string& strValue,
     return strOption + ": \"" + strValue + "\" is not " + strKind;
 }
 
-using ValueTaker = std::function<bool(const std::string&, CaptureOptions&, std::string*)>;
+using ValueTaker = std::function<Outcome(const std::string&, CaptureOptions&)>;
 
 // The options that take a value, each with what it accepts.
 const std::map<std::string, ValueTaker>& ValueOptions() {
     static const std::map<std::string, ValueTaker> options = {
         {"--port",
-         [](const std::string& v, CaptureOptions& o, std::string*) {
+         [](const std::string& v, CaptureOptions& o) {
              o.strPort = v;
-             return true;
+             return Outcome::Ok();
          }},
         {"--rate",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              o.nRate = LineRate::Parse(v);
              if (!o.nRate) {
-                 *pError = Invalid("--rate", v,
-                                   "a rate in baud (a whole number from 1 to " +
-                                       std::to_string(LineRate::MAXIMUM) + ", such as 921600)");
+                 return Outcome::Failed(Invalid("--rate", v,
+                                                "a rate in baud (a whole number from 1 to " +
+                                                    std::to_string(LineRate::MAXIMUM) +
+                                                    ", such as 921600)"));
              }
-             return o.nRate.has_value();
+             return Outcome::Ok();
          }},
         {"--count",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              const auto n = ParseCount(v);
              if (!n) {
-                 *pError = Invalid("--count", v, "a number of images (0 for no end)");
+                 return Outcome::Failed(Invalid("--count", v, "a number of images (0 for no end)"));
              }
-             o.nCount = n.value_or(0);
-             return n.has_value();
+             o.nCount = *n;
+             return Outcome::Ok();
          }},
         {"--interval",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              const auto d = ParseSeconds(v);
              if (!d) {
-                 *pError = Invalid("--interval", v, "a number of seconds, such as 60 or 0.5");
+                 return Outcome::Failed(
+                     Invalid("--interval", v, "a number of seconds, such as 60 or 0.5"));
              }
-             o.dInterval = d.value_or(0);
-             return d.has_value();
+             o.dInterval = *d;
+             return Outcome::Ok();
          }},
         {"--duration",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              o.dDuration = ParseSeconds(v);
              if (!o.dDuration) {
-                 *pError = Invalid("--duration", v, "a number of seconds, such as 3600");
+                 return Outcome::Failed(
+                     Invalid("--duration", v, "a number of seconds, such as 3600"));
              }
-             return o.dDuration.has_value();
+             return Outcome::Ok();
          }},
         {"--timeout",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              const auto d = ParseSeconds(v);
              if (!d || *d == 0) {
-                 *pError = Invalid("--timeout", v, "a number of seconds above 0, such as 30");
-                 return false;
+                 return Outcome::Failed(
+                     Invalid("--timeout", v, "a number of seconds above 0, such as 30"));
              }
              o.dTimeout = *d;
-             return true;
+             return Outcome::Ok();
          }},
         {"--folder",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              if (v.empty()) {
-                 *pError = "--folder needs a folder";
-                 return false;
+                 return Outcome::Failed("--folder needs a folder");
              }
              o.strFolder = v;
-             return true;
+             return Outcome::Ok();
          }},
         {"--record",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              if (v.empty()) {
-                 *pError = "--record needs a file, such as film.avi";
-                 return false;
+                 return Outcome::Failed("--record needs a file, such as film.avi");
              }
              o.strRecord = v;
-             return true;
+             return Outcome::Ok();
          }},
         {"--record-rate",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
+         [](const std::string& v, CaptureOptions& o) {
              const std::optional<double> d = ParseSeconds(v);
              if (!d || *d < CaptureOptions::MIN_RECORD_RATE ||
                  *d > CaptureOptions::MAX_RECORD_RATE) {
-                 *pError = Invalid("--record-rate", v,
-                                   "a number of frames a second from 0.0167 to 1000, such as 25");
-                 return false;
+                 return Outcome::Failed(
+                     Invalid("--record-rate", v,
+                             "a number of frames a second from 0.0167 to 1000, such as 25"));
              }
              o.dRecordRate = *d;
-             return true;
+             return Outcome::Ok();
          }},
         {"--name",
-         [](const std::string& v, CaptureOptions& o, std::string* pError) {
-             std::string strWhy;
-             std::optional<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(v, &strWhy);
+         [](const std::string& v, CaptureOptions& o) {
+             OutcomeOf<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(v);
              if (!nameTemplate) {
                  // Not the value itself: it may hold the control character that is wrong.
-                 *pError = "--name: " + strWhy;
-                 return false;
+                 return Outcome::Failed("--name: " + nameTemplate.Line());
              }
              o.nameTemplate = std::move(*nameTemplate);
-             return true;
+             return Outcome::Ok();
          }},
     };
     return options;
@@ -155,8 +154,7 @@ const std::map<std::string, bool CaptureOptions::*>& FlagOptions() {
 }  // namespace
 
 // A script's command line is a program: a mistyped option is an error, not passed over.
-bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* pOptions,
-                         std::string* pError) {
+OutcomeOf<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& args) {
     CaptureOptions result;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string strArg = args[i];
@@ -177,37 +175,32 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* p
         }
         const auto option = ValueOptions().find(strArg);
         if (option == ValueOptions().end()) {
-            *pError = "unknown option \"" + args[i] + "\" (--help lists them)";
-            return false;
+            return Outcome::Failed("unknown option \"" + args[i] + "\" (--help lists them)");
         }
         if (!strValue) {
             if (i + 1 >= args.size()) {
-                *pError = strArg + " needs a value";
-                return false;
+                return Outcome::Failed(strArg + " needs a value");
             }
             strValue = args[++i];
         }
-        if (!option->second(*strValue, result, pError)) {
-            return false;
+        if (Outcome taken = option->second(*strValue, result); !taken) {
+            return taken;
         }
     }
     if (result.ToStandardOutput() && result.nCount != 1) {
-        *pError = "--folder - writes one image to standard output: --count must be 1";
-        return false;
+        return Outcome::Failed("--folder - writes one image to standard output: --count must be 1");
     }
     if (result.dRecordRate > 0 && result.strRecord.empty()) {
-        *pError = "--record-rate sets how a film made by --record plays: --record is missing";
-        return false;
+        return Outcome::Failed(
+            "--record-rate sets how a film made by --record plays: --record is missing");
     }
     // A film of one picture lasts a single frame: nothing a player shows as a film.
     if (!result.strRecord.empty() && result.nCount == 1) {
-        *pError =
+        return Outcome::Failed(
             "--record makes a film of many pictures, and --count is 1 (the default): give "
-            "--count 0 with --duration S (such as --count 0 --duration 60), or a --count above 1";
-        return false;
+            "--count 0 with --duration S (such as --count 0 --duration 60), or a --count above 1");
     }
-    *pOptions = result;
-    return true;
+    return result;
 }
 
 std::string CaptureHelp() {

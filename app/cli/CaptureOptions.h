@@ -36,10 +36,9 @@ struct CaptureOptions {
     bool ToStandardOutput() const { return strFolder == "-"; }
 };
 
-// Parses the arguments after the program's name. False, with *pError one line for the user,
-// for an unknown option or a value that is not of its kind.
-bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions* pOptions,
-                         std::string* pError);
+// Parses the arguments after the program's name; one line for the user for an unknown option
+// or a value that is not of its kind.
+OutcomeOf<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& args);
 
 // What --help shows, the exit statuses included.
 std::string CaptureHelp();

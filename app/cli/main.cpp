@@ -100,12 +100,12 @@ int CopyToStandardOutput(const std::string& strPath) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    CaptureOptions options;
-    std::string strError;
-    if (!ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), &options,
-                             &strError)) {
-        return Fail(EXIT_USAGE, strError);
+    const OutcomeOf<CaptureOptions> parsed =
+        ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        return Fail(EXIT_USAGE, parsed.Line());
     }
+    const CaptureOptions& options = *parsed;
     if (options.bHelp) {
         std::fputs(CaptureHelp().c_str(), stdout);
         return EXIT_ALL_SAVED;

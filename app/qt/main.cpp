@@ -90,12 +90,11 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 // Named after Qt has taken its own arguments (-platform, -display, ...) out of argv: those are
 // not ignored.
 void NameIgnoredArguments(int argc, char* argv[]) {
-    CommandLine remaining;
-    std::string strError;
-    if (!ParseCommandLine(ProgramArguments(argc, argv), &remaining, &strError)) {
+    const OutcomeOf<CommandLine> remaining = ParseCommandLine(ProgramArguments(argc, argv));
+    if (!remaining) {
         return;  // refused before, when it could not have been
     }
-    for (const std::string& strArg : remaining.ignored) {
+    for (const std::string& strArg : remaining->ignored) {
         std::fprintf(stderr, "%s\n", IgnoredOptionLine(strArg).c_str());
     }
 }
@@ -112,12 +111,12 @@ std::filesystem::path PicturesFolder() {
 
 // Help and a malformed argument need no display, so they are answered before Qt looks for one.
 int main(int argc, char* argv[]) {
-    CommandLine commandLine;
-    std::string strError;
-    if (!ParseCommandLine(ProgramArguments(argc, argv), &commandLine, &strError)) {
-        std::fprintf(stderr, "Moravik_BT: %s\n", strError.c_str());
+    const OutcomeOf<CommandLine> parsed = ParseCommandLine(ProgramArguments(argc, argv));
+    if (!parsed) {
+        std::fprintf(stderr, "Moravik_BT: %s\n", parsed.Line().c_str());
         return 2;
     }
+    const CommandLine& commandLine = *parsed;
     if (commandLine.bHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         NameIgnoredArguments(argc, argv);

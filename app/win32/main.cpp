@@ -80,12 +80,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
     InitCommonControlsEx(&controls);
 
     // A program without a console says it in a box.
-    CommandLine commandLine;
-    std::string strError;
-    if (!ParseCommandLine(ProgramArguments(), &commandLine, &strError)) {
-        ShowErrorBox(nullptr, strError.c_str());
+    const OutcomeOf<CommandLine> parsed = ParseCommandLine(ProgramArguments());
+    if (!parsed) {
+        ShowErrorBox(nullptr, parsed.Line().c_str());
         return 2;
     }
+    const CommandLine& commandLine = *parsed;
     // Seen where standard error is kept: a console that redirects it, or Wine's terminal.
     for (const std::string& strArg : commandLine.ignored) {
         std::fprintf(stderr, "%s\n", IgnoredOptionLine(strArg).c_str());

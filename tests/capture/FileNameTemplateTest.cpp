@@ -31,11 +31,9 @@ fs::path NameInFolder(const std::string& strName) {
 }
 
 CFileNameTemplate Parsed(const std::string& strText) {
-    std::string strError;
-    const std::optional<CFileNameTemplate> nameTemplate =
-        CFileNameTemplate::Parse(strText, &strError);
-    EXPECT_TRUE(nameTemplate) << strText << ": " << strError;
-    return nameTemplate.value_or(CFileNameTemplate());
+    const OutcomeOf<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(strText);
+    EXPECT_TRUE(nameTemplate) << strText << ": " << nameTemplate.Line();
+    return nameTemplate ? *nameTemplate : CFileNameTemplate();
 }
 
 // Each name as Format writes it, and NumberIn reading its number back from it, so a later run
@@ -193,8 +191,9 @@ TEST(FileNameTemplateTest, RefusesWhatIsNotAPlainFileName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strTemplate);
-        std::string strError;
-        EXPECT_FALSE(CFileNameTemplate::Parse(c.strTemplate, &strError));
+        const OutcomeOf<CFileNameTemplate> parsed = CFileNameTemplate::Parse(c.strTemplate);
+        EXPECT_FALSE(parsed);
+        const std::string& strError = parsed.Line();
         EXPECT_NE(strError.find(c.strSays), std::string::npos) << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos) << strError;
     }
@@ -206,8 +205,8 @@ TEST(FileNameTemplateTest, AcceptsNamesCloseToTheRefusedOnes) {
          {"CONSOLE.jpg", "con-{n}.jpg", "COM{n:2}.jpg", "com10.jpg", "x.{n}.y", ".{n}", "a b{n}",
           "plant-{date}.jpg", "{n}", "#1 ~ plant (north) [{n}] 100%.jpg"}) {
         SCOPED_TRACE(strTemplate);
-        std::string strError;
-        EXPECT_TRUE(CFileNameTemplate::Parse(strTemplate, &strError)) << strError;
+        const OutcomeOf<CFileNameTemplate> parsed = CFileNameTemplate::Parse(strTemplate);
+        EXPECT_TRUE(parsed) << parsed.Line();
     }
 }
 

@@ -107,11 +107,9 @@ TEST_F(FrameStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
 }
 
 CFileNameTemplate Parsed(const std::string& strText) {
-    std::string strError;
-    const std::optional<CFileNameTemplate> nameTemplate =
-        CFileNameTemplate::Parse(strText, &strError);
-    EXPECT_TRUE(nameTemplate) << strError;
-    return nameTemplate.value_or(CFileNameTemplate());
+    const OutcomeOf<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(strText);
+    EXPECT_TRUE(nameTemplate) << nameTemplate.Line();
+    return nameTemplate ? *nameTemplate : CFileNameTemplate();
 }
 
 std::tm LocalTime(int nHour, int nMinute, int nSecond) {

@@ -15,14 +15,13 @@ public:
         const auto it = m_values.find({strGroup, strName});
         return it != m_values.end() ? std::optional<std::string>(it->second) : std::nullopt;
     }
-    bool Write(const std::string& strGroup, const std::string& strName, const std::string& strValue,
-               std::string* pError) override {
+    Outcome Write(const std::string& strGroup, const std::string& strName,
+                  const std::string& strValue) override {
         if (!m_strWriteFailure.empty()) {
-            *pError = m_strWriteFailure;
-            return false;
+            return Outcome::Failed(m_strWriteFailure);
         }
         m_values[{strGroup, strName}] = strValue;
-        return true;
+        return Outcome::Ok();
     }
 
     std::map<std::pair<std::string, std::string>, std::string> m_values;

@@ -28,9 +28,9 @@ TEST(CommandLineTest, KnownArgumentsAreTakenOthersPassedOver) {
         {{"--rate", "9600", "--rate", "3000000"}, true, false, 3000000u},  // the last counts
     };
     for (const auto& c : cases) {
-        CommandLine line;
-        std::string strError;
-        ASSERT_TRUE(ParseCommandLine(c.args, &line, &strError)) << strError;
+        const OutcomeOf<CommandLine> parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed) << parsed.Line();
+        const CommandLine& line = *parsed;
         EXPECT_EQ(line.bReconnect, c.bReconnect);
         EXPECT_EQ(line.bHelp, c.bHelp);
         EXPECT_EQ(line.nRate, c.nRate);
@@ -44,10 +44,10 @@ TEST(CommandLineTest, KnownArgumentsAreTakenOthersPassedOver) {
 TEST(CommandLineTest, UnknownArgumentsAreNamedAsIgnored) {
     const std::vector<std::string> args = {"--no-reconect",  "--rate",         "921600",
                                            "-some-argument", "--no-reconnect", "x.jpg"};
-    CommandLine line;
-    std::string strError;
-    ASSERT_TRUE(ParseCommandLine(args, &line, &strError)) << strError;
-    EXPECT_EQ(line.ignored, (std::vector<std::string>{"--no-reconect", "-some-argument", "x.jpg"}));
+    const OutcomeOf<CommandLine> line = ParseCommandLine(args);
+    ASSERT_TRUE(line) << line.Line();
+    EXPECT_EQ(line->ignored,
+              (std::vector<std::string>{"--no-reconect", "-some-argument", "x.jpg"}));
     EXPECT_EQ(IgnoredOptionLine("--no-reconect"), "Moravik_BT: ignored option \"--no-reconect\"");
     const std::string strHelp = CommandLineHelp();
     const std::string strLast = strHelp.substr(strHelp.find_last_of('\n', strHelp.size() - 2) + 1);
@@ -63,9 +63,9 @@ TEST(CommandLineTest, ARateThatIsNotAPositiveNumberIsRefusedInOneLine) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
-        CommandLine line;
-        std::string strError;
-        EXPECT_FALSE(ParseCommandLine(args, &line, &strError));
+        const OutcomeOf<CommandLine> parsed = ParseCommandLine(args);
+        EXPECT_FALSE(parsed);
+        const std::string& strError = parsed.Line();
         EXPECT_EQ(strError.rfind("--rate", 0), 0u) << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos);
         if (args.size() > 1) {

@@ -6,6 +6,7 @@
 
 #include "serial/LineRate.h"
 #include "support/MemorySettings.h"
+#include "support/OutcomeAssert.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -17,8 +18,7 @@ TEST(PortRatesTest, APickedRateIsRememberedForThatPortAlone) {
     {
         CPortRates rates(settings, std::nullopt);
         EXPECT_EQ(rates.RateFor("ttyUSB0"), 115200u);
-        std::string strError;
-        ASSERT_TRUE(rates.Choose("ttyUSB0", 921600, &strError)) << strError;
+        ASSERT_TRUE(Succeeded(rates.Choose("ttyUSB0", 921600)));
         EXPECT_EQ(rates.RateFor("ttyUSB0"), 921600u);
         EXPECT_EQ(rates.RateFor("ttyUSB1"), 115200u);
     }
@@ -50,12 +50,10 @@ TEST(PortRatesTest, TheCommandLineRateStandsUntilTheUserPicksAnother) {
     ASSERT_EQ(offered.size(), LineRate::STANDARD.size() + 1);
     EXPECT_EQ(offered[6], 250000u);  // between 230400 and 460800
     EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end()));
-
-    std::string strError;
-    ASSERT_TRUE(rates.Choose("COM6", 460800, &strError));
+    ASSERT_TRUE(Succeeded(rates.Choose("COM6", 460800)));
     EXPECT_EQ(rates.RateFor("COM6"), 460800u);
     EXPECT_EQ(rates.RateFor("COM5"), 250000u);
-    ASSERT_TRUE(rates.Choose("COM5", 250000, &strError));  // this run only
+    ASSERT_TRUE(Succeeded(rates.Choose("COM5", 250000)));  // this run only
     EXPECT_EQ((settings.m_values[{GROUP, "COM5"}]), "9600");
     EXPECT_EQ((settings.m_values[{GROUP, "COM6"}]), "460800");
     EXPECT_EQ(CPortRates(settings, 115200u).Offered().size(), LineRate::STANDARD.size());
@@ -65,9 +63,7 @@ TEST(PortRatesTest, ARateThatCannotBeRememberedStillCountsThisRun) {
     CMemorySettings settings;
     settings.m_strWriteFailure = "registry full";
     CPortRates rates(settings, std::nullopt);
-    std::string strError;
-    EXPECT_FALSE(rates.Choose("COM5", 921600, &strError));
-    EXPECT_EQ(strError, "registry full");
+    EXPECT_EQ(rates.Choose("COM5", 921600).strLine, "registry full");
     EXPECT_EQ(rates.RateFor("COM5"), 921600u);
 }
 

@@ -27,13 +27,12 @@ std::optional<std::string> CQtSettings::Read(const std::string& strGroup,
     return value.toString().toStdString();
 }
 
-bool CQtSettings::Write(const std::string& strGroup, const std::string& strName,
-                        const std::string& strValue, std::string* pError) {
+Outcome CQtSettings::Write(const std::string& strGroup, const std::string& strName,
+                           const std::string& strValue) {
     m_settings.setValue(Key(strGroup, strName), QString::fromStdString(strValue));
     m_settings.sync();
     if (m_settings.status() == QSettings::AccessError) {
-        *pError = m_settings.fileName().toStdString() + " cannot be written";
-        return false;
+        return Outcome::Failed(m_settings.fileName().toStdString() + " cannot be written");
     }
-    return true;
+    return Outcome::Ok();
 }

@@ -19,8 +19,8 @@ public:
 
     std::optional<std::string> Read(const std::string& strGroup,
                                     const std::string& strName) override;
-    bool Write(const std::string& strGroup, const std::string& strName, const std::string& strValue,
-               std::string* pError) override;
+    Outcome Write(const std::string& strGroup, const std::string& strName,
+                  const std::string& strValue) override;
 
 private:
     QSettings m_settings;

@@ -27,8 +27,8 @@ std::optional<std::string> CRegistrySettings::Read(const std::string& strGroup,
     return ToUtf8(buffer.data());
 }
 
-bool CRegistrySettings::Write(const std::string& strGroup, const std::string& strName,
-                              const std::string& strValue, std::string* pError) {
+Outcome CRegistrySettings::Write(const std::string& strGroup, const std::string& strName,
+                                 const std::string& strValue) {
     const std::wstring strKey = GroupKey(strGroup);
     const std::wstring strData = ToUtf16(strValue);
     HKEY hKey = nullptr;
@@ -41,9 +41,9 @@ bool CRegistrySettings::Write(const std::string& strGroup, const std::string& st
         RegCloseKey(hKey);
     }
     if (nStatus != ERROR_SUCCESS) {
-        *pError = "HKEY_CURRENT_USER\\" + ToUtf8(strKey) + ": " +
-                  SystemMessage(static_cast<DWORD>(nStatus));
-        return false;
+        return Outcome::Failed("HKEY_CURRENT_USER\\" + ToUtf8(strKey) + ": " +
+                                   SystemMessage(static_cast<DWORD>(nStatus)),
+                               static_cast<int>(nStatus));
     }
-    return true;
+    return Outcome::Ok();
 }

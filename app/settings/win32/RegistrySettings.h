@@ -20,8 +20,8 @@ public:
 
     std::optional<std::string> Read(const std::string& strGroup,
                                     const std::string& strName) override;
-    bool Write(const std::string& strGroup, const std::string& strName, const std::string& strValue,
-               std::string* pError) override;
+    Outcome Write(const std::string& strGroup, const std::string& strName,
+                  const std::string& strValue) override;
 
 private:
     std::wstring GroupKey(const std::string& strGroup) const;

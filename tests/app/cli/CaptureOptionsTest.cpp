@@ -9,9 +9,9 @@ namespace {
 
 // Every option in both spellings, and what a script gets when it leaves them out.
 TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
-    CaptureOptions options;
-    std::string strError;
-    ASSERT_TRUE(ParseCaptureOptions({}, &options, &strError)) << strError;
+    const OutcomeOf<CaptureOptions> defaults = ParseCaptureOptions({});
+    ASSERT_TRUE(defaults) << defaults.Line();
+    CaptureOptions options = *defaults;
     EXPECT_EQ(options.nCount, 1);
     EXPECT_EQ(options.dInterval, 0);
     EXPECT_FALSE(options.dDuration);
@@ -19,12 +19,12 @@ TEST(CaptureOptionsTest, OptionsAndTheirDefaults) {
     EXPECT_TRUE(options.strFolder.empty());
     EXPECT_EQ(options.nameTemplate.GetText(), "Moravik_{n}.jpg");
 
-    ASSERT_TRUE(ParseCaptureOptions(
+    const OutcomeOf<CaptureOptions> given = ParseCaptureOptions(
         {"--port", "COM5", "--rate=921600", "--count", "0", "--interval=0.5", "--duration", "3600",
          "--folder", "/srv/plants", "--timeout=30", "--no-reconnect", "--json", "--quiet", "--name",
-         "plant-{date}-{time}-{n:4}.jpg"},
-        &options, &strError))
-        << strError;
+         "plant-{date}-{time}-{n:4}.jpg"});
+    ASSERT_TRUE(given) << given.Line();
+    options = *given;
     EXPECT_EQ(options.nameTemplate.GetText(), "plant-{date}-{time}-{n:4}.jpg");
     EXPECT_EQ(options.strPort, "COM5");
     EXPECT_EQ(options.nRate, 921600u);
@@ -63,9 +63,9 @@ TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
-        CaptureOptions options;
-        std::string strError;
-        EXPECT_FALSE(ParseCaptureOptions(args, &options, &strError));
+        const OutcomeOf<CaptureOptions> parsed = ParseCaptureOptions(args);
+        EXPECT_FALSE(parsed);
+        const std::string& strError = parsed.Line();
         EXPECT_NE(strError.find(args.front().substr(0, args.front().find('='))), std::string::npos)
             << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos);

@@ -10,6 +10,7 @@
 
 #include "app/settings/linux/QtSettings.h"
 #include "serial/LineRate.h"
+#include "support/OutcomeAssert.h"
 #include "support/TempDir.h"
 #include "ui/PortRates.h"
 
@@ -63,9 +64,8 @@ TEST(QtSettingsTest, AValueWrittenIsOnDiskAtOnceAndReadBackByTheNextRun) {
     {
         CQtSettings settings(strFile);
         EXPECT_EQ(settings.Read("LineRate", "ttyUSB0"), std::nullopt);
-        std::string strError;
-        ASSERT_TRUE(settings.Write("LineRate", "ttyUSB0", "921600", &strError)) << strError;
-        ASSERT_TRUE(settings.Write("LineRate", "rfcomm0", "9600", &strError)) << strError;
+        ASSERT_TRUE(Succeeded(settings.Write("LineRate", "ttyUSB0", "921600")));
+        ASSERT_TRUE(Succeeded(settings.Write("LineRate", "rfcomm0", "9600")));
         EXPECT_TRUE(std::filesystem::exists(dir.Path() / "new folder/Moravik_BT.conf"));
     }
     CQtSettings nextRun(strFile);
@@ -100,8 +100,7 @@ TEST(QtSettingsTest, AFileThatIsNoSettingsFileGivesTheDefaultAndTakesTheNextPick
     CQtSettings settings(QPath(file));
     CPortRates rates(settings, std::nullopt);
     EXPECT_EQ(rates.RateFor("ttyUSB0"), LineRate::DEFAULT);
-    std::string strError;
-    ASSERT_TRUE(rates.Choose("ttyUSB0", 460800, &strError)) << strError;
+    ASSERT_TRUE(Succeeded(rates.Choose("ttyUSB0", 460800)));
     EXPECT_EQ(CQtSettings(QPath(file)).Read("LineRate", "ttyUSB0"), "460800");
 }
 
@@ -110,9 +109,9 @@ TEST(QtSettingsTest, AFileThatCannotBeWrittenSaysWhere) {
     std::ofstream(dir.Path() / "plain file") << "not a folder";
     const QString strFile = QPath(dir.Path() / "plain file/Moravik_BT.conf");
     CQtSettings settings(strFile);
-    std::string strError;
-    EXPECT_FALSE(settings.Write("LineRate", "ttyUSB0", "921600", &strError));
-    EXPECT_NE(strError.find(strFile.toStdString()), std::string::npos) << strError;
+    const Outcome written = settings.Write("LineRate", "ttyUSB0", "921600");
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.strLine.find(strFile.toStdString()), std::string::npos) << written.strLine;
 }
 
 }  // namespace

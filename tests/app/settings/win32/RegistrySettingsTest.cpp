@@ -7,6 +7,7 @@
 
 #include "app/settings/win32/RegistrySettings.h"
 #include "serial/LineRate.h"
+#include "support/OutcomeAssert.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -33,9 +34,8 @@ protected:
 
 TEST_F(RegistrySettingsTest, AValueWrittenIsReadBackInItsOwnGroupAndName) {
     EXPECT_EQ(m_settings.Read("LineRate", "COM5"), std::nullopt);
-    std::string strError;
-    ASSERT_TRUE(m_settings.Write("LineRate", "COM5", "921600", &strError)) << strError;
-    ASSERT_TRUE(m_settings.Write("LineRate", "COM5", "460800", &strError)) << strError;
+    ASSERT_TRUE(Succeeded(m_settings.Write("LineRate", "COM5", "921600")));
+    ASSERT_TRUE(Succeeded(m_settings.Write("LineRate", "COM5", "460800")));
     EXPECT_EQ(m_settings.Read("LineRate", "COM5"), "460800");
     EXPECT_EQ(m_settings.Read("LineRate", "COM6"), std::nullopt);
     EXPECT_EQ(m_settings.Read("Other", "COM5"), std::nullopt);
