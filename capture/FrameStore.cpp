@@ -105,7 +105,7 @@ std::int32_t CFrameStore::TakeNumber() {
     return nNumber;
 }
 
-bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
+void CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     std::optional<std::tm> localTime = std::tm{};
     if (m_nameTemplate.UsesTime()) {
         localTime = m_localTime();
@@ -166,5 +166,4 @@ bool CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     }
     m_nLastNumber = nNumber;
     m_strLastPath = Utf8(path);
-    return true;
 }

@@ -43,13 +43,13 @@ public:
     // finds it missing: a folder of the program's own inside one the user has. Any other
     // folder that is missing stays an error of the save.
     void MakeWhenMissing(std::filesystem::path folder);
-    // Writes length bytes from bytes in one write and closes the file. Returns true; a file
-    // that cannot be created, written or closed raises CFileError with the full path and the
+    // Writes length bytes from bytes in one write and closes the file. A file that cannot be
+    // created, written or closed raises CFileError with the full path and the
     // cause, and for a refused create the system's hint on a line of its own (a clock with no
     // local time names the template instead). A file that was created but not completely
     // written is removed first, so no cut picture is left behind. Every number tried is used
     // up, saved or not.
-    bool SaveFrame(const std::uint8_t* bytes, std::int32_t length);
+    void SaveFrame(const std::uint8_t* bytes, std::int32_t length);
 
     // The name of the default template, Moravik_<n>.jpg.
     static std::string FileName(std::int32_t nNumber);

@@ -15,9 +15,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "capture/ExifOrientation.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
 #include "support/AssemblerRuns.h"
@@ -287,6 +289,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         const std::uint8_t* pFrame = assembler.GetFrameData();
         const std::int32_t nLength = assembler.GetFrameLength();
         CheckFrame(stream, i, pFrame, nLength);
+        // Every frame the line can make meets the orientation reader as the preview hands it
+        // over: a read past its end is the sanitizer's to catch.
+        static_cast<void>(ReadExifOrientation(
+            std::span<const std::uint8_t>(pFrame, static_cast<std::size_t>(nLength))));
         if (bImages) {
             Check(nImage < images.size(), "more frames than images");
             Check(Bytes(pFrame, pFrame + nLength) == images[nImage++],

@@ -37,8 +37,8 @@ TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
     std::vector<Bytes> frames;
     for (std::size_t i = 0; i < 11; ++i) {
         frames.push_back(MakeFrame(10 + i * 1000, static_cast<std::uint8_t>(i)));
-        EXPECT_TRUE(m_store.SaveFrame(frames.back().data(),
-                                      static_cast<std::int32_t>(frames.back().size())));
+        m_store.SaveFrame(frames.back().data(), static_cast<std::int32_t>(frames.back().size()));
+        EXPECT_EQ(m_store.GetLastNumber(), static_cast<std::int32_t>(i));
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(ReadFileBytes(m_dir / ("Moravik_" + std::to_string(i) + ".jpg")), frames[i]) << i;
