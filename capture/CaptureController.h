@@ -114,11 +114,11 @@ public:
     // A fixed stall interval in place of the learned one (CStallRule), for tests.
     void SetStallInterval(std::int32_t nMs) { m_nFixedStallMs = nMs; }
 
+    // A recording goes to the disk, and its length in the title moves on, once a second.
+    static constexpr std::int32_t RECORD_TICK_MS = 1000;
     // The stall interval before the camera's pace is known: at 115200 baud a camera sends about
     // 11 kB a second, and one that is slow to start a picture takes a few hundred milliseconds;
     // two seconds of silence is well past both.
-    // A recording goes to the disk, and its length in the title moves on, once a second.
-    static constexpr std::int32_t RECORD_TICK_MS = 1000;
     static constexpr std::int32_t STALL_INTERVAL_MS =
         static_cast<std::int32_t>(CStallRule::CEILING.count());
     // One request lost on a poor line is common; two in a row mean the camera is not answering.

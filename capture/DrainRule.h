@@ -1,8 +1,9 @@
-// When the front end's thread drains received bytes and when it yields: the one place that
-// answers "why did the window wake now, and why did it stop?". The serial layer's reader decides
-// when bytes are announced (serial/ReceiveAnnouncer.h: an image's end at once, other bytes once
-// per tick, one notification at a time); the controller carries out the rest, and the front
-// ends' threads only post, time and tell whether other work waits (ICaptureThread).
+// When the front end's thread drains received bytes and when it yields: rules 5 and 6 of the
+// wake-up rule, which answers "why did the window wake now, and why did it stop?". Rules 1 to 4,
+// when the serial layer's reader announces bytes (an image's end at once, other bytes once per
+// tick, one notification at a time), are in serial/ReceiveAnnouncer.h; the controller carries
+// out these two, and the front ends' threads only post, time and tell whether other work waits
+// (ICaptureThread).
 #pragma once
 
 #include <chrono>

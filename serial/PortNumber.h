@@ -15,5 +15,5 @@ inline constexpr bool IsValidPortNumber(std::int32_t nPort) {
 // The number after "COM" in a port's name or a port list entry ("COM12" and "COM12 (ttyUSB0)"
 // give 12): the text after its first three characters, read as a signed decimal number with
 // leading blanks skipped, up to the first other character; 0 when it has no digits, clamped to
-// 32 bits. The window reads the selected entry by it, and Windows names its ports by it.
+// 32 bits. Windows names its ports by it, and moravik-capture reads a --port COM<n> by it.
 std::int32_t PortNumberFromEntry(const std::string& strEntry);
