@@ -46,6 +46,7 @@ public:
         }
         return *this;
     }
+    CBytes& U8(std::uint32_t n) { return Little(n, 1); }
     CBytes& U16(std::uint32_t n) { return Little(n, 2); }
     CBytes& U32(std::uint32_t n) { return Little(n, 4); }
     CBytes& U64(std::uint64_t n) { return Little(n, 8); }
@@ -303,14 +304,14 @@ Outcome CAviWriter::StartIndexChunk() {
     CBytes(chunk)
         .FourCc("ix00")
         .U32(U32(IndexChunkBytes() - 8))
-        .U16(2)
-        .U16(0)
+        .U16(2)                   // wLongsPerEntry
+        .U8(0)                    // bIndexSubType
+        .U8(AVI_INDEX_OF_CHUNKS)  // bIndexType: readers skip an index of another type
         .U32(0)
         .FourCc("00dc")
         .U64(nBase)
         .U32(0)
         .Zeros(IX_ENTRY_BYTES * m_layout.nIndexEntries);
-    chunk[3 + 8 + 3] = AVI_INDEX_OF_CHUNKS;  // wLongsPerEntry, bIndexSubType, bIndexType
     if (Outcome put = Put(m_nEnd, chunk); !put) {
         return put;
     }

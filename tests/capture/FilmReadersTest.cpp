@@ -172,6 +172,33 @@ TEST_F(FilmReadersTest, EveryPictureReadsBackAtItsTickAcrossPartsEndedOrCutOff) 
     }
 }
 
+// A seek lands on the picture of its time in every part: ffmpeg reads the parts' own indexes,
+// and falls back to the first part's legacy index, in silence, when they do not say they index
+// chunks, as VLC then refuses to seek at all.
+TEST_F(FilmReadersTest, SeeksLandOnThePictureOfTheirTimeInEveryPart) {
+    const fs::path film = m_dir.Path() / "seek.avi";
+    std::unique_ptr<IRecordFile> pFile = Create(film);
+    ASSERT_TRUE(pFile);
+    CAviWriter writer(*pFile, 60, 1, SMALL);
+    ASSERT_TRUE(writer.Begin(64, 48).bOk);
+    for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+        ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
+    }
+    ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
+    ASSERT_TRUE(pFile->Close().bOk);
+    for (const std::size_t i : {std::size_t{12}, std::size_t{33}, std::size_t{57}}) {
+        SCOPED_TRACE(i);
+        // Half a tick after the picture's own: the seek goes back to it, every picture a key.
+        char szAt[32];
+        std::snprintf(szAt, sizeof szAt, "%.4f", (static_cast<double>(m_ticks[i]) + 0.5) / 60);
+        const ToolRun run =
+            RunTool("ffprobe -v error -select_streams v:0 -read_intervals " + std::string(szAt) +
+                    "%+#1 -show_entries packet=pts -of csv=p=0 " + Quoted(film));
+        EXPECT_EQ(run.nStatus, 0) << run.strOutput;
+        EXPECT_EQ(run.strOutput, std::to_string(m_ticks[i]) + "\n");
+    }
+}
+
 // Wherever a full disk stops the writing (in a picture, in an index chunk or a part begun for
 // it, in the closing index), the film reads whole, with every picture written before.
 TEST_F(FilmReadersTest, AFullDiskLeavesAFilmThatReadsWholeUpToItsLastPicture) {
