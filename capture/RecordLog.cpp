@@ -1,8 +1,8 @@
 #include "capture/RecordLog.h"
 
-#include <cstdio>
 #include <span>
 
+#include "capture/DecimalText.h"
 #include "capture/UtcText.h"
 
 const char* const CRecordLog::HEADER =
@@ -18,10 +18,9 @@ Outcome CRecordLog::Append(const RecordRow& row) {
 }
 
 std::string CRecordLog::FormatRow(const RecordRow& row) {
-    char szTimes[64];
-    std::snprintf(szTimes, sizeof(szTimes), "%.6f,%.6f", row.dShownAt, row.dArrivedAt);
     return std::to_string(row.nPicture) + "," + std::to_string(row.nFile) + "," +
-           std::to_string(row.nTick) + "," + szTimes + "," + UtcText(row.wallClock) + "," +
+           std::to_string(row.nTick) + "," + DecimalText(row.dShownAt, 6) + "," +
+           DecimalText(row.dArrivedAt, 6) + "," + UtcText(row.wallClock) + "," +
            std::to_string(row.nBytes) + "," + std::to_string(row.nWidth) + "," +
            std::to_string(row.nHeight) + "," + std::to_string(row.nCutImages) + "," +
            std::to_string(row.nReconnects) + "\n";

@@ -36,13 +36,18 @@ fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-# Wine shows the Chinese texts through the zh_CN.UTF-8 locale.
+# Wine shows the Chinese texts through the zh_CN.UTF-8 locale; the tables and JSON the programs
+# write are tested under de_DE.UTF-8, whose numbers have a decimal comma.
 ensure_locale() {
     [ "$full" -eq 1 ] || return 0
-    if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-        "${sudo[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-        "${sudo[@]}" locale-gen >/dev/null
-    fi
+    local name missing=0
+    for name in zh_CN de_DE; do
+        if ! locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$"; then
+            "${sudo[@]}" sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+            missing=1
+        fi
+    done
+    [ "$missing" -eq 0 ] || "${sudo[@]}" locale-gen >/dev/null
 }
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/cli/CaptureReport.h"
 
+#include "capture/DecimalText.h"
 #include "capture/UtcText.h"
 
 namespace {
@@ -49,26 +50,24 @@ void CCaptureReport::Saved(std::int32_t nNumber, const std::string& strPath, std
         std::fflush(m_pOut);
         return;
     }
-    char szSeconds[32];
-    std::snprintf(szSeconds, sizeof(szSeconds), "%.3f", dSeconds);
+    const std::string strSeconds = DecimalText(dSeconds, 3);
     Event("saved", ",\"number\":" + std::to_string(nNumber) + ",\"path\":" + JsonString(strPath) +
                        ",\"bytes\":" + std::to_string(nBytes) + ",\"time\":\"" + UtcText(arrived) +
-                       "\",\"seconds\":" + szSeconds);
+                       "\",\"seconds\":" + strSeconds);
 }
 
 // Without JSON, on standard error: standard output lists the pictures alone.
 void CCaptureReport::Recorded(const std::string& strPath, std::uint64_t nPictures,
                               double dSeconds) {
-    char szSeconds[32];
-    std::snprintf(szSeconds, sizeof(szSeconds), "%.3f", dSeconds);
+    const std::string strSeconds = DecimalText(dSeconds, 3);
     if (!m_bJson) {
         ClearProgress();
         std::fprintf(m_pErr, "moravik-capture: recorded %s: %llu pictures, %s s\n", strPath.c_str(),
-                     static_cast<unsigned long long>(nPictures), szSeconds);
+                     static_cast<unsigned long long>(nPictures), strSeconds.c_str());
         return;
     }
     Event("recorded", ",\"path\":" + JsonString(strPath) + ",\"pictures\":" +
-                          std::to_string(nPictures) + ",\"seconds\":" + szSeconds);
+                          std::to_string(nPictures) + ",\"seconds\":" + strSeconds);
 }
 
 void CCaptureReport::LinkLost(const std::string& strPort) {
