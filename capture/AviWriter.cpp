@@ -236,8 +236,11 @@ void CAviWriter::Indexed(std::uint64_t nChunkAt, std::uint32_t nSize, std::uint6
         return;
     }
     const std::uint32_t nOffset = U32(nChunkAt - (m_parts.front().nMoviAt + 8));
-    if (nSize == 0 && !m_legacy.empty() && m_legacy.back().nSize == 0) {
-        m_legacy.back().nCount += nCount;  // the run goes on: empty chunks follow each other
+    // The run goes on while empty chunks follow each other; an index chunk between them starts
+    // another, as the run's entries are found by counting from its first.
+    if (nSize == 0 && !m_legacy.empty() && m_legacy.back().nSize == 0 &&
+        nOffset == m_legacy.back().nOffset + CHUNK_HEADER_BYTES * m_legacy.back().nCount) {
+        m_legacy.back().nCount += nCount;
     } else {
         m_legacy.push_back({nOffset, nSize, nCount});
     }

@@ -172,6 +172,49 @@ TEST_F(FilmReadersTest, EveryPictureReadsBackAtItsTickAcrossPartsEndedOrCutOff) 
     }
 }
 
+// Every entry of the first part's legacy index locates its own chunk, empty ones included, also
+// where an index chunk stands between two empty chunks: strict readers reject an index that
+// points elsewhere.
+TEST_F(FilmReadersTest, EveryLegacyIndexEntryLocatesItsChunk) {
+    const fs::path film = m_dir.Path() / "legacy.avi";
+    std::unique_ptr<IRecordFile> pFile = Create(film);
+    ASSERT_TRUE(pFile);
+    CAviWriter writer(*pFile, 60, 1, SMALL);
+    ASSERT_TRUE(writer.Begin(64, 48).bOk);
+    for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+        ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
+    }
+    ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
+    ASSERT_TRUE(pFile->Close().bOk);
+
+    std::ifstream in(film, std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    const auto Little32 = [&](std::size_t nAt) {
+        std::uint32_t n = 0;
+        for (int i = 3; i >= 0; --i) {
+            n = (n << 8) | static_cast<std::uint8_t>(strBytes[nAt + static_cast<std::size_t>(i)]);
+        }
+        return n;
+    };
+    const std::size_t nMovi = strBytes.find("movi");
+    const std::size_t nIdx1 = strBytes.find("idx1");
+    ASSERT_NE(nMovi, std::string::npos);
+    ASSERT_NE(nIdx1, std::string::npos);
+    const std::size_t nEntries = Little32(nIdx1 + 4) / 16;
+    ASSERT_GT(nEntries, 16u) << "the first part must hold more than one index chunk";
+    std::size_t nEmpty = 0;
+    for (std::size_t i = 0; i < nEntries; ++i) {
+        const std::size_t nEntry = nIdx1 + 8 + 16 * i;
+        const std::size_t nChunk = nMovi + Little32(nEntry + 8);
+        ASSERT_LT(nChunk + 8, strBytes.size()) << "entry " << i;
+        EXPECT_EQ(strBytes.compare(nChunk, 4, "00dc"), 0) << "entry " << i << " points elsewhere";
+        EXPECT_EQ(Little32(nChunk + 4), Little32(nEntry + 12)) << "entry " << i;
+        nEmpty += Little32(nEntry + 12) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(nEmpty, 0u) << "the pace leaves ticks without a picture";
+}
+
 // A seek lands on the picture of its time in every part: ffmpeg reads the parts' own indexes,
 // and falls back to the first part's legacy index, in silence, when they do not say they index
 // chunks, as VLC then refuses to seek at all.
