@@ -1,11 +1,16 @@
 #include "capture/DecimalText.h"
 
 #include <charconv>
+#include <stdexcept>
 
 std::string DecimalText(double dValue, int nDecimals) {
-    char szText[64];
+    // The largest double has 309 digits before the dot: room for it with every precision asked
+    // here, so the conversion cannot run out of room.
+    char szText[512];
     const std::to_chars_result result =
         std::to_chars(szText, szText + sizeof(szText), dValue, std::chars_format::fixed, nDecimals);
-    // 64 characters hold every double below 1e40 with its decimals; larger is no time here.
-    return result.ec == std::errc() ? std::string(szText, result.ptr) : std::string("0");
+    if (result.ec != std::errc()) {
+        throw std::logic_error("DecimalText: " + std::to_string(nDecimals) + " decimals");
+    }
+    return std::string(szText, result.ptr);
 }

@@ -5,5 +5,5 @@
 
 #include <string>
 
-// dValue with exactly nDecimals digits after the dot ("1.500000"). Any thread.
+// dValue with exactly nDecimals digits (0 to 100) after the dot ("1.500000"). Any thread.
 std::string DecimalText(double dValue, int nDecimals);

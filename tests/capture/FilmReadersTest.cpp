@@ -80,9 +80,22 @@ std::vector<Bytes> Extracted(const fs::path& film, const fs::path& folder) {
     return pictures;
 }
 
-std::size_t Count(const fs::path& film, const std::string& strFourCc) {
+std::string ReadBytes(const fs::path& film) {
     std::ifstream in(film, std::ios::binary);
-    const std::string strBytes((std::istreambuf_iterator<char>(in)), {});
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The little-endian 32-bit number at nAt, as RIFF writes its sizes and the indexes their fields.
+std::uint32_t Little32(const std::string& strBytes, std::size_t nAt) {
+    std::uint32_t n = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        n = (n << 8) | static_cast<std::uint8_t>(strBytes[nAt + i]);
+    }
+    return n;
+}
+
+std::size_t Count(const fs::path& film, const std::string& strFourCc) {
+    const std::string strBytes = ReadBytes(film);
     std::size_t nCount = 0;
     for (std::size_t n = strBytes.find(strFourCc); n != std::string::npos;
          n = strBytes.find(strFourCc, n + 1)) {
@@ -94,15 +107,10 @@ std::size_t Count(const fs::path& film, const std::string& strFourCc) {
 // Where the file's RIFF parts end, each by its declared size: the file's size when nothing of a
 // cut picture is left behind them.
 std::uint64_t PartsEnd(const fs::path& film) {
-    std::ifstream in(film, std::ios::binary);
-    const std::string strBytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string strBytes = ReadBytes(film);
     std::uint64_t nAt = 0;
     while (nAt + 8 <= strBytes.size() && strBytes.compare(nAt, 4, "RIFF") == 0) {
-        std::uint64_t nSize = 0;
-        for (int i = 3; i >= 0; --i) {
-            nSize = (nSize << 8) | static_cast<std::uint8_t>(strBytes[nAt + 4 + i]);
-        }
-        nAt += 8 + nSize;
+        nAt += 8 + std::uint64_t{Little32(strBytes, nAt + 4)};
     }
     return nAt;
 }
@@ -125,6 +133,20 @@ protected:
             nTick += 1 + (i * 7) % 11;  // an uneven pace, pictures on neighbouring ticks too
         }
     }
+    // The fixture's pictures at their ticks, in parts of SMALL; ended or cut off after the last.
+    void WriteFilm(const fs::path& film, bool bEnded) {
+        std::unique_ptr<IRecordFile> pFile = Create(film);
+        ASSERT_TRUE(pFile);
+        CAviWriter writer(*pFile, 60, 1, SMALL);
+        ASSERT_TRUE(writer.Begin(64, 48).bOk);
+        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+            ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
+        }
+        if (bEnded) {
+            ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
+        }
+        ASSERT_TRUE(pFile->Close().bOk);
+    }
     std::unique_ptr<IRecordFile> Create(const fs::path& film) {
         std::unique_ptr<IRecordFile> pFile;
         EXPECT_TRUE(CreateRecordFile(film.string(), &pFile).bOk);
@@ -142,17 +164,7 @@ TEST_F(FilmReadersTest, EveryPictureReadsBackAtItsTickAcrossPartsEndedOrCutOff) 
     for (const bool bEnded : {true, false}) {
         SCOPED_TRACE(bEnded ? "ended" : "cut off");
         const fs::path film = m_dir.Path() / (bEnded ? "ended.avi" : "cut.avi");
-        std::unique_ptr<IRecordFile> pFile = Create(film);
-        ASSERT_TRUE(pFile);
-        CAviWriter writer(*pFile, 60, 1, SMALL);
-        ASSERT_TRUE(writer.Begin(64, 48).bOk);
-        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
-            ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
-        }
-        if (bEnded) {
-            ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
-        }
-        ASSERT_TRUE(pFile->Close().bOk);
+        ASSERT_NO_FATAL_FAILURE(WriteFilm(film, bEnded));
         EXPECT_GE(Count(film, "AVIX"), 3u) << "the film must cross parts";
         EXPECT_EQ(Count(film, "idx1"), 1u) << "the first part ends with its legacy index";
 
@@ -177,40 +189,23 @@ TEST_F(FilmReadersTest, EveryPictureReadsBackAtItsTickAcrossPartsEndedOrCutOff) 
 // points elsewhere.
 TEST_F(FilmReadersTest, EveryLegacyIndexEntryLocatesItsChunk) {
     const fs::path film = m_dir.Path() / "legacy.avi";
-    std::unique_ptr<IRecordFile> pFile = Create(film);
-    ASSERT_TRUE(pFile);
-    CAviWriter writer(*pFile, 60, 1, SMALL);
-    ASSERT_TRUE(writer.Begin(64, 48).bOk);
-    for (std::size_t i = 0; i < m_pictures.size(); ++i) {
-        ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
-    }
-    ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
-    ASSERT_TRUE(pFile->Close().bOk);
+    ASSERT_NO_FATAL_FAILURE(WriteFilm(film, true));
 
-    std::ifstream in(film, std::ios::binary);
-    const std::string strBytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    const auto Little32 = [&](std::size_t nAt) {
-        std::uint32_t n = 0;
-        for (int i = 3; i >= 0; --i) {
-            n = (n << 8) | static_cast<std::uint8_t>(strBytes[nAt + static_cast<std::size_t>(i)]);
-        }
-        return n;
-    };
+    const std::string strBytes = ReadBytes(film);
     const std::size_t nMovi = strBytes.find("movi");
     const std::size_t nIdx1 = strBytes.find("idx1");
     ASSERT_NE(nMovi, std::string::npos);
     ASSERT_NE(nIdx1, std::string::npos);
-    const std::size_t nEntries = Little32(nIdx1 + 4) / 16;
+    const std::size_t nEntries = Little32(strBytes, nIdx1 + 4) / 16;
     ASSERT_GT(nEntries, 16u) << "the first part must hold more than one index chunk";
     std::size_t nEmpty = 0;
     for (std::size_t i = 0; i < nEntries; ++i) {
         const std::size_t nEntry = nIdx1 + 8 + 16 * i;
-        const std::size_t nChunk = nMovi + Little32(nEntry + 8);
+        const std::size_t nChunk = nMovi + Little32(strBytes, nEntry + 8);
         ASSERT_LT(nChunk + 8, strBytes.size()) << "entry " << i;
         EXPECT_EQ(strBytes.compare(nChunk, 4, "00dc"), 0) << "entry " << i << " points elsewhere";
-        EXPECT_EQ(Little32(nChunk + 4), Little32(nEntry + 12)) << "entry " << i;
-        nEmpty += Little32(nEntry + 12) == 0 ? 1 : 0;
+        EXPECT_EQ(Little32(strBytes, nChunk + 4), Little32(strBytes, nEntry + 12)) << "entry " << i;
+        nEmpty += Little32(strBytes, nEntry + 12) == 0 ? 1 : 0;
     }
     EXPECT_GT(nEmpty, 0u) << "the pace leaves ticks without a picture";
 }
@@ -220,15 +215,7 @@ TEST_F(FilmReadersTest, EveryLegacyIndexEntryLocatesItsChunk) {
 // chunks, as VLC then refuses to seek at all.
 TEST_F(FilmReadersTest, SeeksLandOnThePictureOfTheirTimeInEveryPart) {
     const fs::path film = m_dir.Path() / "seek.avi";
-    std::unique_ptr<IRecordFile> pFile = Create(film);
-    ASSERT_TRUE(pFile);
-    CAviWriter writer(*pFile, 60, 1, SMALL);
-    ASSERT_TRUE(writer.Begin(64, 48).bOk);
-    for (std::size_t i = 0; i < m_pictures.size(); ++i) {
-        ASSERT_TRUE(writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) << i;
-    }
-    ASSERT_TRUE(writer.Finish(m_ticks.back() + 30).bOk);
-    ASSERT_TRUE(pFile->Close().bOk);
+    ASSERT_NO_FATAL_FAILURE(WriteFilm(film, true));
     for (const std::size_t i : {std::size_t{12}, std::size_t{33}, std::size_t{57}}) {
         SCOPED_TRACE(i);
         // Half a tick after the picture's own: the seek goes back to it, every picture a key.
