@@ -89,7 +89,10 @@ void BM_FilmHour(benchmark::State& state) {
         const CTempDir dir("film_hour");
         CVideoRecorder recorder(CreateRecordFile);
         recorder.SetFile(dir.Path() / "hour.avi");
-        recorder.Start(dir.Path());
+        if (const Outcome started = recorder.Start(dir.Path()); !started) {
+            state.SkipWithError(started.strLine.c_str());
+            return;
+        }
         const Clock::time_point start{};
         const auto hour = std::chrono::hours(1);
         std::uint64_t nPictures = 0;
@@ -102,10 +105,16 @@ void BM_FilmHour(benchmark::State& state) {
             CVideoRecorder::Picture picture;
             picture.jpeg = jpeg;
             picture.arrival = start + at;
-            recorder.Add(picture);
+            if (const Outcome added = recorder.Add(picture); !added) {
+                state.SkipWithError(added.strLine.c_str());
+                return;
+            }
             ++nPictures;
         }
-        recorder.Stop(start + hour);
+        if (const Outcome stopped = recorder.Stop(start + hour); !stopped) {
+            state.SkipWithError(stopped.strLine.c_str());
+            return;
+        }
         // Every packet is counted, so the whole index and both parts are read.
         const std::string strCommand =
             "ffprobe -v error -count_packets -select_streams v:0 -show_entries "

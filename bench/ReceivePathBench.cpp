@@ -21,6 +21,7 @@
 #include "capture/FrameStore.h"
 #include "capture/ICaptureThread.h"
 #include "capture/ICaptureView.h"
+#include "capture/PreviewSink.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "support/TempDir.h"
@@ -59,10 +60,11 @@ public:
     bool IsOtherWorkWaiting() override { return false; }
     // After TakePost: hands the controller what woke the thread.
     void Serve(CCaptureController& controller) {
-        if (std::exchange(m_bDrainDue, false)) {
-            controller.OnTimer(ECaptureTimer::Drain);
-        } else {
-            controller.OnPortReceive();
+        const Outcome served = std::exchange(m_bDrainDue, false)
+                                   ? controller.OnTimer(ECaptureTimer::Drain)
+                                   : controller.OnPortReceive();
+        if (!served) {
+            throw std::runtime_error(served.strLine);
         }
     }
     bool ShowJpeg(const std::uint8_t* /*pData*/, std::int32_t /*nLength*/) override {
@@ -103,9 +105,10 @@ public:
         if (!m_pList->Scan()) {
             throw std::runtime_error("scan failed");
         }
-        m_pController =
-            std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList), m_store);
+        m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
         m_pController->SetFrontEnd(&m_window, &m_window);
+        m_pController->AddSink(m_preview);
+        m_pController->AddSink(m_store);
         if (!m_pController->Open(1)) {
             throw std::runtime_error("open failed");
         }
@@ -131,6 +134,7 @@ private:
     CPtyLine m_line{ESlave::Kept};
     std::unique_ptr<CSerialPortList> m_pList;
     CBenchWindow m_window;
+    CPreviewSink m_preview{m_window};
     std::unique_ptr<CCaptureController> m_pController;
 };
 

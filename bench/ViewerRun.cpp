@@ -13,6 +13,8 @@
 #include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "res/Strings.h"
 #include "serial/CnComm.h"
@@ -113,12 +115,16 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
     CFrameStore store(m_work.Path());
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(*m_pList), store);
-    controller.SetRecorder(&recorder, ERecordScope::Video);
+    CRecordingSink recording(recorder, ERecordScope::Video, store);
+    CCaptureController controller(std::make_unique<CnComm>(*m_pList));
     if (m_nFixedStallMs > 0) {
         controller.SetStallInterval(m_nFixedStallMs);
     }
     CTimingDialogHost host(onShown);
+    CPreviewSink preview(host);
+    controller.AddSink(preview);
+    controller.AddSink(store);
+    controller.AddSink(recording);
     // Rates picked here are kept in the run's root, never in the user's settings.
     CQtSettings settings(QString::fromStdString(m_root.Path() + "/Moravik_BT.conf"));
     CPortRates rates(settings, std::nullopt);
@@ -128,7 +134,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     if (const Outcome kept = record.Choose(m_bRecord); !kept) {
         throw std::runtime_error(kept.strLine);
     }
-    CMoravik_BTDlg dialog(host, controller, *m_pList, rates, pictures, record);
+    CMoravik_BTDlg dialog(host, controller, recording, *m_pList, rates, pictures, record);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {
@@ -143,7 +149,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     if (!strError.empty()) {
         throw std::runtime_error(strError);
     }
-    if (dialog.GetController().IsOpen()) {
+    if (controller.IsOpen()) {
         throw std::runtime_error("the window ended with the port still open");
     }
     return host.Shown();

@@ -7,61 +7,38 @@
 #include <utility>
 
 #include "capture/CameraProtocol.h"
-#include "capture/ICaptureEvents.h"
 #include "capture/ICaptureView.h"
 #include "capture/JpegMarkers.h"
-#include "capture/PortError.h"
-#include "capture/VideoRecorder.h"
 #include "serial/ISerialPort.h"
 
 namespace {
 constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
+
+// Several things can fail in one event (a picture, then the recording): the user reads each,
+// the first first.
+void Tell(Outcome& told, Outcome more) {
+    if (more) {
+        return;
+    }
+    if (told) {
+        told = std::move(more);
+    } else {
+        told.strLine += "\n" + more.strLine;
+    }
+}
 }  // namespace
 
 // The end of an image is what the window must act on at once (show, save, ask for the next);
 // the bytes before it may come to the window in batches.
-CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort, CFrameStore& store)
-    : m_pPort(std::move(pPort)), m_store(store) {
+CCaptureController::CCaptureController(std::unique_ptr<ISerialPort> pPort)
+    : m_pPort(std::move(pPort)) {
     m_pPort->SetUrgentPair(JPEG_MARKER, JPEG_EOI);
 }
 
-// A recording still under way is the recorder's to end.
+// A recording still under way is its sink's to end.
 CCaptureController::~CCaptureController() {
     if (m_pPort->IsOpen()) {
         m_pPort->Close();
-    }
-}
-
-void CCaptureController::SetRecorder(CVideoRecorder* pRecorder, ERecordScope scope) {
-    m_pRecorder = pRecorder;
-    m_recordScope = scope;
-}
-
-void CCaptureController::SetRecording(bool bOn) {
-    m_bRecord = bOn;
-    m_bRecordHalted = false;
-    if (!bOn) {
-        StopRecording();
-    }
-}
-
-void CCaptureController::StartRecording() {
-    m_bRecord = true;
-    m_bRecordHalted = false;
-    BeginRecording();
-}
-
-void CCaptureController::BeginRecording() {
-    if (m_pRecorder != nullptr && !m_pRecorder->IsRecording()) {
-        m_pRecorder->Start(m_store.GetFolder());
-        StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
-    }
-}
-
-void CCaptureController::StopRecording() {
-    StopTimer(ECaptureTimer::Record);
-    if (m_pRecorder != nullptr && m_pRecorder->IsRecording()) {
-        m_pRecorder->Stop(Now());
     }
 }
 
@@ -69,6 +46,14 @@ void CCaptureController::SetFrontEnd(ICaptureThread* pThread, ICaptureView* pVie
     m_pThread = pThread;
     m_pView = pView;
     m_pPort->SetNotify(pThread);
+    for (IPictureSink* pSink : m_sinks) {
+        pSink->SetThread(pThread);
+    }
+}
+
+void CCaptureController::AddSink(IPictureSink& sink) {
+    m_sinks.push_back(&sink);
+    sink.SetThread(m_pThread);
 }
 
 void CCaptureController::StartTimer(ECaptureTimer timer, std::int32_t nMs) {
@@ -147,11 +132,13 @@ bool CCaptureController::IsOpening() const {
     return m_pPort->IsOpening();
 }
 
-void CCaptureController::Close() {
+Outcome CCaptureController::Close() {
     ClosePort();
-    if (m_recordScope == ERecordScope::Video) {
-        StopRecording();
+    Outcome closed;
+    for (IPictureSink* pSink : m_sinks) {
+        Tell(closed, pSink->OnClosed());
     }
+    return closed;
 }
 
 void CCaptureController::ClosePort() {
@@ -176,8 +163,8 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
     status.nDamagedImages = m_nDamagedImages;
-    if (m_pRecorder != nullptr) {
-        status.recording = m_pRecorder->GetLength(Now());
+    for (const IPictureSink* pSink : m_sinks) {
+        pSink->Describe(status);
     }
     return status;
 }
@@ -197,11 +184,8 @@ void CCaptureController::RequestSnapshot() {
 }
 
 // While the link is lost the choice is kept for its return.
-void CCaptureController::SetVideo(bool bOn) {
+Outcome CCaptureController::SetVideo(bool bOn) {
     const bool bWasVideo = std::exchange(m_bVideo, bOn);
-    if (bOn && !bWasVideo) {
-        m_bRecordHalted = false;
-    }
     m_nUnansweredRequests = 0;
     m_bSnapshotWaiting = false;
     m_bSnapshotUnanswered = false;
@@ -211,44 +195,54 @@ void CCaptureController::SetVideo(bool bOn) {
         WatchForStall();
     } else if (!bOn) {
         StopTimer(ECaptureTimer::Stall);
-        if (m_recordScope == ERecordScope::Video) {
-            StopRecording();
+    }
+    Outcome told;
+    if (bOn != bWasVideo) {
+        for (IPictureSink* pSink : m_sinks) {
+            Tell(told, pSink->OnVideo(bOn));
         }
     }
+    return told;
 }
 
 // A drain that waits on its timer takes every byte queued by then.
-void CCaptureController::OnPortReceive() {
-    if (!m_bDrainDeferred) {
-        Drain();
-    }
+Outcome CCaptureController::OnPortReceive() {
+    return m_bDrainDeferred ? Outcome::Ok() : Drain();
 }
 
-void CCaptureController::OnTimer(ECaptureTimer timer) {
+Outcome CCaptureController::OnTimer(ECaptureTimer timer) {
     switch (timer) {
         case ECaptureTimer::Stall:
-            return OnStallTimer();
+            OnStallTimer();
+            break;
         case ECaptureTimer::Reconnect:
-            return OnReconnectTimer();
+            OnReconnectTimer();
+            break;
         case ECaptureTimer::Drain:
             m_bDrainDeferred = false;
             return Drain();
         case ECaptureTimer::Progress:
-            return ShowProgress();
-        case ECaptureTimer::Record:
-            return OnRecordTimer();
+            ShowProgress();
+            break;
+        case ECaptureTimer::Record: {
+            Outcome told;
+            for (IPictureSink* pSink : m_sinks) {
+                Tell(told, pSink->OnTick());
+            }
+            return told;
+        }
     }
+    return Outcome::Ok();
 }
 
 // Bytes that arrive while the drain runs, and bytes left when its time is up, wait for the next
 // drain, behind the thread's other events. Any byte counts as the camera answering, so it
 // restarts the stall timer. The bar takes the last position over even when a picture that
 // cannot be saved ends the drain early.
-void CCaptureController::Drain() {
+Outcome CCaptureController::Drain() {
     std::size_t nLeft = m_pPort->BeginDrain();
     if (nLeft == 0) {
-        ReportReaderFailure();
-        return;
+        return ReportReaderFailure();
     }
     m_reconnectPlan.Reset();
     m_nUnansweredRequests = 0;
@@ -261,71 +255,62 @@ void CCaptureController::Drain() {
     const auto deadline = start + CDrainRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
     std::size_t nSinceClock = 0;
-    try {
-        while (nLeft > 0) {
-            const std::span<const std::uint8_t> run = m_pPort->PeekReceived();
-            if (run.empty()) {
+    bool bHeld = false;
+    while (nLeft > 0) {
+        const std::span<const std::uint8_t> run = m_pPort->PeekReceived();
+        if (run.empty()) {
+            break;
+        }
+        // The clock is read rarely enough to cost nothing per byte: after every image, and
+        // after every CLOCK_EVERY_BYTES.
+        const std::size_t nOffered = std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
+        m_assembler.SetLineError(m_pPort->IsReceivedDamaged());
+        const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
+        // Before the completion, which may end the drain: the bytes after it stay queued.
+        m_pPort->ConsumeReceived(result.nTaken);
+        nLeft -= result.nTaken;
+        nSinceClock += result.nTaken;
+        if (result.bProgress) {
+            ProgressChanged(result.nProgressPos);
+        }
+        if (result.bFrameStarted) {
+            m_stallRule.ImageStarted();
+        }
+        if (result.bFrameComplete) {
+            m_stallRule.ImageEnded();
+            bHeld = !CompleteFrame();
+            if (bHeld) {
                 break;
             }
-            // The clock is read rarely enough to cost nothing per byte: after every image, and
-            // after every CLOCK_EVERY_BYTES.
-            const std::size_t nOffered =
-                std::min({run.size(), nLeft, CLOCK_EVERY_BYTES - nSinceClock});
-            m_assembler.SetLineError(m_pPort->IsReceivedDamaged());
-            const PushRunResult result = m_assembler.PushBytes(run.data(), nOffered);
-            // Before the completion, which may raise: the bytes after it stay queued.
-            m_pPort->ConsumeReceived(result.nTaken);
-            nLeft -= result.nTaken;
-            nSinceClock += result.nTaken;
-            if (result.bProgress) {
-                ProgressChanged(result.nProgressPos);
-            }
-            if (result.bFrameStarted) {
-                m_stallRule.ImageStarted();
-            }
-            if (result.bFrameComplete) {
-                m_stallRule.ImageEnded();
-                CompleteFrame();
-            }
-            if (result.bFrameDamaged) {
-                m_stallRule.ImageEnded();
-                AskForNext();
-            }
-            if (result.bFrameComplete || nSinceClock == CLOCK_EVERY_BYTES) {
-                nSinceClock = 0;
-                if (Now() >= deadline) {
-                    break;
-                }
+        }
+        if (result.bFrameDamaged) {
+            m_stallRule.ImageEnded();
+            AskForNext();
+        }
+        if (result.bFrameComplete || nSinceClock == CLOCK_EVERY_BYTES) {
+            nSinceClock = 0;
+            if (Now() >= deadline) {
+                break;
             }
         }
-    } catch (...) {
-        m_nDamagedImages += m_assembler.TakeDamagedImages();
-        if (std::exchange(m_bProgressAfterDrain, false)) {
-            ShowProgress();
-        }
-        throw;
     }
     m_nDamagedImages += m_assembler.TakeDamagedImages();
     if (std::exchange(m_bProgressAfterDrain, false)) {
         ShowProgress();
     }
-    WatchForStall();  // after the bytes: whether an image is under way decides how long
-    ArrangeNextDrain();
-    RaiseRecordError();
-}
-
-void CCaptureController::RaiseRecordError() {
-    if (m_recordError) {
-        const CFileError error = std::move(*m_recordError);
-        m_recordError.reset();
-        throw error;
+    Outcome told = std::exchange(m_sinkFailure, Outcome::Ok());
+    if (bHeld) {
+        return told;
     }
+    WatchForStall();  // after the bytes: whether an image is under way decides how long
+    Tell(told, ArrangeNextDrain());
+    return told;
 }
 
 // A notification the reader posted meanwhile is queued already: it brings the next drain, unless
 // input or painting waits, which the Drain timer lets go first. Bytes left without one always
 // wait on the Drain timer, and the reader posts nothing for them until it ticks.
-void CCaptureController::ArrangeNextDrain() {
+Outcome CCaptureController::ArrangeNextDrain() {
     const bool bAnnounced = m_pPort->IsNotifyPosted();
     const bool bLeftUnannounced = !bAnnounced && m_pPort->GetQueuedCount() > 0;
     const bool bOtherWork = bAnnounced && m_pThread != nullptr && m_pThread->IsOtherWorkWaiting();
@@ -336,11 +321,9 @@ void CCaptureController::ArrangeNextDrain() {
         }
         m_bDrainDeferred = true;
         m_pThread->StartTimer(ECaptureTimer::Drain, std::chrono::milliseconds(0));
-        return;
+        return Outcome::Ok();
     }
-    if (m_pPort->GetQueuedCount() == 0) {
-        ReportReaderFailure();
-    }
+    return m_pPort->GetQueuedCount() == 0 ? ReportReaderFailure() : Outcome::Ok();
 }
 
 // The drain reports the last position of every run it hands the assembler, and every change a
@@ -393,26 +376,38 @@ void CCaptureController::OnReconnectTimer() {
     m_pPort->BeginOpen(m_nPort);
 }
 
-// Show, then save, then ask for the next image. A file error from the store propagates from
-// here, so the request of video mode is not sent for a frame that was not saved, and the stall
-// timer does not send it either.
-void CCaptureController::CompleteFrame() {
+// A picture the store could not save holds video: no request goes out for it, from here or
+// from the stall timer. A sink that asks video to stop is answered once every sink has had the
+// picture.
+bool CCaptureController::CompleteFrame() {
     const std::uint8_t* pData = m_assembler.GetFrameData();
     const std::int32_t nLength = m_assembler.GetFrameLength();
-    m_meter.AddImage(Now());
-    m_preview.ShowFrame(m_pView, pData, nLength);
-    try {
-        m_store.SaveFrame(pData, nLength);
-    } catch (...) {
-        m_bVideoHalted = true;
-        StopTimer(ECaptureTimer::Stall);
-        throw;
+    CompletedPicture picture;
+    picture.pBytes = std::make_shared<const std::vector<std::uint8_t>>(pData, pData + nLength);
+    picture.arrival = Now();
+    picture.wallClock = std::chrono::system_clock::now();
+    picture.bVideo = m_bVideo;
+    picture.nCutImages = m_assembler.TakeLostImages();
+    picture.nReconnects = std::exchange(m_nReconnects, 0);
+    m_meter.AddImage(picture.arrival);
+    EVideoAsk ask = EVideoAsk::GoOn;
+    for (IPictureSink* pSink : m_sinks) {
+        SinkReply reply = pSink->Take(picture);
+        Tell(m_sinkFailure, std::move(reply.outcome));
+        if (reply.video == EVideoAsk::Hold) {
+            m_bVideoHalted = true;
+            StopTimer(ECaptureTimer::Stall);
+            return false;
+        }
+        if (reply.video == EVideoAsk::Stop) {
+            ask = EVideoAsk::Stop;
+        }
     }
-    RecordFrame(pData, nLength);
-    if (m_pEvents != nullptr) {
-        m_pEvents->OnImageSaved(m_store.GetLastNumber(), m_store.GetLastPath(), nLength);
+    if (ask == EVideoAsk::Stop) {
+        Tell(m_sinkFailure, SetVideo(false));
     }
     AskForNext();
+    return true;
 }
 
 // The camera has sent its image, whole or damaged: video asks for the next at once.
@@ -420,44 +415,6 @@ void CCaptureController::AskForNext() {
     if (m_bVideo) {
         SendCapture();
         WatchForStall();
-    }
-}
-
-void CCaptureController::RecordFrame(const std::uint8_t* pData, std::int32_t nLength) {
-    const bool bInScope = m_recordScope == ERecordScope::Every || m_bVideo;
-    if (m_pRecorder == nullptr || !m_bRecord || m_bRecordHalted || !bInScope) {
-        return;
-    }
-    CVideoRecorder::Picture picture;
-    picture.jpeg = {pData, static_cast<std::size_t>(nLength)};
-    picture.arrival = Now();
-    picture.wallClock = std::chrono::system_clock::now();
-    picture.nFile = m_store.GetLastNumber();
-    picture.nCutImages = m_assembler.TakeLostImages();
-    picture.nReconnects = std::exchange(m_nReconnects, 0);
-    try {
-        BeginRecording();
-        m_pRecorder->Add(picture);
-    } catch (const CFileError& e) {
-        m_bRecordHalted = true;
-        StopTimer(ECaptureTimer::Record);
-        m_recordError = e;
-    }
-}
-
-// Each second of a recording: what came since goes to the disk, and the window shows the new
-// length.
-void CCaptureController::OnRecordTimer() {
-    if (m_pRecorder == nullptr || !m_pRecorder->IsRecording()) {
-        return;
-    }
-    StartTimer(ECaptureTimer::Record, RECORD_TICK_MS);
-    try {
-        m_pRecorder->Sync();
-    } catch (const CFileError&) {
-        m_bRecordHalted = true;
-        StopTimer(ECaptureTimer::Record);
-        throw;
     }
 }
 
@@ -493,27 +450,22 @@ void CCaptureController::WatchForStall() {
 
 // The port looks open but receives nothing more. With reconnecting turned off, closing it and
 // saying why shows the user where things stand.
-void CCaptureController::ReportReaderFailure() {
+Outcome CCaptureController::ReportReaderFailure() {
     const Outcome stopped = m_pPort->TakeReaderFailure();
     if (stopped) {
-        return;
+        return stopped;
     }
     if (m_bReconnect) {
         LoseLink();
-        return;
+        return Outcome::Ok();
     }
     m_assembler.DropFrame();
-    ClosePort();
     // The port's loss is what the user must hear first; a recording that then failed to end
     // is told in the same box.
-    try {
-        if (m_recordScope == ERecordScope::Video) {
-            StopRecording();
-        }
-    } catch (const CFileError& e) {
-        throw CPortError(stopped.strLine + "\n" + e.what());
-    }
-    throw CPortError(stopped.strLine);
+    Outcome told = Outcome::Failed(
+        "The COM port stopped receiving and was closed: " + stopped.strLine, stopped.nSystemCode);
+    Tell(told, Close());
+    return told;
 }
 
 // Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "capture/FileError.h"
+#include "capture/FileFailure.h"
 #include "capture/NumberedNames.h"
 #include "capture/Utf8Path.h"
 #include "serial/NewFile.h"
@@ -22,26 +22,22 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-[[noreturn]] void RaiseFileError(const std::filesystem::path& path, const std::string& strCause) {
-    throw CFileError(Utf8(path), strCause);
-}
-
 // A file or folder the system would not make: what to do about it may be the system's to say.
-[[noreturn]] void RaiseRefused(const std::filesystem::path& path, int nErrno) {
-    throw CFileError::Refused(Utf8(path), std::strerror(nErrno),
-                              RefusedCreateHint(Utf8(path), nErrno));
+Outcome Refused(const std::filesystem::path& path, int nErrno) {
+    return FileFailure::ImageRefused(Utf8(path), std::strerror(nErrno),
+                                     RefusedCreateHint(Utf8(path), nErrno), nErrno);
 }
 
 // A file that stopped short would look like a picture to anyone browsing the folder; it goes,
 // and if it cannot, the user is told that as well.
-[[noreturn]] void RemoveAndRaise(const std::filesystem::path& path, int nErrno) {
+Outcome RemoveAfter(const std::filesystem::path& path, int nErrno) {
     std::string strCause = std::strerror(nErrno);
     std::error_code ec;
     if (!std::filesystem::remove(path, ec)) {
         strCause += "; the partial file could not be removed: ";
         strCause += ec ? ec.message() : std::strerror(ENOENT);
     }
-    RaiseFileError(path, strCause);
+    return FileFailure::Image(Utf8(path), strCause, nErrno);
 }
 
 }  // namespace
@@ -75,17 +71,18 @@ void CFrameStore::MakeWhenMissing(std::filesystem::path folder) {
 
 // Only the last part: a parent that has gone (an unplugged drive, a Pictures folder that moved)
 // is reported with the path rather than made again where nobody looks.
-void CFrameStore::MakeFolderIfItsOurs() {
+Outcome CFrameStore::MakeFolderIfItsOurs() {
     if (m_bFolderLookedAt || m_folder != m_ownFolder) {
-        return;
+        return Outcome::Ok();
     }
     std::error_code ec;
     std::filesystem::create_directory(m_folder, ec);
     if (ec) {
         const std::error_condition cause = ec.default_error_condition();
-        RaiseRefused(m_folder, cause.category() == std::generic_category() ? cause.value() : EIO);
+        return Refused(m_folder, cause.category() == std::generic_category() ? cause.value() : EIO);
     }
     m_bFolderLookedAt = true;
+    return Outcome::Ok();
 }
 
 std::string CFrameStore::FileName(std::int32_t nNumber) {
@@ -105,13 +102,23 @@ std::int32_t CFrameStore::TakeNumber() {
     return nNumber;
 }
 
-void CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
+SinkReply CFrameStore::Take(CompletedPicture& picture) {
+    const std::vector<std::uint8_t>& bytes = *picture.pBytes;
+    Outcome saved = SaveFrame(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    if (!saved) {
+        return {std::move(saved), EVideoAsk::Hold};
+    }
+    picture.saved = CompletedPicture::Saved{m_nLastNumber, m_strLastPath};
+    return {};
+}
+
+Outcome CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
     std::optional<std::tm> localTime = std::tm{};
     if (m_nameTemplate.UsesTime()) {
         localTime = m_localTime();
         if (!localTime) {
-            RaiseFileError(m_folder / Utf8Path(m_nameTemplate.GetText()),
-                           "the system's clock gives no local time");
+            return FileFailure::Image(Utf8(m_folder / Utf8Path(m_nameTemplate.GetText())),
+                                      "the system's clock gives no local time", 0);
         }
     }
     if (m_nameTemplate.HasNumber()) {
@@ -127,7 +134,9 @@ void CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
         m_strLastBaseName = std::move(strBaseName);
         m_nNextNumber = 0;
     }
-    MakeFolderIfItsOurs();
+    if (Outcome made = MakeFolderIfItsOurs(); !made) {
+        return made;
+    }
     std::int32_t nNumber = 0;
     std::filesystem::path path;
     FilePtr pFile;
@@ -143,7 +152,7 @@ void CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
             break;
         }
         if (created.nSystemCode != EEXIST) {
-            RaiseRefused(path, created.nSystemCode);
+            return Refused(path, created.nSystemCode);
         }
     }
     // Unbuffered, so the frame goes to the system in one write straight from the frame buffer.
@@ -157,13 +166,14 @@ void CFrameStore::SaveFrame(const std::uint8_t* bytes, std::int32_t length) {
             // A short write without an errno is a full disk.
             const int nError = errno != 0 ? errno : ENOSPC;
             pFile.reset();
-            RemoveAndRaise(path, nError);
+            return RemoveAfter(path, nError);
         }
     }
     errno = 0;
     if (std::fclose(pFile.release()) != 0) {
-        RemoveAndRaise(path, errno != 0 ? errno : EIO);
+        return RemoveAfter(path, errno != 0 ? errno : EIO);
     }
     m_nLastNumber = nNumber;
     m_strLastPath = Utf8(path);
+    return Outcome::Ok();
 }

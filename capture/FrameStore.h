@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture/FileNameTemplate.h"
+#include "capture/IPictureSink.h"
 
 // Writes each frame unchanged into a file named by its template, "Moravik_<n>.jpg" unless told
 // otherwise, in the folder it is given. Before the first save of a run the store looks once at
@@ -20,8 +21,11 @@
 // A template without {n} numbers only a name that is taken: each save tries the name without a
 // number first (unless it is the name of the save before), then -1, -2, ... on from there.
 //
+// As a sink it saves every picture it is handed, and names the file in the picture for the
+// sinks after it; a picture it cannot save holds video until the user resumes it.
+//
 // Window thread only.
-class CFrameStore {
+class CFrameStore : public IPictureSink {
 public:
     // The local time a picture is named with, read once a save and only by a template that
     // shows it; nothing when the system cannot tell it.
@@ -44,12 +48,13 @@ public:
     // folder that is missing stays an error of the save.
     void MakeWhenMissing(std::filesystem::path folder);
     // Writes length bytes from bytes in one write and closes the file. A file that cannot be
-    // created, written or closed raises CFileError with the full path and the
-    // cause, and for a refused create the system's hint on a line of its own (a clock with no
-    // local time names the template instead). A file that was created but not completely
-    // written is removed first, so no cut picture is left behind. Every number tried is used
-    // up, saved or not.
-    void SaveFrame(const std::uint8_t* bytes, std::int32_t length);
+    // created, written or closed fails with the full path and the cause, and for a refused create
+    // the system's hint on a line of its own (a clock with no local time names the template
+    // instead). A file that was created but not completely written is removed first, so no cut
+    // picture is left behind. Every number tried is used up, saved or not.
+    Outcome SaveFrame(const std::uint8_t* bytes, std::int32_t length);
+
+    SinkReply Take(CompletedPicture& picture) override;
 
     // The name of the default template, Moravik_<n>.jpg.
     static std::string FileName(std::int32_t nNumber);
@@ -63,9 +68,8 @@ private:
     // Moves m_nNextNumber past every name of the template in the folder. A folder that
     // cannot be listed leaves it at 0: creating the file reports any real problem.
     void CountOnFromSavedImages();
-    // Makes m_folder when it is the one to make and is missing; raises CFileError when it
-    // cannot.
-    void MakeFolderIfItsOurs();
+    // Makes m_folder when it is the one to make and is missing.
+    Outcome MakeFolderIfItsOurs();
     std::int32_t TakeNumber();
 
     std::filesystem::path m_folder;

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "capture/FileError.h"
+#include "capture/FileFailure.h"
 #include "capture/FileNameTemplate.h"
 #include "capture/JpegSize.h"
 #include "capture/NumberedNames.h"
@@ -36,16 +36,13 @@ CVideoRecorder::CVideoRecorder(CreateFile createFile, AviLayout layout)
 // run that had no such place, where nobody is left to hear of a failure.
 CVideoRecorder::~CVideoRecorder() {
     if (IsRecording()) {
-        try {
-            Stop(Clock::now());
-        } catch (const CFileError&) {
-        }
+        static_cast<void>(Stop(Clock::now()));
     }
 }
 
-void CVideoRecorder::Start(const std::filesystem::path& folder) {
+Outcome CVideoRecorder::Start(const std::filesystem::path& folder) {
     if (IsRecording()) {
-        return;
+        return Outcome::Ok();
     }
     if (m_dPlaybackRate > 0) {
         m_nRate = static_cast<std::uint32_t>(std::lround(m_dPlaybackRate * RATE_SCALE));
@@ -54,7 +51,9 @@ void CVideoRecorder::Start(const std::filesystem::path& folder) {
         m_nRate = TICKS_PER_SECOND;
         m_nScale = 1;
     }
-    CreateFiles(folder);
+    if (Outcome created = CreateFiles(folder); !created) {
+        return created;
+    }
     m_pWriter = std::make_unique<CAviWriter>(*m_pFilm, m_nRate, m_nScale, m_layout);
     m_pLog = std::make_unique<CRecordLog>(*m_pTable);
     m_start.reset();
@@ -62,16 +61,17 @@ void CVideoRecorder::Start(const std::filesystem::path& folder) {
     m_bSized = false;
     m_bDirty = false;
     if (Outcome written = m_pLog->WriteHeader(); !written) {
-        Fail(written);
+        return Fail(written);
     }
+    return Outcome::Ok();
 }
 
-void CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
+Outcome CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
     if (!m_file.empty()) {
         if (const Outcome created = TryCreate(m_file, TableBeside(m_file)); !created) {
-            throw CFileError::CannotRecord(m_strPath, CauseOf(created));
+            return FileFailure::CannotRecord(m_strPath, CauseOf(created), created.nSystemCode);
         }
-        return;
+        return Outcome::Ok();
     }
     const OutcomeOf<CFileNameTemplate> names = CFileNameTemplate::Parse("Moravik_{n}.avi");
     // A name that is taken (a film, or a table left without its film) passes its number over.
@@ -80,10 +80,10 @@ void CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
         const std::filesystem::path film = folder / Utf8Path(names->Format(nNumber, {}));
         const Outcome created = TryCreate(film, TableBeside(film));
         if (created) {
-            return;
+            return created;
         }
         if (created.nSystemCode != EEXIST) {
-            throw CFileError::CannotRecord(m_strPath, CauseOf(created));
+            return FileFailure::CannotRecord(m_strPath, CauseOf(created), created.nSystemCode);
         }
         nNumber = NumberAfter(nNumber);
     }
@@ -100,32 +100,34 @@ Outcome CVideoRecorder::TryCreate(const std::filesystem::path& film,
     if (created) {
         return created;
     }
-    // The empty film goes: the table's failure is what the user is told, and a film that will
-    // not close is removed all the same.
+    // The empty film goes: the table's failure is what the user is told first, and a film that
+    // will not close is removed all the same, its failure told after.
     m_strPath = Utf8(table);
-    static_cast<void>(m_pFilm->Close());
+    if (const Outcome closed = m_pFilm->Close(); !closed) {
+        created.strLine += "; closing the empty film " + Utf8(film) + " failed: " + CauseOf(closed);
+    }
     m_pFilm.reset();
     std::error_code ec;
     std::filesystem::remove(film, ec);
     return created;
 }
 
-void CVideoRecorder::Add(const Picture& picture) {
+Outcome CVideoRecorder::Add(const Picture& picture) {
     if (!IsRecording()) {
-        return;
+        return Outcome::Ok();
     }
     const std::optional<PictureSize> size = ReadJpegSize(picture.jpeg);
     if (!m_bBegun) {
         m_start = picture.arrival;
         const PictureSize first = size.value_or(PictureSize{});
         if (Outcome begun = m_pWriter->Begin(first.nWidth, first.nHeight); !begun) {
-            Fail(begun);
+            return Fail(begun);
         }
         m_bBegun = true;
         m_bSized = size.has_value();
     } else if (!m_bSized && size) {
         if (Outcome sized = m_pWriter->SetSize(size->nWidth, size->nHeight); !sized) {
-            Fail(sized);
+            return Fail(sized);
         }
         m_bSized = true;
     }
@@ -133,7 +135,7 @@ void CVideoRecorder::Add(const Picture& picture) {
                                     ? m_pWriter->GetTicks()
                                     : std::max(TickOf(picture.arrival), m_pWriter->GetTicks());
     if (Outcome added = m_pWriter->AddPicture(picture.jpeg, nTick); !added) {
-        Fail(added);
+        return Fail(added);
     }
     RecordRow row;
     row.nPicture = m_pWriter->GetPictures() - 1;
@@ -148,47 +150,52 @@ void CVideoRecorder::Add(const Picture& picture) {
     row.nCutImages = picture.nCutImages;
     row.nReconnects = picture.nReconnects;
     if (Outcome logged = m_pLog->Append(row); !logged) {
-        Fail(logged);
+        return Fail(logged);
     }
     m_bDirty = true;
+    return Outcome::Ok();
 }
 
-// A recording that never got a picture leaves nothing behind.
-void CVideoRecorder::Stop(Clock::time_point now) {
+// A recording that never got a picture leaves nothing behind: both files are removed, and one
+// that would not close is gone all the same.
+Outcome CVideoRecorder::Stop(Clock::time_point now) {
     if (!IsRecording()) {
-        return;
+        return Outcome::Ok();
     }
     if (!m_bBegun) {
-        // Both files are removed: one that would not close is gone all the same.
         static_cast<void>(CloseFiles());
         std::error_code ec;
         std::filesystem::remove(Utf8Path(m_strPath), ec);
         std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
-        return;
+        return Outcome::Ok();
     }
     const std::uint64_t nEnd =
         m_dPlaybackRate > 0 ? m_pWriter->GetTicks() : std::max(TickOf(now), m_pWriter->GetTicks());
     if (Outcome finished = m_pWriter->Finish(nEnd); !finished) {
-        Fail(finished);
+        return Fail(finished);
     }
     m_bDirty = true;
-    Sync();
-    if (Outcome closed = CloseFiles(); !closed) {
-        throw CFileError::RecordingStopped(m_strPath, CauseOf(closed));
+    if (Outcome synced = Sync(); !synced) {
+        return synced;
     }
+    if (Outcome closed = CloseFiles(); !closed) {
+        return FileFailure::RecordingStopped(m_strPath, CauseOf(closed), closed.nSystemCode);
+    }
+    return Outcome::Ok();
 }
 
-void CVideoRecorder::Sync() {
+Outcome CVideoRecorder::Sync() {
     if (!IsRecording() || !std::exchange(m_bDirty, false)) {
-        return;
+        return Outcome::Ok();
     }
     Outcome synced = m_pFilm->Sync();
     if (synced) {
         synced = m_pTable->Sync();
     }
     if (!synced) {
-        Fail(synced);
+        return Fail(synced);
     }
+    return Outcome::Ok();
 }
 
 std::optional<CVideoRecorder::Clock::duration> CVideoRecorder::GetLength(
@@ -221,7 +228,7 @@ double CVideoRecorder::Seconds(Clock::time_point when) const {
     return m_start ? std::chrono::duration<double>(when - *m_start).count() : 0.0;
 }
 
-void CVideoRecorder::Fail(const Outcome& why) {
+Outcome CVideoRecorder::Fail(const Outcome& why) {
     std::string strCause = CauseOf(why);
     if (m_bBegun) {
         if (Outcome kept = m_pWriter->Salvage(); !kept) {
@@ -235,9 +242,9 @@ void CVideoRecorder::Fail(const Outcome& why) {
         std::error_code ec;
         std::filesystem::remove(Utf8Path(m_strPath), ec);
         std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
-        throw CFileError::CannotRecord(m_strPath, strCause);
+        return FileFailure::CannotRecord(m_strPath, strCause, why.nSystemCode);
     }
-    throw CFileError::RecordingStopped(m_strPath, strCause);
+    return FileFailure::RecordingStopped(m_strPath, strCause, why.nSystemCode);
 }
 
 Outcome CVideoRecorder::CloseFiles() {

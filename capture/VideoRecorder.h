@@ -23,7 +23,7 @@
 // size is kept as it came, its size in its row of the table.
 //
 // A failure to write (a full disk, a folder gone) stops the recording at once, the film cut back
-// to its last whole picture, and raises CFileError with the path and the cause. Window thread
+// to its last whole picture, and fails with the path and the cause. Window thread
 // (the front end's thread) only.
 class CVideoRecorder {
 public:
@@ -58,16 +58,16 @@ public:
     void SetPlaybackRate(double dFramesPerSecond) { m_dPlaybackRate = dFramesPerSecond; }
 
     // Creates the film and its table, numbered on from the highest Moravik_<n>.avi in folder
-    // unless a file was set. Raises CFileError when they cannot be created.
-    void Start(const std::filesystem::path& folder);
+    // unless a file was set. Fails when they cannot be created.
+    Outcome Start(const std::filesystem::path& folder);
     bool IsRecording() const { return m_pFilm != nullptr; }
-    // The first picture begins the film. Raises CFileError, the recording stopped, on a failure.
-    void Add(const Picture& picture);
-    // The last picture holds until now; the film gets its closing index. Raises CFileError when
-    // that cannot be written (the film still plays up to its last picture).
-    void Stop(Clock::time_point now);
+    // The first picture begins the film. Fails with the recording stopped.
+    Outcome Add(const Picture& picture);
+    // The last picture holds until now; the film gets its closing index. Fails when that cannot
+    // be written (the film still plays up to its last picture).
+    Outcome Stop(Clock::time_point now);
     // Brings what was written since the last time to the disk, so a power cut keeps it.
-    void Sync();
+    Outcome Sync();
 
     // How long the film runs so far; nothing while none is recorded.
     std::optional<Clock::duration> GetLength(Clock::time_point now) const;
@@ -77,13 +77,13 @@ public:
 
 private:
     // The film and table names: the set file, or the first free number in folder.
-    void CreateFiles(const std::filesystem::path& folder);
+    Outcome CreateFiles(const std::filesystem::path& folder);
     // Both files, or neither and why.
     Outcome TryCreate(const std::filesystem::path& film, const std::filesystem::path& table);
     std::uint64_t TickOf(Clock::time_point when) const;
     double Seconds(Clock::time_point when) const;
-    // Stops on a failure: what can be kept is kept, the files closed, and the error raised.
-    [[noreturn]] void Fail(const Outcome& why);
+    // Stops on a failure: what can be kept is kept, the files closed; the failure to tell.
+    Outcome Fail(const Outcome& why);
     // Closes both files; the first failure to close, if any.
     Outcome CloseFiles();
 

@@ -298,7 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             Check(Bytes(pFrame, pFrame + nLength) == images[nImage++],
                   "a frame that is not one image");
         }
-        store.SaveFrame(pFrame, nLength);  // a file error escapes and ends the run as a crash
+        // The folder is the run's own: a file error there is a fault of the store.
+        const Outcome saved = store.SaveFrame(pFrame, nLength);
+        Check(static_cast<bool>(saved), saved.strLine.c_str());
         CheckSavedFile(store.GetLastPath(), pFrame, nLength);
     }
     Check(nImage == images.size(), "an image that did not complete");

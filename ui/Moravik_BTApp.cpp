@@ -4,7 +4,8 @@
 
 bool CMoravik_BTApp::InitInstance(IDialogHost& host) {
     {
-        CMoravik_BTDlg dlg(host, m_controller, m_portList, m_rates, m_pictures, m_record);
+        CMoravik_BTDlg dlg(host, m_controller, m_recording, m_portList, m_rates, m_pictures,
+                           m_record);
         dlg.DoModal();  // the end code means nothing here
     }
     return false;

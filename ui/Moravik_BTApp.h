@@ -5,15 +5,17 @@ class CCaptureController;
 class CPictureFolder;
 class CPortRates;
 class CRecordChoice;
+class CRecordingSink;
 class IDialogHost;
 class IPortList;
 
 // The window's collaborators are built by the program's entry and handed in; they outlive it.
 class CMoravik_BTApp {
 public:
-    CMoravik_BTApp(CCaptureController& controller, IPortList& portList, CPortRates& rates,
-                   CPictureFolder& pictures, CRecordChoice& record)
+    CMoravik_BTApp(CCaptureController& controller, CRecordingSink& recording, IPortList& portList,
+                   CPortRates& rates, CPictureFolder& pictures, CRecordChoice& record)
         : m_controller(controller),
+          m_recording(recording),
           m_portList(portList),
           m_rates(rates),
           m_pictures(pictures),
@@ -25,6 +27,7 @@ public:
 
 private:
     CCaptureController& m_controller;
+    CRecordingSink& m_recording;
     IPortList& m_portList;
     CPortRates& m_rates;
     CPictureFolder& m_pictures;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "capture/CaptureController.h"
-#include "capture/PortError.h"
+#include "capture/RecordingSink.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "serial/IPortList.h"
@@ -29,10 +29,11 @@ std::uint32_t RateCommand(std::size_t nIndex) {
 }  // namespace
 
 CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
-                               IPortList& portList, CPortRates& rates, CPictureFolder& pictures,
-                               CRecordChoice& record)
+                               CRecordingSink& recording, IPortList& portList, CPortRates& rates,
+                               CPictureFolder& pictures, CRecordChoice& record)
     : m_host(host),
       m_controller(controller),
+      m_recording(recording),
       m_portList(portList),
       m_rates(rates),
       m_pictures(pictures),
@@ -42,10 +43,7 @@ CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller
 // and a recording that fails to end keeps what it had (the recorder cuts it back).
 CMoravik_BTDlg::~CMoravik_BTDlg() {
     if (m_controller.IsOpen() || m_controller.IsOpening()) {
-        try {
-            m_controller.Close();
-        } catch (const std::exception&) {
-        }
+        static_cast<void>(m_controller.Close());
     }
 }
 
@@ -58,7 +56,9 @@ int CMoravik_BTDlg::DoModal() {
 void CMoravik_BTDlg::OnMessage(EDialogMessage message, std::uint32_t nParam) {
     std::optional<std::string> strError;
     try {
-        HandleMessage(message, nParam);
+        if (const Outcome handled = HandleMessage(message, nParam); !handled) {
+            strError = handled.strLine;
+        }
     } catch (const std::exception& e) {
         strError = e.what();
     }
@@ -90,10 +90,11 @@ void CMoravik_BTDlg::ShowLinkStatus() {
     }
 }
 
-void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam) {
+Outcome CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam) {
     switch (message) {
         case EDialogMessage::InitDialog:
-            return OnInitDialog();
+            OnInitDialog();
+            break;
         case EDialogMessage::SysCommand:
             return OnSysCommand(nParam);
         case EDialogMessage::Close:
@@ -101,23 +102,28 @@ void CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nParam)
         case EDialogMessage::PortReceive:
             return OnPortReceive();
         case EDialogMessage::PortOpened:
-            return OnPortOpened();
+            OnPortOpened();
+            break;
         case EDialogMessage::CaptureTimer:
             return OnCaptureTimer(static_cast<ECaptureTimer>(nParam));
         case EDialogMessage::ClickedOpen:
             return OnBnClickedOpen();
         case EDialogMessage::ClickedSnapshot:
-            return OnBnClickedSnapshot();
+            OnBnClickedSnapshot();
+            break;
         case EDialogMessage::ClickedVideo:
             return OnBnClickedVideo();
         case EDialogMessage::PortSelected:
             m_bSelectionLeft = false;
-            return ShowSelectedRate();
+            ShowSelectedRate();
+            break;
         case EDialogMessage::PortsChanged:
-            return OnPortsChanged();
+            OnPortsChanged();
+            break;
         case EDialogMessage::EndSession:
             return OnEndSession();
     }
+    return Outcome::Ok();
 }
 
 void CMoravik_BTDlg::OnInitDialog() {
@@ -137,7 +143,8 @@ void CMoravik_BTDlg::OnInitDialog() {
     ShowSelectedRate();
     m_controller.SetFrontEnd(&m_host, &m_host);
     const bool bRecord = m_record.IsOn();
-    m_controller.SetRecording(bRecord);
+    // Nothing records yet, so there is nothing to end that could fail.
+    static_cast<void>(m_recording.SetRecording(bRecord));
     if (m_host.HasSystemMenu()) {
         m_host.CheckMenuItem(IDM_RECORD_VIDEO, bRecord);
     }
@@ -305,15 +312,16 @@ void CMoravik_BTDlg::OnChooseFolder() {
 }
 
 // Ticked during Video, the next picture starts a film; unticked, the film under way ends.
-void CMoravik_BTDlg::OnRecordChosen() {
-    const bool bOn = !m_controller.IsRecordingOn();
+Outcome CMoravik_BTDlg::OnRecordChosen() {
+    const bool bOn = !m_recording.IsRecordingOn();
     m_host.CheckMenuItem(IDM_RECORD_VIDEO, bOn);
     const Outcome remembered = m_record.Choose(bOn);
-    m_controller.SetRecording(bOn);
+    Outcome recorded = m_recording.SetRecording(bOn);
     if (!remembered) {
         m_host.ShowMessageBox(STR_RECORD_NOT_REMEMBERED + remembered.strLine,
                               EMessageIcon::Exclamation);
     }
+    return recorded;
 }
 
 const SerialPortEntry* CMoravik_BTDlg::SelectedPort() {
@@ -330,23 +338,20 @@ const SerialPortEntry* CMoravik_BTDlg::SelectedPort() {
 
 // A port that stopped receiving and is not reconnected has been closed: the button offers to
 // open it again.
-void CMoravik_BTDlg::OnPortReceive() {
-    try {
-        m_controller.OnPortReceive();
-    } catch (const CPortError&) {
-        m_host.SetControlText(IDC_OPEN, STR_OPEN);
-        throw;
-    }
+Outcome CMoravik_BTDlg::OnPortReceive() {
+    return FollowClosing(m_controller.OnPortReceive());
 }
 
 // A drain that waited on its timer is a receive notification like any other.
-void CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
-    try {
-        m_controller.OnTimer(timer);
-    } catch (const CPortError&) {
+Outcome CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
+    return FollowClosing(m_controller.OnTimer(timer));
+}
+
+Outcome CMoravik_BTDlg::FollowClosing(Outcome handled) {
+    if (!handled && m_controller.GetLinkState() == ELinkState::Closed) {
         m_host.SetControlText(IDC_OPEN, STR_OPEN);
-        throw;
     }
+    return handled;
 }
 
 // The number is the selected entry's, as the port list gave it, never from text typed into the
@@ -355,21 +360,21 @@ void CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
 // window thread, as a Bluetooth port takes seconds to connect: meanwhile the title says so and
 // the button, already "Close", gives the opening up. While a lost link is being reconnected the
 // button also reads "Close", and ends that.
-void CMoravik_BTDlg::OnBnClickedOpen() {
+Outcome CMoravik_BTDlg::OnBnClickedOpen() {
     if (m_host.GetPortSelection() < 0) {
         m_host.ShowMessageBox(STR_NO_PORT_SELECTED, EMessageIcon::Stop);
-        return;
+        return Outcome::Ok();
     }
     const SerialPortEntry* pPort = SelectedPort();
     if (m_controller.GetLinkState() != ELinkState::Closed) {
         m_host.SetControlText(IDC_OPEN, STR_OPEN);  // closed even when a recording fails to end
-        m_controller.Close();
-        return;
+        return m_controller.Close();
     }
     m_controller.SetLineRate(pPort != nullptr ? m_rates.RateFor(pPort->strName)
                                               : LineRate::DEFAULT);
     m_controller.BeginOpen(pPort != nullptr ? pPort->nPort : 0);
     m_host.SetControlText(IDC_OPEN, STR_CLOSE);
+    return Outcome::Ok();
 }
 
 // An opening the user gave up, or an attempt to reconnect, announces nothing that counts here
@@ -397,64 +402,50 @@ void CMoravik_BTDlg::OnBnClickedSnapshot() {
 // While the port is closed the box keeps the tick the click gave it but video mode does not
 // change; the next click with the port open follows the box again. While a lost link is being
 // reconnected the box is followed at once, so the video the user stopped does not resume.
-void CMoravik_BTDlg::OnBnClickedVideo() {
+Outcome CMoravik_BTDlg::OnBnClickedVideo() {
     const ELinkState state = m_controller.GetLinkState();
-    if (state == ELinkState::Lost || state == ELinkState::Reconnecting) {
-        m_controller.SetVideo(m_host.IsChecked(IDC_VIDEO));
-        return;
-    }
-    if (!m_controller.IsOpen()) {
+    if (state != ELinkState::Lost && state != ELinkState::Reconnecting && !m_controller.IsOpen()) {
         m_host.ShowMessageBox(STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation);
-        return;
+        return Outcome::Ok();
     }
-    m_controller.SetVideo(m_host.IsChecked(IDC_VIDEO));
+    return m_controller.SetVideo(m_host.IsChecked(IDC_VIDEO));
 }
 
-void CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
+Outcome CMoravik_BTDlg::OnSysCommand(std::uint32_t nCommand) {
     const std::uint32_t nItem = nCommand & SYSCOMMAND_MASK;
     if (nItem == IDM_ABOUT) {
         CAboutDlg about(m_host);
         about.DoModal();
-        return;
-    }
-    if (nItem == IDM_RECORD_VIDEO) {
-        OnRecordChosen();
-        return;
-    }
-    if (nItem == IDM_SAVE_FOLDER) {
+    } else if (nItem == IDM_RECORD_VIDEO) {
+        return OnRecordChosen();
+    } else if (nItem == IDM_SAVE_FOLDER) {
         OnChooseFolder();
-        return;
-    }
-    if (nItem >= RateCommand(0) && nItem < RateCommand(m_offeredRates.size())) {
+    } else if (nItem >= RateCommand(0) && nItem < RateCommand(m_offeredRates.size())) {
         OnRateChosen((nItem - RateCommand(0)) / IDM_LINE_RATE_STEP);
-        return;
+    } else {
+        m_host.DefaultSysCommand(nCommand);
     }
-    m_host.DefaultSysCommand(nCommand);
+    return Outcome::Ok();
 }
 
 // The line's settings go back, and a film or a picture under way ends as on Close: nothing of
 // them waits for a window that is never closed.
-void CMoravik_BTDlg::OnEndSession() {
-    if (m_controller.GetLinkState() != ELinkState::Closed || m_controller.IsOpening()) {
-        m_host.SetControlText(IDC_OPEN, STR_OPEN);
-        m_controller.Close();
-    } else {
-        m_controller.StopRecording();
-    }
+Outcome CMoravik_BTDlg::OnEndSession() {
+    m_host.SetControlText(IDC_OPEN, STR_OPEN);
+    return CloseAll();
 }
 
 // The port closes, and the recording ends, before the window goes away; the window goes even
 // when the recording fails to end, and the box says so.
-void CMoravik_BTDlg::OnClose() {
-    try {
-        if (m_controller.GetLinkState() != ELinkState::Closed || m_controller.IsOpening()) {
-            m_controller.Close();
-        } else {
-            m_controller.StopRecording();
-        }
-    } catch (const std::exception&) {
-        m_host.EndDialog(IDCANCEL);
-        throw;
-    }
+Outcome CMoravik_BTDlg::OnClose() {
+    Outcome closed = CloseAll();
     m_host.EndDialog(IDCANCEL);
+    return closed;
+}
+
+Outcome CMoravik_BTDlg::CloseAll() {
+    if (m_controller.GetLinkState() != ELinkState::Closed || m_controller.IsOpening()) {
+        return m_controller.Close();
+    }
+    return m_recording.StopRecording();
 }

@@ -6,26 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "serial/Outcome.h"
 #include "serial/SerialPortEntry.h"
 #include "ui/IDialogHost.h"
 
 class CCaptureController;
+class CRecordingSink;
 class CPictureFolder;
 class CPortRates;
 class CRecordChoice;
 class IPortList;
 
-// Runs on the window thread. Every event enters through OnMessage, which ends a handler that
-// raises an error and reports the error in a stop-icon box, so no exception reaches the
+// Runs on the window thread. Every event enters through OnMessage, which reports what its
+// handler failed at in a stop-icon box, so no failure is lost and no exception reaches the
 // toolkit. The window lists the ports of portList and works the port through controller, at
 // the rate rates gives for the selected port, which the user picks in the window menu, and
 // saves in the folder pictures keeps, which the user picks there too; whether Video records a
-// film as well is record's, the menu's check item. All five outlive it.
+// film as well (recording) is record's, the menu's check item. All of them outlive it.
 // Destroying the window closes the port if it is still open.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
-    CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, IPortList& portList,
-                   CPortRates& rates, CPictureFolder& pictures, CRecordChoice& record);
+    CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, CRecordingSink& recording,
+                   IPortList& portList, CPortRates& rates, CPictureFolder& pictures,
+                   CRecordChoice& record);
     ~CMoravik_BTDlg() override;
 
     CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
@@ -40,7 +43,8 @@ public:
     CCaptureController& GetController() { return m_controller; }
 
 private:
-    void HandleMessage(EDialogMessage message, std::uint32_t nParam);
+    // What failed, for the box.
+    Outcome HandleMessage(EDialogMessage message, std::uint32_t nParam);
     void OnInitDialog();
     void FillPortList();
     // The system's ports may have changed: the list is read again and follows it.
@@ -59,30 +63,35 @@ private:
     bool IsListed(const SerialPortEntry& port) const;
     // The port list's index of the entry with that text, or -1.
     int FindEntry(const std::string& strText);
-    void OnPortReceive();
-    void OnCaptureTimer(ECaptureTimer timer);
+    Outcome OnPortReceive();
+    Outcome OnCaptureTimer(ECaptureTimer timer);
+    // A failure that closed the port leaves the button offering to open it again.
+    Outcome FollowClosing(Outcome handled);
     void OnPortOpened();
-    void OnBnClickedOpen();
+    Outcome OnBnClickedOpen();
     void OnBnClickedSnapshot();
-    void OnBnClickedVideo();
-    void OnSysCommand(std::uint32_t nCommand);
+    Outcome OnBnClickedVideo();
+    Outcome OnSysCommand(std::uint32_t nCommand);
     void AppendRateMenu();
     // The rate menu shows the selected port's rate.
     void ShowSelectedRate();
     void OnRateChosen(std::size_t nIndex);
     void OnChooseFolder();
-    void OnRecordChosen();
+    Outcome OnRecordChosen();
     // The selected entry's port as the port list gave it; nullptr when none is selected.
     const SerialPortEntry* SelectedPort();
-    void OnClose();
+    Outcome OnClose();
+    // Closes the port, or ends the recording when the port is closed already.
+    Outcome CloseAll();
     // The session ends: the port and the recording end as on Close, but the window is not told
     // to end, as the process goes with the session.
-    void OnEndSession();
+    Outcome OnEndSession();
     // The title says where the link stands.
     void ShowLinkStatus();
 
     IDialogHost& m_host;
     CCaptureController& m_controller;
+    CRecordingSink& m_recording;
     IPortList& m_portList;
     CPortRates& m_rates;
     CPictureFolder& m_pictures;

@@ -7,8 +7,7 @@
 #include "app/cli/Console.h"
 #include "app/cli/ExitStatus.h"
 #include "capture/CaptureController.h"
-#include "capture/FileError.h"
-#include "capture/PortError.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "ui/LinkStatusText.h"
 
@@ -24,20 +23,18 @@ CCaptureSession::Clock::duration FromSeconds(double dSeconds) {
 
 CCaptureSession::CCaptureSession(const CaptureOptions& options, CCaptureController& controller,
                                  CCaptureLoop& loop, CCaptureReport& report,
-                                 CVideoRecorder* pRecorder)
+                                 CRecordingSink* pRecording)
     : m_options(options),
       m_controller(controller),
       m_loop(loop),
       m_report(report),
-      m_pRecorder(pRecorder) {}
+      m_pRecording(pRecording) {}
 
 int CCaptureSession::Run(std::int32_t nPort) {
     m_strPort = "COM" + std::to_string(nPort);
-    if (m_pRecorder != nullptr) {
-        try {
-            m_controller.StartRecording();
-        } catch (const CFileError& e) {
-            m_report.Error(EXIT_FILE_ERROR, e.what());
+    if (m_pRecording != nullptr) {
+        if (const Outcome started = m_pRecording->StartRecording(); !started) {
+            m_report.Error(EXIT_FILE_ERROR, started.strLine);
             return EXIT_FILE_ERROR;
         }
     }
@@ -69,7 +66,8 @@ std::optional<int> CCaptureSession::Open(std::int32_t nPort) {
     m_controller.BeginOpen(nPort);
     for (;;) {
         if (Console::StopRequested()) {
-            m_controller.Close();
+            // A film begun before the port opened is the run's end's to close.
+            static_cast<void>(m_controller.Close());
             m_report.Error(EXIT_STOPPED, "stopped while " + m_strPort + " was opening");
             return EXIT_STOPPED;
         }
@@ -99,26 +97,29 @@ void CCaptureSession::Start(Clock::time_point now) {
         m_nNextStep = 1;
         return;
     }
-    m_controller.SetVideo(true);
+    // Nothing is recorded or held yet, so turning video on has nothing to fail.
+    static_cast<void>(m_controller.SetVideo(true));
 }
 
 bool CCaptureSession::Done() const {
     return m_options.nCount > 0 && m_nSaved >= m_options.nCount;
 }
 
-// Video asks for the next image right after this returns, unless the count is reached.
-void CCaptureSession::OnImageSaved(std::int32_t nNumber, const std::string& strPath,
-                                   std::int32_t nBytes) {
+// Video asks for the next image once every sink has had this one, unless the count is reached.
+SinkReply CCaptureSession::Take(CompletedPicture& picture) {
     const Clock::time_point now = Clock::now();
     ++m_nSaved;
-    m_report.Saved(nNumber, strPath, nBytes, std::chrono::system_clock::now(),
-                   Seconds(now - m_start).count());
+    const CompletedPicture::Saved saved = picture.saved.value_or(CompletedPicture::Saved{});
+    m_report.Saved(saved.nNumber, saved.strPath, static_cast<std::int32_t>(picture.pBytes->size()),
+                   picture.wallClock, Seconds(now - m_start).count());
     m_waitingSince.reset();
     if (Done()) {
-        m_controller.SetVideo(false);
-    } else if (m_options.dInterval <= 0) {
+        return {Outcome::Ok(), EVideoAsk::Stop};
+    }
+    if (m_options.dInterval <= 0) {
         m_waitingSince = now;
     }
+    return {};
 }
 
 // A step passes while the last request is still being answered; steps missed meanwhile are
@@ -143,28 +144,31 @@ void CCaptureSession::AskOnSchedule(Clock::time_point now) {
     }
 }
 
+// A failure that closed the port is the link's loss; any other is a file's.
 std::optional<int> CCaptureSession::Handle(const CCaptureLoop::Event& event) {
-    try {
-        switch (event.event) {
-            case CCaptureLoop::EEvent::PortReceive:
-                m_controller.OnPortReceive();
-                break;
-            case CCaptureLoop::EEvent::PortOpened:
-                m_controller.OnPortOpened();
-                break;
-            case CCaptureLoop::EEvent::Timer:
-                m_controller.OnTimer(event.timer);
-                break;
-        }
-    } catch (const CFileError& e) {
-        m_report.Error(EXIT_FILE_ERROR, e.what());
-        return EXIT_FILE_ERROR;
-    } catch (const CPortError& e) {
+    Outcome handled;
+    switch (event.event) {
+        case CCaptureLoop::EEvent::PortReceive:
+            handled = m_controller.OnPortReceive();
+            break;
+        case CCaptureLoop::EEvent::PortOpened:
+            // An attempt to bring the link back that fails schedules the next by itself.
+            static_cast<void>(m_controller.OnPortOpened());
+            break;
+        case CCaptureLoop::EEvent::Timer:
+            handled = m_controller.OnTimer(event.timer);
+            break;
+    }
+    if (handled) {
+        return std::nullopt;
+    }
+    if (m_controller.GetLinkState() == ELinkState::Closed) {
         m_report.LinkLost(m_strPort);
-        m_report.Error(EXIT_FEWER_IMAGES, m_strPort + " was lost: " + e.what());
+        m_report.Error(EXIT_FEWER_IMAGES, m_strPort + " was lost: " + handled.strLine);
         return EXIT_FEWER_IMAGES;
     }
-    return std::nullopt;
+    m_report.Error(EXIT_FILE_ERROR, handled.strLine);
+    return EXIT_FILE_ERROR;
 }
 
 std::optional<int> CCaptureSession::CheckEnd(Clock::time_point now) {
@@ -236,23 +240,28 @@ CCaptureSession::Clock::time_point CCaptureSession::NextWake(Clock::time_point n
 // Everything saved is whole: the store writes no partial file, and the image under way is
 // dropped with the port.
 int CCaptureSession::End(int nStatus) {
-    m_controller.SetVideo(false);
-    m_controller.Close();
+    Outcome ended = m_controller.SetVideo(false);
+    if (Outcome closed = m_controller.Close(); ended) {
+        ended = std::move(closed);
+    }
+    if (!ended) {
+        m_report.Error(EXIT_FILE_ERROR, ended.strLine);
+        nStatus = nStatus == EXIT_ALL_SAVED ? EXIT_FILE_ERROR : nStatus;
+    }
     return EndRecording(nStatus);
 }
 
 // A film that stopped on a failure has been reported already, with its status.
 int CCaptureSession::EndRecording(int nStatus) {
-    if (m_pRecorder == nullptr || !m_pRecorder->IsRecording()) {
+    if (m_pRecording == nullptr || !m_pRecording->GetRecorder().IsRecording()) {
         return nStatus;
     }
-    const std::uint64_t nPictures = m_pRecorder->GetPictures();
-    const Clock::duration length = m_pRecorder->GetLength(Clock::now()).value_or(Clock::duration{});
-    const std::string strPath = m_pRecorder->GetPath();
-    try {
-        m_controller.StopRecording();
-    } catch (const CFileError& e) {
-        m_report.Error(EXIT_FILE_ERROR, e.what());
+    const CVideoRecorder& recorder = m_pRecording->GetRecorder();
+    const std::uint64_t nPictures = recorder.GetPictures();
+    const Clock::duration length = recorder.GetLength(Clock::now()).value_or(Clock::duration{});
+    const std::string strPath = recorder.GetPath();
+    if (const Outcome stopped = m_pRecording->StopRecording(); !stopped) {
+        m_report.Error(EXIT_FILE_ERROR, stopped.strLine);
         return nStatus == EXIT_ALL_SAVED ? EXIT_FILE_ERROR : nStatus;
     }
     if (nPictures > 0) {

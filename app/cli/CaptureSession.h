@@ -9,33 +9,34 @@
 
 #include "app/cli/CaptureLoop.h"
 #include "app/cli/CaptureOptions.h"
-#include "capture/ICaptureEvents.h"
+#include "capture/IPictureSink.h"
 #include "capture/LinkStatus.h"
 
 class CCaptureController;
 class CCaptureReport;
-class CVideoRecorder;
+class CRecordingSink;
 
 // With no interval, video mode asks for the next image as each one is saved (and asks again
 // after a loss, by the viewer's learned rule). With an interval, one request goes out at each
 // step from the start, unless the last one is still being answered; one the camera let pass
 // without a byte for the stall interval is asked again at the next step, and one a lost link cut
-// off is asked again as soon as the link is back. The loop's thread only.
-class CCaptureSession : public ICaptureEvents {
+// off is asked again as soon as the link is back. As the last of the controller's sinks it
+// reports every saved picture, and asks video to stop once the count is reached. The loop's
+// thread only.
+class CCaptureSession : public IPictureSink {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // With a recorder (which the controller records into), the film begins before the port is
+    // With a recording (one of the controller's sinks), the film begins before the port is
     // opened and ends with the run.
     CCaptureSession(const CaptureOptions& options, CCaptureController& controller,
                     CCaptureLoop& loop, CCaptureReport& report,
-                    CVideoRecorder* pRecorder = nullptr);
+                    CRecordingSink* pRecording = nullptr);
 
     // Runs until the images are saved or the run ends otherwise; returns the exit status.
     int Run(std::int32_t nPort);
 
-    void OnImageSaved(std::int32_t nNumber, const std::string& strPath,
-                      std::int32_t nBytes) override;
+    SinkReply Take(CompletedPicture& picture) override;
 
 private:
     // The port opened: nothing. Otherwise the status to end with.
@@ -50,7 +51,8 @@ private:
     // Where the next wait ends: the next step of the schedule, or soon enough to see a stop.
     Clock::time_point NextWake(Clock::time_point now) const;
     int End(int nStatus);
-    // The film's end: the status to end with, 6 when the film could not be ended whole.
+    // The film's end: the status to end with, EXIT_FILE_ERROR when the film could not be ended
+    // whole.
     int EndRecording(int nStatus);
     bool Done() const;
 
@@ -58,7 +60,7 @@ private:
     CCaptureController& m_controller;
     CCaptureLoop& m_loop;
     CCaptureReport& m_report;
-    CVideoRecorder* m_pRecorder;
+    CRecordingSink* m_pRecording;
     std::string m_strPort;  // "COM3", as the events name it
 
     Clock::time_point m_start;

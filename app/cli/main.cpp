@@ -23,6 +23,7 @@
 #include "app/cli/UserSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
 #include "serial/RecordFile.h"
@@ -151,13 +152,15 @@ int main(int argc, char* argv[]) {
     CPortRates rates(*pSettings, options.nRate);
     CFrameStore store(folder.empty() ? "." : folder, options.nameTemplate);
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(portList), store);
+    CRecordingSink recording(recorder, ERecordScope::Every, store);
+    CCaptureController controller(std::make_unique<CnComm>(portList));
     controller.SetReconnect(options.bReconnect);
+    controller.AddSink(store);
     if (!options.strRecord.empty()) {
         recorder.SetFile(std::filesystem::path(
             std::u8string(options.strRecord.begin(), options.strRecord.end())));
         recorder.SetPlaybackRate(options.dRecordRate);
-        controller.SetRecorder(&recorder, ERecordScope::Every);
+        controller.AddSink(recording);
     }
     controller.SetLineRate(rates.RateFor(port->strName));
     CCaptureLoop loop;
@@ -167,11 +170,10 @@ int main(int argc, char* argv[]) {
                           !options.bQuiet && Console::IsTerminal(stderr));
     report.SetFileLines(!scratch);
     CCaptureSession session(options, controller, loop, report,
-                            options.strRecord.empty() ? nullptr : &recorder);
-    controller.SetEvents(&session);
+                            options.strRecord.empty() ? nullptr : &recording);
+    controller.AddSink(session);
     Console::CatchStop();
     const int nStatus = session.Run(port->nPort);
-    controller.SetEvents(nullptr);
     if (scratch && nStatus == EXIT_ALL_SAVED) {
         return CopyToStandardOutput(store.GetLastPath());
     }

@@ -18,6 +18,8 @@
 #include "app/settings/linux/QtSettings.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
 #include "serial/RecordFile.h"
@@ -140,8 +142,8 @@ int main(int argc, char* argv[]) {
         store.MakeWhenMissing(folder);
     }
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(portList), store);
-    controller.SetRecorder(&recorder, ERecordScope::Video);
+    CRecordingSink recording(recorder, ERecordScope::Video, store);
+    CCaptureController controller(std::make_unique<CnComm>(portList));
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);
@@ -149,6 +151,11 @@ int main(int argc, char* argv[]) {
     CPictureFolder pictures(settings, store, store.GetFolder(),
                             CPictureFolder::FromCommandLine(commandLine.strFolder));
     CQtDialogHost host;
+    CPreviewSink preview(host);
+    // Each picture is shown, then saved, then recorded.
+    controller.AddSink(preview);
+    controller.AddSink(store);
+    controller.AddSink(recording);
     // The list follows ports that come and go; without the watch it is the one read at start.
     if (!host.WatchPortFolder("/dev")) {
         std::fprintf(stderr,
@@ -160,7 +167,7 @@ int main(int argc, char* argv[]) {
                      "Moravik_BT: cannot catch the session's end: a logout ends the program "
                      "without closing the port\n");
     }
-    CMoravik_BTApp app(controller, portList, rates, pictures, record);
+    CMoravik_BTApp app(controller, recording, portList, rates, pictures, record);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;
 }

@@ -22,6 +22,8 @@
 #include "app/win32/Win32DialogHost.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
 #include "serial/RecordFile.h"
@@ -118,8 +120,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
             store.MakeWhenMissing(*pictureFolder);
         }
         CVideoRecorder recorder(CreateRecordFile);
-        CCaptureController controller(std::make_unique<CnComm>(portList), store);
-        controller.SetRecorder(&recorder, ERecordScope::Video);
+        CRecordingSink recording(recorder, ERecordScope::Video, store);
+        CCaptureController controller(std::make_unique<CnComm>(portList));
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
@@ -127,7 +129,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         CPictureFolder pictures(settings, store, store.GetFolder(),
                                 CPictureFolder::FromCommandLine(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
-        CMoravik_BTApp app(controller, portList, rates, pictures, record);
+        CPreviewSink preview(host);
+        // Each picture is shown, then saved, then recorded.
+        controller.AddSink(preview);
+        controller.AddSink(store);
+        controller.AddSink(recording);
+        CMoravik_BTApp app(controller, recording, portList, rates, pictures, record);
         app.InitInstance(host);  // false: the program has no message loop beyond its window
     } catch (const std::exception& e) {
         ShowErrorBox(nullptr, e.what());

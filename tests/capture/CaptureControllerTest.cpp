@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +19,12 @@
 #include "capture/CameraProtocol.h"
 #include "capture/CaptureController.h"
 #include "capture/DrainRule.h"
-#include "capture/FileError.h"
 #include "capture/FrameAssembler.h"
 #include "capture/FrameStore.h"
-#include "capture/ICaptureEvents.h"
 #include "capture/ICaptureThread.h"
 #include "capture/ICaptureView.h"
-#include "capture/PortError.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
 #include "capture/StallRule.h"
 #include "capture/VideoRecorder.h"
 #include "serial/ISerialPort.h"
@@ -139,8 +140,10 @@ protected:
                             std::to_string(CountImages(m_dir)));
         };
         m_pPort = pPort.get();
-        m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
         m_pController->SetFrontEnd(&m_window, &m_window);
+        m_pController->AddSink(m_preview);
+        m_pController->AddSink(m_store);
         ASSERT_TRUE(m_pController->Open(3));
     }
     void TearDown() override { m_pController.reset(); }
@@ -148,11 +151,16 @@ protected:
     Log Take() { return std::exchange(m_log, {}); }
     // Drains as the window does: again on the drain timer for as long as the drain asks for
     // more, as one whose time was up with bytes left (a busy machine) does.
-    void DrainAll() {
-        m_pController->OnPortReceive();
+    // What failed, the first first.
+    Outcome DrainAll() {
+        Outcome drained = m_pController->OnPortReceive();
         while (std::exchange(m_window.m_bDrainTimer, false)) {
-            m_pController->OnTimer(ECaptureTimer::Drain);
+            Outcome more = m_pController->OnTimer(ECaptureTimer::Drain);
+            if (drained) {
+                drained = std::move(more);
+            }
         }
+        return drained;
     }
 
     CTempDir m_tempDir{FolderName()};
@@ -160,6 +168,7 @@ protected:
     CFrameStore m_store{m_dir};
     Log m_log;
     CRecordingWindow m_window{m_log, m_dir};
+    CPreviewSink m_preview{m_window};
     CFakeSerialPort* m_pPort = nullptr;
     std::unique_ptr<CCaptureController> m_pController;
 };
@@ -169,7 +178,7 @@ TEST_F(CaptureControllerTest, SetNotifyWindowReachesThePort) {
 }
 
 TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(m_pPort->m_nReads, 0);
     EXPECT_FALSE(m_window.m_bDrainTimer);
@@ -181,15 +190,15 @@ TEST_F(CaptureControllerTest, EmptyNotificationDoesNothing) {
 TEST_F(CaptureControllerTest, LateBytesWaitForTheDrainTimer) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pPort->m_onDrained = [this] { m_pPort->Receive({0xFF, 0xD9}); };
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_pPort->m_queue.size(), 2u);
     EXPECT_TRUE(m_window.m_shown.empty());
     EXPECT_TRUE(m_window.m_bDrainTimer);
     EXPECT_TRUE(m_pPort->IsNotifyPosted());
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_pPort->m_queue.size(), 2u);
     m_window.m_bDrainTimer = false;
-    m_pController->OnTimer(ECaptureTimer::Drain);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Drain));
     EXPECT_TRUE(m_pPort->m_queue.empty());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
@@ -207,7 +216,7 @@ TEST_F(CaptureControllerTest, AnnouncedBytesWaitForTheTimerOnlyWhileOtherWorkWai
             m_pPort->Receive({0x00});
             m_pPort->m_bNotifyPosted = true;  // as the reader does for them
         };
-        m_pController->OnPortReceive();
+        EXPECT_TRUE(m_pController->OnPortReceive());
         EXPECT_EQ(m_window.m_bDrainTimer, bOtherWork) << "other work waiting: " << bOtherWork;
         m_pPort->m_queue.clear();
     }
@@ -233,37 +242,37 @@ TEST_F(CaptureControllerTest, ProgressIsShownOncePerTickWithTheLastPosition) {
     };
     m_pPort->Receive({0xFF, 0xD8});
     m_pPort->Receive(Data(300));
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     const int nFirst = Position(Progress());
     EXPECT_GE(nFirst, 2);
     EXPECT_FALSE(m_window.m_progressTimer);
 
     m_window.m_now += std::chrono::milliseconds(30);
     m_pPort->Receive(Data(100));
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_TRUE(Progress().empty());
     ASSERT_TRUE(m_window.m_progressTimer);
     EXPECT_EQ(*m_window.m_progressTimer,
               CDrainRule::TICK + 2 * CDrainRule::SLACK - std::chrono::milliseconds(30));
-    m_pController->OnTimer(ECaptureTimer::Progress);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Progress));
     const int nSecond = Position(Progress());
     EXPECT_GT(nSecond, nFirst);
 
     m_window.m_now += CDrainRule::TICK;
     m_pPort->Receive(Data(100));
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_GT(Position(Progress()), nSecond);
     EXPECT_FALSE(m_window.m_progressTimer);
 }
 
 // The picture first, then the file, then the next request.
 TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive({0x00, 0xFF, 0xD9});  // a stray end marker between images
     m_pPort->Receive(FRAME_B);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_EQ(Take(),
               (Log{"show 5 files 0", "write 16 files 1", "show 6 files 1", "write 16 files 2"}));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
@@ -272,22 +281,22 @@ TEST_F(CaptureControllerTest, VideoShowsThenSavesThenRequestsOncePerFrame) {
 // A picture the window cannot decode is still kept, and video goes on: no frame is lost for it.
 TEST_F(CaptureControllerTest, RefusedPictureIsSavedAndVideoGoesOn) {
     m_window.m_bRefuse = true;
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Take();
     m_pPort->Receive(FRAME_A);
-    EXPECT_NO_THROW(m_pController->OnPortReceive());
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_A);
     EXPECT_EQ(Take().back(), "write 16 files 1");
 }
 
 TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive({0xFF, 0xD8, 0x01});
-    m_pController->OnPortReceive();
-    m_pController->SetVideo(false);
+    EXPECT_TRUE(m_pController->OnPortReceive());
+    EXPECT_TRUE(m_pController->SetVideo(false));
     Take();
     m_pPort->Receive({0xFF, 0xD9});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(Take(), (Log{"show 5 files 0"}));
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_0.jpg"));
     m_pController->RequestSnapshot();
@@ -297,18 +306,20 @@ TEST_F(CaptureControllerTest, VideoOffFinishesTheFrameWithoutARequest) {
 // A file error leaves the drain inside the completion: no request, the rest stays queued, and
 // the next notification goes on with it.
 TEST_F(CaptureControllerTest, FileErrorStopsTheDrainAndTheRequest) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Take();
     fs::remove_all(m_dir);  // even root cannot create a file there
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
-    EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
+    const Outcome failed = m_pController->OnPortReceive();
+    EXPECT_EQ(failed.strLine, "Cannot save the image \"" + (m_dir / "Moravik_0.jpg").string() +
+                                  "\": " + std::strerror(ENOENT));
     EXPECT_EQ(m_pPort->m_queue.size(), FRAME_B.size());
     for (const std::string& strEvent : Take()) {
         EXPECT_EQ(strEvent.rfind("write", 0), std::string::npos) << strEvent;
     }
     fs::create_directory(m_dir);
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_TRUE(m_pPort->m_queue.empty());
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_1.jpg"));
     EXPECT_EQ(Take().back(), "write 16 files 1");
@@ -326,14 +337,14 @@ protected:
 };
 
 TEST_P(RunLengthTest, ShowsSavesAndRequestsAsOneByteRunsDo) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Take();
     const Bytes image = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9};
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive({0x00, 0xFF, 0xD9, 0xFF});  // a stray end, and an FF before the next start
     m_pPort->Receive(image);
     m_pPort->Receive(FRAME_B);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     Log notProgress;
     for (const std::string& strEvent : Take()) {
         if (strEvent.rfind("progress", 0) != 0) {
@@ -348,15 +359,15 @@ TEST_P(RunLengthTest, ShowsSavesAndRequestsAsOneByteRunsDo) {
 
 // The picture that cannot be saved takes its own bytes and not one more, whatever the run.
 TEST_P(RunLengthTest, FileErrorLeavesExactlyTheBytesAfterThePicture) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     fs::remove_all(m_dir);  // even root cannot create a file there
     m_pPort->Receive({0x00});
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
-    EXPECT_THROW(DrainAll(), CFileError);
+    EXPECT_FALSE(DrainAll());
     EXPECT_EQ(m_pPort->m_queue, std::deque<std::uint8_t>(FRAME_B.begin(), FRAME_B.end()));
     fs::create_directory(m_dir);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_TRUE(m_pPort->m_queue.empty());
     EXPECT_EQ(m_window.m_shown, (std::vector<Bytes>{FRAME_A, FRAME_B}));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), FRAME_B);
@@ -365,11 +376,11 @@ TEST_P(RunLengthTest, FileErrorLeavesExactlyTheBytesAfterThePicture) {
 // The answer to the request a completed picture sent arrives while the drain runs: it is no
 // part of what was queued when the drain began, so it waits for the next.
 TEST_P(RunLengthTest, BytesQueuedDuringTheDrainWaitForTheNext) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive({0x00, 0x00});
     m_pPort->m_onWrite = [this](const std::uint8_t*, int) { m_pPort->Receive(FRAME_B); };
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_shown, std::vector<Bytes>{FRAME_A});
     EXPECT_EQ(m_pPort->m_queue, std::deque<std::uint8_t>(FRAME_B.begin(), FRAME_B.end()));
     EXPECT_TRUE(m_window.m_bDrainTimer);
@@ -384,23 +395,23 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunLengthTest, testing::Values(1, 2, 3, 5, 64, SI
 // Bytes that reached the queue before Close are drained by a later notification; a frame they
 // complete is shown and saved, and the request finds the port closed.
 TEST_F(CaptureControllerTest, BytesQueuedBeforeCloseAreDrainedAfterIt) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->Close());
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_TRUE(m_pController->IsVideo());
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_TRUE(fs::exists(m_dir / "Moravik_0.jpg"));
 }
 
 TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
-    m_pController->OnPortReceive();
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->OnPortReceive());
+    EXPECT_TRUE(m_pController->Close());
     ASSERT_TRUE(m_pController->Open(4));
     m_pPort->Receive({0xFF, 0xD9});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], FRAME_A);
 }
@@ -409,19 +420,19 @@ TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
 // received, a completed frame's request and a new request start the wait afresh.
 TEST_F(CaptureControllerTest, VideoAsksAgainAfterAStall) {
     m_pController->SetStallInterval(150);
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     EXPECT_EQ(m_window.m_nTimerMs, 150);
     Take();
-    m_pController->OnTimer(ECaptureTimer::Stall);  // the request was lost
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));  // the request was lost
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
     m_pPort->Receive({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x01});  // a scan under way
     m_window.m_nTimerMs = 0;
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_nTimerMs, 150) << "bytes of the image restart the wait";
-    m_pController->OnTimer(ECaptureTimer::Stall);  // its end was lost
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));  // its end was lost
     const Bytes whole = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0x02, 0xFF, 0xD9};
     m_pPort->Receive(whole);  // the camera answers the repeated request
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_EQ(m_window.m_shown[0], whole);
     EXPECT_EQ(m_window.m_nTimerMs, 150);
@@ -430,47 +441,47 @@ TEST_F(CaptureControllerTest, VideoAsksAgainAfterAStall) {
 // The stall timer never sends when video mode is off, the port is closed, or a file error
 // stopped the requests; unticking and closing stop it.
 TEST_F(CaptureControllerTest, StallTimerStaysQuietWhenVideoIsNotWaiting) {
-    m_pController->SetVideo(true);
-    m_pController->SetVideo(false);
+    EXPECT_TRUE(m_pController->SetVideo(true));
+    EXPECT_TRUE(m_pController->SetVideo(false));
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(Take().empty());
 
-    m_pController->SetVideo(true);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->SetVideo(true));
+    EXPECT_TRUE(m_pController->Close());
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     fs::remove_all(m_dir);  // even root cannot create a file there
     m_pPort->Receive(FRAME_A);
-    EXPECT_THROW(m_pController->OnPortReceive(), CFileError);
+    EXPECT_FALSE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     Take();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     m_pPort->Receive({0x00});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "a byte must not restart a stopped video";
     EXPECT_TRUE(Take().empty());
     fs::create_directory(m_dir);
     m_pController->RequestSnapshot();
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
 }
 
 // A port opened again with Video still ticked has no request under way: the stall timer sends
 // one.
 TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
-    m_pController->SetVideo(true);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->SetVideo(true));
+    EXPECT_TRUE(m_pController->Close());
     ASSERT_TRUE(m_pController->Open(4));
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
     Take();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
 }
 
@@ -479,60 +490,56 @@ TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
 // why.
 TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfterItsBytes) {
     m_pController->SetReconnect(false);
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive({0xFF, 0xD8, 0x07});
     m_pPort->m_strFailure = "poll: Invalid argument";
-    try {
-        m_pController->OnPortReceive();
-        ADD_FAILURE() << "no error raised";
-    } catch (const CPortError& e) {
-        EXPECT_NE(std::string(e.what()).find("poll: Invalid argument"), std::string::npos);
-    }
+    EXPECT_EQ(m_pController->OnPortReceive().strLine,
+              "The COM port stopped receiving and was closed: poll: Invalid argument");
     EXPECT_EQ(m_window.m_shown.size(), 1u);
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     EXPECT_TRUE(m_window.m_reconnectTimers.empty());
-    m_pController->OnPortReceive();  // told once
+    EXPECT_TRUE(m_pController->OnPortReceive());  // told once
     ASSERT_TRUE(m_pController->Open(3));
     m_pPort->Receive({0x08, 0xFF, 0xD9});  // the dropped frame's end completes nothing
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_shown.size(), 1u);
 }
 
 // Inside an image video waits the full interval, and bytes that only wait for their drain are
 // no silence: nothing is asked again while an answer is there.
 TEST_F(CaptureControllerTest, BytesWaitingForTheirDrainAreNoSilence) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     for (std::size_t i = 0; i < CStallRule::LEARNED_AFTER; ++i) {
         m_pPort->Receive(FRAME_A);
-        m_pController->OnPortReceive();
+        EXPECT_TRUE(m_pController->OnPortReceive());
     }
     m_pPort->Receive({0xFF, 0xD8, 0x01});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count()) << "inside an image, the link's pace";
 
     m_pPort->Receive({0x02});  // waits for its drain
     m_pPort->m_written.clear();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(m_pPort->m_written.empty());
     m_pPort->Receive({0xFF, 0xD9});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_shown.back(), (Bytes{0xFF, 0xD8, 0x01, 0x02, 0xFF, 0xD9}));
 }
 
 // A camera that answers at once teaches the controller a short interval, down to the floor.
 TEST_F(CaptureControllerTest, TheStallIntervalFollowsTheCamerasAnswers) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     for (std::size_t i = 0; i < CStallRule::LEARNED_AFTER; ++i) {
-        EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+        EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
         m_pPort->Receive(FRAME_A);
-        m_pController->OnPortReceive();
+        EXPECT_TRUE(m_pController->OnPortReceive());
     }
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count());
     ASSERT_TRUE(m_pController->Open(3));
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS) << "a new port, unknown";
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count()) << "a new port, unknown";
 }
 
 class ReconnectTest : public CaptureControllerTest {
@@ -541,11 +548,11 @@ protected:
     void Lose(const Bytes& bytesBefore = {}) {
         m_pPort->Receive(bytesBefore);
         m_pPort->m_strFailure = "the device hung up";
-        m_pController->OnPortReceive();
+        EXPECT_TRUE(m_pController->OnPortReceive());
     }
     // The reconnect timer's tick and the end of the attempt it began.
     EOpenStep Attempt() {
-        m_pController->OnTimer(ECaptureTimer::Reconnect);
+        EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Reconnect));
         EXPECT_TRUE(m_pController->IsOpening());
         return m_pController->OnPortOpened().step;
     }
@@ -555,7 +562,7 @@ protected:
 // again after pauses that grow to the longest; once back, video asks at once and every image
 // that arrives whole is saved as it came.
 TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Lose({0xFF, 0xD8, 0x05, 0x06});
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Lost);
@@ -576,10 +583,10 @@ TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses)
     EXPECT_EQ(Attempt(), EOpenStep::Opened);
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Open);
     EXPECT_EQ(m_pPort->m_written, Bytes{CMD_CAPTURE}) << "video asks at once";
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
     m_pPort->Receive({0x07, 0xFF, 0xD9});  // the end of the dropped frame completes nothing
     m_pPort->Receive(FRAME_B);
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     ASSERT_EQ(m_window.m_shown, std::vector<Bytes>{FRAME_B});
     EXPECT_EQ(CountImages(m_dir), 1u);
 
@@ -599,13 +606,13 @@ TEST_F(ReconnectTest, SnapshotInFlightIsNotRepeated) {
 
 // Video turned off while the link is away stays off when it is back.
 TEST_F(ReconnectTest, VideoTurnedOffMeanwhileStaysOff) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Lose();
-    m_pController->SetVideo(false);
+    EXPECT_TRUE(m_pController->SetVideo(false));
     m_pPort->m_written.clear();
     EXPECT_EQ(Attempt(), EOpenStep::Opened);
     EXPECT_TRUE(m_pPort->m_written.empty());
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(m_pPort->m_written.empty());
 }
 
@@ -613,16 +620,16 @@ TEST_F(ReconnectTest, VideoTurnedOffMeanwhileStaysOff) {
 // late tick or a late end of the attempt opens nothing.
 TEST_F(ReconnectTest, CloseEndsReconnecting) {
     Lose();
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->Close());
     EXPECT_TRUE(m_window.m_bReconnectStopped);
-    m_pController->OnTimer(ECaptureTimer::Reconnect);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Reconnect));
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
 
     ASSERT_TRUE(m_pController->Open(3));
     Lose();
-    m_pController->OnTimer(ECaptureTimer::Reconnect);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Reconnect));
+    EXPECT_TRUE(m_pController->Close());
     EXPECT_EQ(m_pController->OnPortOpened().step, EOpenStep::Waiting);
     EXPECT_FALSE(m_pController->IsOpen());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
@@ -632,39 +639,39 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
 // Two of video's requests in a row without an answer: the camera is said to be silent, until
 // a byte comes.
 TEST_F(ReconnectTest, UnansweredRequestsShowAsASilentCamera) {
-    m_pController->SetVideo(true);
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->SetVideo(true));
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
     m_pPort->Receive({0x00});
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
 }
 
-// Who reports pictures hears of each one saved, with its number, path and size, before video's
-// next request; one that turns video off there has no request sent.
+// A sink after the store hears of each picture saved, with its number, path and size, before
+// video's next request; one that asks video to stop there has no request sent, and the
+// controller turns video off once every sink has had the picture.
 TEST_F(CaptureControllerTest, EachSavedPictureIsReportedBeforeTheNextRequest) {
-    struct CEvents : ICaptureEvents {
-        CEvents(Log& log, CCaptureController& controller) : m_log(log), m_controller(controller) {}
-        void OnImageSaved(std::int32_t nNumber, const std::string& strPath,
-                          std::int32_t nBytes) override {
+    struct CReporter : IPictureSink {
+        explicit CReporter(Log& log) : m_log(log) {}
+        SinkReply Take(CompletedPicture& picture) override {
+            const std::int32_t nNumber = picture.saved ? picture.saved->nNumber : -1;
             m_log.push_back("saved " + std::to_string(nNumber) + " " +
-                            fs::path(strPath).filename().string() + " " + std::to_string(nBytes));
-            if (nNumber == 1) {
-                m_controller.SetVideo(false);
-            }
+                            (picture.saved ? fs::path(picture.saved->strPath).filename().string()
+                                           : std::string("-")) +
+                            " " + std::to_string(picture.pBytes->size()));
+            return {Outcome::Ok(), nNumber == 1 ? EVideoAsk::Stop : EVideoAsk::GoOn};
         }
         Log& m_log;
-        CCaptureController& m_controller;
-    } events(m_log, *m_pController);
-    m_pController->SetEvents(&events);
-    m_pController->SetVideo(true);
+    } reporter(m_log);
+    m_pController->AddSink(reporter);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Take();
     m_pPort->Receive(FRAME_A);
     m_pPort->Receive(FRAME_B);
     m_pPort->Receive(FRAME_A);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     const Log log = Take();
     const Log saved = {"saved 0 Moravik_0.jpg 5", "write 16 files 1", "saved 1 Moravik_1.jpg 6",
                        "saved 2 Moravik_2.jpg 5"};
@@ -675,26 +682,27 @@ TEST_F(CaptureControllerTest, EachSavedPictureIsReportedBeforeTheNextRequest) {
         }
     }
     EXPECT_EQ(notProgress, saved);
+    EXPECT_FALSE(m_pController->IsVideo());
 }
 
 // A Snapshot that brings nothing for the stall interval says the camera is silent, as video
 // does, without asking again: one click, one request. A byte of an answer ends it.
 TEST_F(CaptureControllerTest, UnansweredSnapshotShowsAsASilentCamera) {
     m_pController->RequestSnapshot();
-    EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
+    EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
     m_pPort->m_written.clear();
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
     EXPECT_TRUE(m_pPort->m_written.empty());
 
     m_pController->RequestSnapshot();  // asked again, still silent until it answers
     EXPECT_TRUE(m_pController->GetLinkStatus().bCameraSilent);
     m_pPort->Receive(FRAME_A);
-    m_pController->OnPortReceive();
+    EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
     EXPECT_EQ(m_window.m_nTimerMs, 0) << "an answered Snapshot leaves no timer behind";
-    m_pController->OnTimer(ECaptureTimer::Stall);
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
     EXPECT_FALSE(m_pController->GetLinkStatus().bCameraSilent);
 }
 
@@ -707,7 +715,7 @@ class RecordingTest : public ReconnectTest {
 protected:
     void SetUp() override {
         ReconnectTest::SetUp();
-        m_pController->SetRecorder(&m_recorder, ERecordScope::Video);
+        m_pController->AddSink(m_recording);
     }
     void TearDown() override {
         m_pController.reset();
@@ -725,23 +733,23 @@ protected:
 
     std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();
     CVideoRecorder m_recorder{MemoryDisk::Creator(m_pDisk)};
+    CRecordingSink m_recording{m_recorder, ERecordScope::Video, m_store};
 };
 
 // Recording on, video's pictures go into one film from the first to video's end, a lost link
 // and its return included, with what was lost between; a Snapshot outside video does not. The
 // record timer keeps the film on the disk while it runs.
 TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
-    m_pController->SetRecording(true);
+    EXPECT_TRUE(m_recording.SetRecording(true));
     m_pPort->Receive(FRAME_A);  // a Snapshot's
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_FALSE(m_recorder.IsRecording());
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     ASSERT_TRUE(m_recorder.IsRecording());
     const std::string strFilm = m_recorder.GetPath();
-    EXPECT_EQ(m_window.m_recordTimer,
-              std::chrono::milliseconds(CCaptureController::RECORD_TICK_MS));
+    EXPECT_EQ(m_window.m_recordTimer, std::chrono::milliseconds(CRecordingSink::RECORD_TICK_MS));
     EXPECT_TRUE(m_pController->GetLinkStatus().recording.has_value());
 
     // An image whose end was lost (a start marker in its coded data starts the next), and the
@@ -751,23 +759,23 @@ TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
     Lose({0x13});
     EXPECT_EQ(Attempt(), EOpenStep::Opened);
     m_pPort->Receive(FRAME_B);
-    DrainAll();
-    m_pController->OnTimer(ECaptureTimer::Record);
+    EXPECT_TRUE(DrainAll());
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Record));
     EXPECT_GT(m_pDisk->syncs[strFilm], 0);
 
-    m_pController->SetVideo(false);
+    EXPECT_TRUE(m_pController->SetVideo(false));
     EXPECT_FALSE(m_recorder.IsRecording());
     EXPECT_FALSE(m_window.m_recordTimer.has_value());
     EXPECT_FALSE(m_pController->GetLinkStatus().recording.has_value());
     EXPECT_EQ(Rows(strFilm), (std::vector<std::string>{"1,0,0", "2,2,1"}));
 
     // Video again: a new film, which closing the port ends.
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     const std::string strSecond = m_recorder.GetPath();
     EXPECT_NE(strSecond, strFilm);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->Close());
     EXPECT_FALSE(m_recorder.IsRecording());
     EXPECT_EQ(Rows(strSecond), (std::vector<std::string>{"3,0,0"}));
 }
@@ -775,26 +783,27 @@ TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
 // A film that fails says so after the drain, and video goes on: the picture was saved, the next
 // one asked for, and no new film starts until recording or video is turned on again.
 TEST_F(RecordingTest, AFilmThatFailsIsToldAfterTheDrainAndVideoGoesOn) {
-    m_pController->SetRecording(true);
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_recording.SetRecording(true));
+    EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     m_pDisk->nCapacity = m_pDisk->Used();
     m_pPort->m_written.clear();
     m_pPort->Receive(FRAME_B);
     m_pPort->Receive(FRAME_A);
-    EXPECT_THROW(DrainAll(), CFileError);
+    const Outcome failed = DrainAll();
+    EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
     EXPECT_TRUE(m_pPort->m_queue.empty()) << "the drain went on to its end";
     EXPECT_EQ(CountImages(m_dir), 3u);
     EXPECT_EQ(m_pPort->m_written, (Bytes{CMD_CAPTURE, CMD_CAPTURE}));
     EXPECT_FALSE(m_recorder.IsRecording());
     m_pDisk->nCapacity = UINT64_MAX;
     m_pPort->Receive(FRAME_B);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_FALSE(m_recorder.IsRecording());
-    m_pController->SetRecording(true);
+    EXPECT_TRUE(m_recording.SetRecording(true));
     m_pPort->Receive(FRAME_B);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_TRUE(m_recorder.IsRecording());
 }
 
@@ -803,20 +812,20 @@ TEST_F(RecordingTest, AFilmThatFailsIsToldAfterTheDrainAndVideoGoesOn) {
 // An image during which the line reported an error is not saved though it ends well: it is
 // counted for the window's title, video asks for the next at once, and a sound one is saved.
 TEST_F(CaptureControllerTest, ImageWithALineErrorIsDroppedCountedAndVideoGoesOn) {
-    m_pController->SetVideo(true);
+    EXPECT_TRUE(m_pController->SetVideo(true));
     Take();
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pPort->Receive({0x02}, true);
     m_pPort->Receive({0x03, 0xFF, 0xD9});
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_EQ(Take(), (Log{"write 16 files 0"}));
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
     m_pPort->Receive(FRAME_B);
-    DrainAll();
+    EXPECT_TRUE(DrainAll());
     EXPECT_EQ(Take(), (Log{"show 6 files 0", "write 16 files 1"}));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_B);
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
-    m_pController->Close();
+    EXPECT_TRUE(m_pController->Close());
     ASSERT_TRUE(m_pController->Open(3));
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 0u) << "a new opening counts anew";
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "capture/FileError.h"
 #include "capture/FileNameTemplate.h"
 #include "capture/FrameStore.h"
 #include "support/FileSizeLimit.h"
@@ -21,6 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The whole frame, as the controller hands it over.
+Outcome Save(CFrameStore& store, const Bytes& frame) {
+    return store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+}
 
 void WriteFile(const fs::path& path, const std::string& strContent) {
     std::ofstream(path, std::ios::binary) << strContent;
@@ -37,7 +41,7 @@ TEST_F(FrameStoreTest, NumbersFilesFromZeroAndKeepsBytes) {
     std::vector<Bytes> frames;
     for (std::size_t i = 0; i < 11; ++i) {
         frames.push_back(MakeFrame(10 + i * 1000, static_cast<std::uint8_t>(i)));
-        m_store.SaveFrame(frames.back().data(), static_cast<std::int32_t>(frames.back().size()));
+        ASSERT_TRUE(Save(m_store, frames.back()));
         EXPECT_EQ(m_store.GetLastNumber(), static_cast<std::int32_t>(i));
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -77,8 +81,8 @@ TEST_F(FrameStoreTest, CountsOnFromTheHighestNumberInTheFolder) {
             WriteFile(dir / strName, "earlier");
         }
         CFrameStore store(dir);
-        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        ASSERT_TRUE(Save(store, frame));
+        ASSERT_TRUE(Save(store, frame));
         EXPECT_EQ(ReadFileBytes(dir / CFrameStore::FileName(cases[i].nFirst)), frame) << i;
         EXPECT_EQ(ReadFileBytes(dir / CFrameStore::FileName(cases[i].nSecond)), frame) << i;
         EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})),
@@ -91,11 +95,11 @@ TEST_F(FrameStoreTest, CountsOnFromTheHighestNumberInTheFolder) {
 // is passed over, and counting goes on in this run's order without looking again.
 TEST_F(FrameStoreTest, NeverReplacesAFileThatAppearedMeanwhile) {
     const Bytes frame = MakeFrame(64, 0x11);
-    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(m_store, frame));
     WriteFile(m_dir / "Moravik_1.jpg", "meanwhile");
     fs::create_directory(m_dir / "Moravik_2.jpg");
     WriteFile(m_dir / "Moravik_10.jpg", "meanwhile");
-    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(m_store, frame));
 
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), frame);
     const std::string strMeanwhile = "meanwhile";
@@ -134,10 +138,10 @@ TEST_F(FrameStoreTest, ATemplateCountsOnFromItsOwnNames) {
     CFrameStore store(m_dir, Parsed("plant-{date}-{time}-{n}.jpg"),
                       [] { return LocalTime(9, 4, 2); });
     const Bytes frame = MakeFrame(64, 0x55);
-    store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(store, frame));
     EXPECT_EQ(store.GetLastNumber(), 10);
     EXPECT_EQ(fs::path(store.GetLastPath()), m_dir / "plant-2026-03-05-09-04-02-10.jpg");
-    store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(store, frame));
     EXPECT_EQ(fs::path(store.GetLastPath()), m_dir / "plant-2026-03-05-09-04-02-11.jpg");
     EXPECT_EQ(ReadFileBytes(m_dir / "plant-2026-03-05-09-04-02-10.jpg"), frame);
     EXPECT_EQ(ReadFileBytes(m_dir / "plant-2026-03-05-09-04-02-11.jpg"), frame);
@@ -154,7 +158,7 @@ TEST_F(FrameStoreTest, ATemplateWithoutNumberNumbersOnlyATakenName) {
     std::vector<std::string> paths;
     for (const int nSecond : {2, 2, 3, 3, 2}) {
         now.tm_sec = nSecond;
-        store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+        ASSERT_TRUE(Save(store, frame));
         paths.push_back(fs::path(store.GetLastPath()).filename().string());
     }
     EXPECT_EQ(paths,
@@ -173,15 +177,14 @@ TEST_F(FrameStoreTest, ATemplateWithoutNumberNumbersOnlyATakenName) {
 TEST_F(FrameStoreTest, ReportsAFileThatCannotBeCreated) {
     fs::remove_all(m_dir);  // even root cannot create a file there
     const Bytes frame = MakeFrame(32, 0x22);
-    try {
-        m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-        FAIL() << "no error raised";
-    } catch (const CFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("Moravik_0.jpg"), std::string::npos) << e.what();
-        EXPECT_EQ(e.GetCause(), std::strerror(ENOENT));
-    }
+    const Outcome failed = Save(m_store, frame);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.strLine.find((m_dir / "Moravik_0.jpg").string()), std::string::npos)
+        << failed.strLine;
+    EXPECT_NE(failed.strLine.find(std::strerror(ENOENT)), std::string::npos) << failed.strLine;
+    EXPECT_EQ(failed.nSystemCode, ENOENT);
     fs::create_directory(m_dir);
-    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(m_store, frame));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
 }
@@ -207,13 +210,12 @@ TEST_F(FrameStoreTest, MakesItsOwnFolderAtTheFirstSaveAndNothingElse) {
     for (const Case& c : cases) {
         CFrameStore store(c.folder);
         store.MakeWhenMissing(c.own);
-        try {
-            store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-            EXPECT_TRUE(c.bSaved) << c.pszName;
+        const Outcome saved = Save(store, frame);
+        EXPECT_EQ(static_cast<bool>(saved), c.bSaved) << c.pszName << ": " << saved.strLine;
+        if (saved) {
             EXPECT_EQ(ReadFileBytes(c.folder / "Moravik_0.jpg"), frame) << c.pszName;
-        } catch (const CFileError& e) {
-            EXPECT_FALSE(c.bSaved) << c.pszName << ": " << e.what();
-            EXPECT_EQ(e.GetCause(), std::strerror(ENOENT)) << c.pszName;
+        } else {
+            EXPECT_EQ(saved.nSystemCode, ENOENT) << c.pszName;
             EXPECT_FALSE(fs::exists(c.folder)) << c.pszName;
             EXPECT_FALSE(fs::exists(c.folder.parent_path()) && c.folder.parent_path() != parent)
                 << c.pszName;
@@ -225,28 +227,21 @@ TEST_F(FrameStoreTest, MakesItsOwnFolderAtTheFirstSaveAndNothingElse) {
 // and the cause, and the cut file is removed, so nothing in the folder looks like a picture.
 TEST_F(FrameStoreTest, ShortWriteRaisesWithPathAndRemovesThePartialFile) {
     const Bytes frame = MakeFrame(5000, 0x33);
-    std::string strWhat;
-    std::string strPath;
-    std::string strCause;
+    Outcome failed;
     {
         const CFileSizeLimit limit(1000);
         if (!limit.IsInForce()) {
             GTEST_SKIP() << "this system cannot limit the size of a file";
         }
-        try {
-            m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
-        } catch (const CFileError& e) {
-            strWhat = e.what();
-            strPath = e.GetPath();
-            strCause = e.GetCause();
-        }
+        failed = Save(m_store, frame);
     }
 
-    EXPECT_EQ(fs::path(strPath), m_dir / "Moravik_0.jpg");
-    EXPECT_EQ(strCause, std::strerror(EFBIG));
-    EXPECT_NE(strWhat.find(std::strerror(EFBIG)), std::string::npos) << strWhat;
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.strLine, "Cannot save the image \"" + (m_dir / "Moravik_0.jpg").string() +
+                                  "\": " + std::strerror(EFBIG));
+    EXPECT_EQ(failed.nSystemCode, EFBIG);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
-    m_store.SaveFrame(frame.data(), static_cast<std::int32_t>(frame.size()));
+    ASSERT_TRUE(Save(m_store, frame));
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_1.jpg"), frame);
     EXPECT_FALSE(fs::exists(m_dir / "Moravik_0.jpg"));
 }

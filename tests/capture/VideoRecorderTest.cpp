@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "capture/FileError.h"
 #include "capture/VideoRecorder.h"
 #include "serial/RecordFile.h"
 #include "support/MemoryRecordFile.h"
@@ -47,14 +46,14 @@ protected:
 TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesWithinAThirtiethOfASecond) {
     CVideoRecorder recorder(InMemory());
     recorder.SetFile(fs::path("films") / "film.avi");
-    recorder.Start("unused");
+    ASSERT_TRUE(recorder.Start("unused"));
     const std::vector<Clock::duration> arrivals = {0ms,   7ms,    9ms,    9ms,    480ms,
                                                    481ms, 2017ms, 2017ms, 2017ms, 65003ms};
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
-        recorder.Add(At(m_start + arrivals[i], static_cast<std::int32_t>(i)));
+        ASSERT_TRUE(recorder.Add(At(m_start + arrivals[i], static_cast<std::int32_t>(i))));
     }
     EXPECT_EQ(recorder.GetLength(m_start + 70s), Clock::duration(70s));
-    recorder.Stop(m_start + 70s);
+    ASSERT_TRUE(recorder.Stop(m_start + 70s));
     EXPECT_FALSE(recorder.IsRecording());
 
     const auto rows = TableRows();
@@ -81,12 +80,12 @@ TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
     CVideoRecorder recorder(InMemory());
     recorder.SetFile(fs::path("films") / "film.avi");
     recorder.SetPlaybackRate(25);
-    recorder.Start("unused");
+    ASSERT_TRUE(recorder.Start("unused"));
     for (int i = 0; i < 3; ++i) {
-        recorder.Add(At(m_start + std::chrono::minutes(10 * i), i));
+        ASSERT_TRUE(recorder.Add(At(m_start + std::chrono::minutes(10 * i), i)));
     }
     EXPECT_EQ(recorder.GetLength(m_start + 1h), Clock::duration(120ms));
-    recorder.Stop(m_start + 1h);
+    ASSERT_TRUE(recorder.Stop(m_start + 1h));
     const auto rows = TableRows();
     ASSERT_EQ(rows.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -100,21 +99,19 @@ TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
 TEST_F(VideoRecorderTest, AFailureStopsTheRecordingWithThePathAndTheCause) {
     CVideoRecorder recorder(InMemory());
     recorder.SetFile(fs::path("films") / "film.avi");
-    recorder.Start("unused");
-    recorder.Add(At(m_start));
-    recorder.Add(At(m_start + 1s, 1));
+    ASSERT_TRUE(recorder.Start("unused"));
+    ASSERT_TRUE(recorder.Add(At(m_start)));
+    ASSERT_TRUE(recorder.Add(At(m_start + 1s, 1)));
     const std::uint64_t nKept = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
     m_pDisk->nCapacity = m_pDisk->Used() + 100;
-    try {
-        recorder.Add(At(m_start + 2s, 2));
-        FAIL() << "a full disk went unnoticed";
-    } catch (const CFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("film.avi"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
-    }
+    const Outcome failed = recorder.Add(At(m_start + 2s, 2));
+    ASSERT_FALSE(failed) << "a full disk went unnoticed";
+    EXPECT_NE(failed.strLine.find("film.avi"), std::string::npos) << failed.strLine;
+    EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
+    EXPECT_EQ(failed.nSystemCode, ENOSPC);
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_FALSE(recorder.GetLength(m_start + 3s));
-    EXPECT_NO_THROW(recorder.Add(At(m_start + 3s, 3)));
+    EXPECT_TRUE(recorder.Add(At(m_start + 3s, 3))) << "nothing to record into, nothing to fail";
     // Cut back to the last whole picture: no more than its legacy index was added.
     const std::uint64_t nNow = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
     EXPECT_LE(nNow, nKept + 8 + 16 * 70);
@@ -128,25 +125,22 @@ TEST(VideoRecorderFilesTest, FilmsAreNumberedOnAndNeverReplaceAFile) {
     std::ofstream(folder.Path() / "Moravik_4.avi") << "an older film";
     std::ofstream(folder.Path() / "Moravik_5.csv") << "a table left alone";
     CVideoRecorder recorder(CreateRecordFile);
-    recorder.Start(folder.Path());
+    ASSERT_TRUE(recorder.Start(folder.Path()));
     EXPECT_EQ(fs::path(recorder.GetPath()).filename(), "Moravik_6.avi");
     EXPECT_TRUE(fs::exists(folder.Path() / "Moravik_6.csv"));
-    recorder.Stop(Clock::now());
+    ASSERT_TRUE(recorder.Stop(Clock::now()));
     EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_6.avi")) << "no picture, no film";
     EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_6.csv"));
     EXPECT_FALSE(fs::exists(folder.Path() / "Moravik_5.avi"));
 
     recorder.SetFile(folder.Path() / "Moravik_4.avi");
-    EXPECT_THROW(recorder.Start(folder.Path()), CFileError);
+    EXPECT_EQ(recorder.Start(folder.Path()).nSystemCode, EEXIST);
     std::ifstream older(folder.Path() / "Moravik_4.avi");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older film");
     recorder.SetFile(folder.Path() / "gone" / "film.avi");
-    try {
-        recorder.Start(folder.Path());
-        FAIL() << "a film in a missing folder was begun";
-    } catch (const CFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("film.avi"), std::string::npos) << e.what();
-    }
+    const Outcome failed = recorder.Start(folder.Path());
+    ASSERT_FALSE(failed) << "a film in a missing folder was begun";
+    EXPECT_NE(failed.strLine.find("film.avi"), std::string::npos) << failed.strLine;
     EXPECT_FALSE(recorder.IsRecording());
 }
 

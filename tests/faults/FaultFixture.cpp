@@ -40,11 +40,15 @@ void FaultTest::SetUp() {
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
     auto pPort = std::make_unique<CnComm>(*m_pList);
     m_pPort = pPort.get();
-    m_pController = std::make_unique<CCaptureController>(std::move(pPort), *m_pStore);
+    m_pRecording = std::make_unique<CRecordingSink>(m_recorder, ERecordScope::Video, *m_pStore);
+    m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+    m_pController->AddSink(m_preview);
+    m_pController->AddSink(*m_pStore);
+    m_pController->AddSink(*m_pRecording);
     m_pPictures =
         std::make_unique<CPictureFolder>(m_settings, *m_pStore, m_pWork->Path(), std::nullopt);
-    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pList, m_rates,
-                                              *m_pPictures, m_record);
+    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pRecording, *m_pList,
+                                              m_rates, *m_pPictures, m_record);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_host.SelectPortEntry(0);

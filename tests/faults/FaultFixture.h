@@ -16,7 +16,11 @@
 #include "FaultHost.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
+#include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
+#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "support/MemorySettings.h"
 #include "support/TempDir.h"
@@ -62,6 +66,9 @@ protected:
     CRecordChoice m_record{m_settings};
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CFrameStore> m_pStore;
+    CPreviewSink m_preview{m_host};
+    CVideoRecorder m_recorder{CreateRecordFile};
+    std::unique_ptr<CRecordingSink> m_pRecording;
     std::unique_ptr<CCaptureController> m_pController;
     CnComm* m_pPort = nullptr;  // the controller's
     std::unique_ptr<CPictureFolder> m_pPictures;

@@ -8,6 +8,9 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/RecordingSink.h"
+#include "capture/VideoRecorder.h"
+#include "serial/RecordFile.h"
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
 #include "ui/PictureFolder.h"
@@ -17,13 +20,16 @@
 struct CDialogParts {
     explicit CDialogParts(const std::filesystem::path& pictures)
         : store(pictures),
-          controller(std::make_unique<CFakeSerialPort>(), store),
+          recording(recorder, ERecordScope::Video, store),
+          controller(std::make_unique<CFakeSerialPort>()),
           rates(settings, std::nullopt),
           folder(settings, store, pictures, std::nullopt),
           record(settings) {}
 
     CMemorySettings settings;
     CFrameStore store;
+    CVideoRecorder recorder{CreateRecordFile};
+    CRecordingSink recording;
     CCaptureController controller;
     CPortRates rates;
     CPictureFolder folder;

@@ -13,6 +13,8 @@
 
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
+#include "capture/PreviewSink.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "res/Strings.h"
 #include "res/resource.h"
@@ -165,10 +167,12 @@ protected:
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_missing = {99};
         m_pPort = pPort.get();
-        m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
-        m_pController->SetRecorder(&m_recorder, ERecordScope::Video);
-        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_ports, *m_pRates,
-                                                  *m_pPictures, m_record);
+        m_pController = std::make_unique<CCaptureController>(std::move(pPort));
+        m_pController->AddSink(m_preview);
+        m_pController->AddSink(m_store);
+        m_pController->AddSink(m_recording);
+        m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_recording, m_ports,
+                                                  *m_pRates, *m_pPictures, m_record);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -189,6 +193,8 @@ protected:
     CFakeSerialPort* m_pPort = nullptr;
     CTempDir m_pictures{"dlg"};  // the folder the program started in
     CFrameStore m_store{m_pictures.Path()};
+    CRecordingSink m_recording{m_recorder, ERecordScope::Video, m_store};
+    CPreviewSink m_preview{m_host};
     std::unique_ptr<CPictureFolder> m_pPictures;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;

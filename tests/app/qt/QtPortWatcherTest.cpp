@@ -66,7 +66,8 @@ TEST(QtPortWatcherTest, ATerminalLinkedIntoDevWhileTheWindowRunsComesAndGoesInTh
     CDialogParts parts(pictures.Path());
     CQtDialogHost host;
     ASSERT_TRUE(host.WatchPortFolder(root.Path() + "/dev"));
-    CMoravik_BTDlg dlg(host, parts.controller, portList, parts.rates, parts.folder, parts.record);
+    CMoravik_BTDlg dlg(host, parts.controller, parts.recording, portList, parts.rates, parts.folder,
+                       parts.record);
 
     std::vector<std::vector<std::string>> seen;  // the list after each change that showed
     CPortsChangedTap tap(dlg, [&] {

@@ -97,7 +97,8 @@ TEST_F(DeviceChangeTest, TheListFollowsAPortAddedAndRemovedWhileTheWindowRuns) {
     CSerialPortList portList(TEST_KEY);
     CTempDir pictures{"devchange"};
     CDialogParts parts(pictures.Path());
-    CMoravik_BTDlg dlg(m_host, parts.controller, portList, parts.rates, parts.folder, parts.record);
+    CMoravik_BTDlg dlg(m_host, parts.controller, parts.recording, portList, parts.rates,
+                       parts.folder, parts.record);
     m_run.SetReaction(
         [&](EDialogMessage message, std::uint32_t nParam) { dlg.OnMessage(message, nParam); });
     m_run.Run([&](HWND hwnd) {
