@@ -20,7 +20,7 @@ namespace {
 // quiet stream (and proxies) keep it.
 constexpr std::chrono::seconds RESEND_INTERVAL{1};
 // How long a closing connection is read on, for the answer to reach the client whole.
-constexpr std::chrono::seconds LINGER{1};
+constexpr std::chrono::seconds CLOSING_READ_TIME{1};
 
 }  // namespace
 
@@ -220,7 +220,7 @@ void CViewerSession::Close() {
     beast::error_code error;
     m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
     if (!error) {
-        m_stream.expires_after(LINGER);
+        m_stream.expires_after(CLOSING_READ_TIME);
         Drain();
     }
 }

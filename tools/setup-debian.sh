@@ -9,7 +9,7 @@ viewer_packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6svg6 libjpeg62-turbo-dev
-    # The stream server's HTTP: Boost.Beast and Asio, headers alone (the Windows build uses them too).
+    # The stream server's HTTP: Boost.Beast and Asio, headers alone (the Windows build's too).
     libboost-dev
     fonts-wqy-microhei
 )
