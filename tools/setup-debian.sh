@@ -9,6 +9,8 @@ viewer_packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6svg6 libjpeg62-turbo-dev
+    # The stream server's HTTP: Boost.Beast and Asio, headers alone (the Windows build's too).
+    libboost-dev
     fonts-wqy-microhei
 )
 packages=(
@@ -23,8 +25,9 @@ packages=(
     nsis unzip python3
     # A lock folder that takes seconds to answer, to open a port slowly (FUSE).
     python3-fusepy
-    # The films are read by real players' readers, ffprobe and ffmpeg: the tests' alone.
-    ffmpeg
+    # The films are read by real players' readers, ffprobe and ffmpeg: the tests' alone; the
+    # stream server is read by ffmpeg and curl.
+    ffmpeg curl
 )
 
 full=1
