@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "capture/CameraProtocol.h"
-#include "capture/ICaptureView.h"
 #include "capture/JpegMarkers.h"
 #include "serial/ISerialPort.h"
 
@@ -44,7 +43,7 @@ CCaptureController::~CCaptureController() {
 
 void CCaptureController::SetFrontEnd(ICaptureThread* pThread, ICaptureView* pView) {
     m_pThread = pThread;
-    m_pView = pView;
+    m_progress.SetFrontEnd(pThread, pView);
     m_pPort->SetNotify(pThread);
     for (IPictureSink* pSink : m_sinks) {
         pSink->SetThread(pThread);
@@ -222,7 +221,7 @@ Outcome CCaptureController::OnTimer(ECaptureTimer timer) {
             m_bDrainDeferred = false;
             return Drain();
         case ECaptureTimer::Progress:
-            ShowProgress();
+            m_progress.Show();
             break;
         case ECaptureTimer::Record: {
             Outcome told;
@@ -271,7 +270,7 @@ Outcome CCaptureController::Drain() {
         nLeft -= result.nTaken;
         nSinceClock += result.nTaken;
         if (result.bProgress) {
-            ProgressChanged(result.nProgressPos);
+            m_progress.Changed(result.nProgressPos);
         }
         if (result.bFrameStarted) {
             m_stallRule.ImageStarted();
@@ -295,9 +294,7 @@ Outcome CCaptureController::Drain() {
         }
     }
     m_nDamagedImages += m_assembler.TakeDamagedImages();
-    if (std::exchange(m_bProgressAfterDrain, false)) {
-        ShowProgress();
-    }
+    m_progress.DrainEnded();
     Outcome told = std::exchange(m_sinkFailure, Outcome::Ok());
     if (bHeld) {
         return told;
@@ -324,29 +321,6 @@ Outcome CCaptureController::ArrangeNextDrain() {
         return Outcome::Ok();
     }
     return m_pPort->GetQueuedCount() == 0 ? ReportReaderFailure() : Outcome::Ok();
-}
-
-// The drain reports the last position of every run it hands the assembler, and every change a
-// bar takes costs a repaint: the position is recorded at once and shown when CDrainRule says.
-void CCaptureController::ProgressChanged(std::int32_t nPos) {
-    if (nPos == m_nProgressPos) {
-        return;
-    }
-    m_nProgressPos = nPos;
-    const CDrainRule::CProgressPacing::Step step = m_progressPacing.Changed(Now());
-    if (step.step == CDrainRule::CProgressPacing::EStep::TakeOverAfterDrain) {
-        m_bProgressAfterDrain = true;
-    } else if (step.step == CDrainRule::CProgressPacing::EStep::CatchUp) {
-        StartTimer(ECaptureTimer::Progress, static_cast<std::int32_t>(step.delay.count()));
-    }
-}
-
-void CCaptureController::ShowProgress() {
-    StopTimer(ECaptureTimer::Progress);  // a catch-up may be pending: this take-over replaces it
-    m_progressPacing.TookOver(Now());
-    if (m_pView != nullptr) {
-        m_pView->SetProgressPos(m_nProgressPos);
-    }
 }
 
 // Bytes that wait for their drain are no silence: a window thread held up elsewhere must not

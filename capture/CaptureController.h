@@ -13,6 +13,7 @@
 #include "capture/IPictureSink.h"
 #include "capture/LinkMeter.h"
 #include "capture/LinkStatus.h"
+#include "capture/ProgressShow.h"
 #include "capture/ReconnectPlan.h"
 #include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
@@ -108,8 +109,6 @@ private:
     Outcome Drain();
     // After a drain: whether the next one comes on the Drain timer (CDrainRule).
     Outcome ArrangeNextDrain();
-    void ProgressChanged(std::int32_t nPos);
-    void ShowProgress();
     void StartTimer(ECaptureTimer timer, std::int32_t nMs);
     void StopTimer(ECaptureTimer timer);
     ICaptureThread::Clock::time_point Now() const;
@@ -132,7 +131,6 @@ private:
     CFrameAssembler m_assembler;
     std::vector<IPictureSink*> m_sinks;
     ICaptureThread* m_pThread = nullptr;
-    ICaptureView* m_pView = nullptr;
     bool m_bVideo = false;
     // A sink held video mode's requests; the user resumes it (Video, Snapshot).
     bool m_bVideoHalted = false;
@@ -153,13 +151,11 @@ private:
     CLinkMeter m_meter;
     // A drain waits on the Drain timer: receive notifications meanwhile bring nothing more.
     bool m_bDrainDeferred = false;
-    CDrainRule::CProgressPacing m_progressPacing;
+    CProgressShow m_progress;
     // What the sinks reported during the drain under way, told at its end.
     Outcome m_sinkFailure;
     // Links that came back since the last picture.
     std::uint32_t m_nReconnects = 0;
     // Images dropped as damaged by the line since the port was opened.
     std::uint32_t m_nDamagedImages = 0;
-    std::int32_t m_nProgressPos = 0;
-    bool m_bProgressAfterDrain = false;
 };
