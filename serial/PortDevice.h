@@ -55,14 +55,14 @@ public:
     static bool IsGoneOnWrite(int nCode);
 
 private:
-    // Closes what a failed open left and words the system's cause for the user.
-    Outcome Fail();
-    // The platform's reader thread, started on the open line; false with the system's cause.
-    bool StartReaderThread(std::int32_t nPort);
+    // The platform's reader thread, started on the open line; on failure the device is closed
+    // and the outcome carries the cause.
+    Outcome StartReaderThread(std::int32_t nPort);
     // A write found the link gone: the loss goes to the queue and the window, once an opening.
     void ReportWriteLoss(const std::string& strCause, int nCode);
-    // One write on the device, its cause left for the system's error code (Windows).
-    int WriteOnce(const std::uint8_t* pData, int nCount);
+    // One write on the device: *pWritten counts what left; a failure carries the failed call
+    // and the system's code.
+    Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
 
     struct Impl;
     // Shared with a closing that outlasts its bound: the opening's own state goes with it.
