@@ -67,9 +67,10 @@ public:
     // Writes synchronously; returns once the bytes have left, or after 250 ms on Linux; on
     // Windows a write the driver has not finished by then is cancelled, which may take 500 ms
     // more, so 750 ms at the most.
-    // Returns the number of bytes written, 0 when the port is not open. A write that finds the
-    // device gone reports the link's loss as the reader does (TakeReaderFailure), once.
-    virtual int Write(const std::uint8_t* pData, int nCount) = 0;
+    // Fails when the port is not open, or when not every byte left: the line names the port and
+    // the failed call with the system's words. A write that finds the device gone also reports
+    // the link's loss as the reader does (TakeReaderFailure), once. Nothing to write is Ok.
+    virtual Outcome Write(const std::uint8_t* pData, int nCount) = 0;
 
     // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
     // the queue is empty. Never waits for data; works whether or not the port is open.

@@ -43,11 +43,12 @@ public:
     // opening of the same device fails saying so.
     void Close();
     bool IsOpen() const;
-    // Returns once the bytes have left or after 250 ms at the most; the number written. A write
-    // refused because the device has gone (IsGoneOnWrite), or one the driver never ends, is the
-    // link's loss: reported once, as the reader reports one, and the reader's own report, if it
-    // comes, adds nothing.
-    int Write(const std::uint8_t* pData, int nCount);
+    // Returns once the bytes have left or after 250 ms at the most; fails, naming the device,
+    // the failed call and the system's cause, when not every byte left. A write refused because
+    // the device has gone (IsGoneOnWrite), or one the driver never ends, is also the link's loss:
+    // reported once, as the reader reports one, and the reader's own report, if it comes, adds
+    // nothing.
+    Outcome Write(const std::uint8_t* pData, int nCount);
 
     // Whether a write that failed with the system's code nCode (errno, GetLastError) means the
     // device has gone: a link that only the writes notice is dead all the same (a Bluetooth

@@ -390,13 +390,16 @@ bool CPortDevice::IsOpen() const {
     return m_pImpl->nFd >= 0;
 }
 
-int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     int nWritten = 0;
     const Outcome written = WriteOnce(pData, nCount, &nWritten);
-    if (!written && IsGoneOnWrite(written.nSystemCode)) {
+    if (written) {
+        return written;
+    }
+    if (IsGoneOnWrite(written.nSystemCode)) {
         ReportWriteLoss(written.strLine, written.nSystemCode);
     }
-    return nWritten;
+    return Outcome::Failed(m_strDevice + ": " + written.strLine, written.nSystemCode);
 }
 
 // The failure's line is the call that failed and the system's words, as the loss reports it.

@@ -603,19 +603,31 @@ bool CPortDevice::IsOpen() const {
 // A write whose cancellation does not end it in time keeps its block (CloseDevice); the device
 // takes no more writes until it is closed, as its driver has stopped answering, and that is the
 // link's loss. So is a write the driver refuses as gone.
-int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+// A driver whose own timeout ends the write early reports success with fewer bytes: that is a
+// failed write too, though not the link's loss.
+Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     int nWritten = 0;
     const Outcome written = WriteOnce(pData, nCount, &nWritten);
-    if (!written && IsGoneOnWrite(written.nSystemCode)) {
-        ReportWriteLoss(written.strLine, written.nSystemCode);
+    const std::string strName = PortName(m_strDevice);
+    if (!written) {
+        if (IsGoneOnWrite(written.nSystemCode)) {
+            ReportWriteLoss(DeviceGoneText(static_cast<DWORD>(written.nSystemCode)),
+                            written.nSystemCode);
+        }
+        return Outcome::Failed(strName + ": " + written.strLine, written.nSystemCode);
     }
-    return nWritten;
+    if (nWritten < nCount) {
+        return Outcome::Failed(strName + ": write: " + std::to_string(nWritten) + " of " +
+                               std::to_string(nCount) + " bytes left within " +
+                               std::to_string(WRITE_LIMIT_MS) + " ms");
+    }
+    return Outcome::Ok();
 }
 
-// A failure's line is the reader's report of the loss, with the system's word for the cause.
+// A failure's line is the failed call with the system's words for its cause.
 Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
     const auto Failed = [](DWORD nCause) {
-        return Outcome::Failed(DeviceGoneText(nCause), static_cast<int>(nCause));
+        return Outcome::Failed("write: " + SystemMessage(nCause), static_cast<int>(nCause));
     };
     Impl& impl = *m_pImpl;
     const HANDLE hDevice = impl.hDevice;

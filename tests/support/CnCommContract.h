@@ -180,7 +180,7 @@ TYPED_TEST_P(CnCommContract, AllByteValuesPassUnchangedBothWays) {
     ASSERT_TRUE(line.Send(data));
     EXPECT_EQ(DrainPort(port, data.size(), TestFixture::LIMIT), data);
 
-    EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())), 256);
+    EXPECT_TRUE(Succeeded(port.Write(data.data(), static_cast<int>(data.size()))));
     EXPECT_EQ(line.Receive(data.size(), TestFixture::LIMIT), data);
     EXPECT_TRUE(line.Receive(1, std::chrono::milliseconds(100)).empty()) << "more than was written";
 }
@@ -375,7 +375,9 @@ TYPED_TEST_P(CnCommContract, CloseIsPromptAndTheQueueSurvivesIt) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(DrainPort(port, 3, TestFixture::LIMIT), (Bytes{1, 2, 3}));
     const std::uint8_t b = 'x';
-    EXPECT_EQ(port.Write(&b, 1), 0);
+    const Outcome written = port.Write(&b, 1);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.strLine.find("not open"), std::string::npos) << written.strLine;
 }
 
 // A device that streams without pause: Close keeps its bound every time, as the reader looks at
@@ -504,7 +506,7 @@ TYPED_TEST_P(CnCommContract, RefusedNumbersLeaveThePortClosed) {
         EXPECT_EQ(opened.nSystemCode, c.expected.nSystemCode);
         EXPECT_FALSE(port.IsOpen());
         const std::uint8_t b = 0x10;
-        EXPECT_EQ(port.Write(&b, 1), 0);
+        EXPECT_FALSE(port.Write(&b, 1));
     }
     CnComm port(line.List());
     EXPECT_TRUE(Succeeded(port.Open(line.Port())));
@@ -603,7 +605,7 @@ TYPED_TEST_P(CnCommContract, TheLineRunsAtTheChosenRate) {
         ASSERT_TRUE(Succeeded(port.Open(line.Port())));
         EXPECT_EQ(line.LineRate(), nRate);
         const Bytes request = {0x11, 0x13, 0x00};
-        ASSERT_EQ(port.Write(request.data(), static_cast<int>(request.size())), 3);
+        ASSERT_TRUE(Succeeded(port.Write(request.data(), static_cast<int>(request.size()))));
         EXPECT_EQ(line.Receive(request.size(), TestFixture::LIMIT), request);
         const Bytes image = {0xFF, 0xD8, 0x11, 0x13, 0x00, 0xFF, 0xD9};
         ASSERT_TRUE(line.Send(image));

@@ -41,12 +41,12 @@ void CFakeSerialPort::Close() {
     m_bOpening = false;
 }
 
-int CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
+Outcome CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
     if (m_onWrite) {
         m_onWrite(pData, nCount);
     }
     m_written.insert(m_written.end(), pData, pData + nCount);
-    return m_bOpen ? nCount : 0;
+    return m_bOpen ? Outcome::Ok() : Outcome::Failed("the port is not open");
 }
 
 int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {

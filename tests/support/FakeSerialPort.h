@@ -30,7 +30,7 @@ public:
     bool IsOpening() const override { return m_bOpening; }
     void Close() override;
     bool IsOpen() const override { return m_bOpen; }
-    int Write(const std::uint8_t* pData, int nCount) override;
+    Outcome Write(const std::uint8_t* pData, int nCount) override;
     int ReadByte(std::uint8_t* pByte) override;
     // A run of at most m_nRunLimit bytes, copied out of the queue.
     std::span<const std::uint8_t> PeekReceived() override;

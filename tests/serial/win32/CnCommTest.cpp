@@ -74,8 +74,7 @@ TEST_F(CnCommLinkTest, SettingsTheLastProgramLeftDoNotTouchTheBytes) {
                                             0x00, 0x11, 0x11, 0x13, 0xFF, 0xD9, 0x00, 0x13};
     ASSERT_TRUE(Send(data));
     EXPECT_EQ(DrainPort(port, data.size(), 10s), data);
-    EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())),
-              static_cast<int>(data.size()));
+    EXPECT_TRUE(Succeeded(port.Write(data.data(), static_cast<int>(data.size()))));
     EXPECT_EQ(Receive(data.size(), 10s), data);
     port.Close();
 
