@@ -185,10 +185,6 @@ Outcome CnComm::Write(const std::uint8_t* pData, int nCount) {
     return m_pDevice->Write(pData, nCount);
 }
 
-int CnComm::ReadByte(std::uint8_t* pByte) {
-    return m_queue.ReadByte(pByte);
-}
-
 std::span<const std::uint8_t> CnComm::PeekReceived() {
     return m_queue.PeekRun();
 }

@@ -39,7 +39,6 @@ public:
     void Close() override;
     bool IsOpen() const override;
     Outcome Write(const std::uint8_t* pData, int nCount) override;
-    int ReadByte(std::uint8_t* pByte) override;
     std::span<const std::uint8_t> PeekReceived() override;
     bool IsReceivedDamaged() const override;
     void ConsumeReceived(std::size_t nCount) override;

@@ -72,10 +72,6 @@ public:
     // the link's loss as the reader does (TakeReaderFailure), once. Nothing to write is Ok.
     virtual Outcome Write(const std::uint8_t* pData, int nCount) = 0;
 
-    // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
-    // the queue is empty. Never waits for data; works whether or not the port is open.
-    virtual int ReadByte(std::uint8_t* pByte) = 0;
-
     // The oldest bytes of the receive queue, as one run in place, so the window thread can look
     // at many bytes for one call; empty when the queue is. The bytes stay queued until
     // ConsumeReceived takes them, and the run stays valid until the next call that takes or
@@ -100,7 +96,7 @@ public:
     // called every received piece is announced at once.
     virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
 
-    // How many bytes ReadByte would give now, one by one.
+    // How many received bytes wait to be taken now, in every run PeekReceived would give.
     virtual std::size_t GetQueuedCount() = 0;
 
     // A drain left bytes, and the window thread drains again by itself: bytes that arrive until

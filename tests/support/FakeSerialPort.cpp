@@ -49,22 +49,6 @@ Outcome CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
     return m_bOpen ? Outcome::Ok() : Outcome::Failed("the port is not open");
 }
 
-int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
-    ++m_nReads;
-    if (m_queue.empty()) {
-        return 0;
-    }
-    *pByte = m_queue.front();
-    m_queue.pop_front();
-    if (!m_damaged.empty()) {
-        m_damaged.pop_front();
-    }
-    if (m_queue.empty() && m_onDrained) {
-        std::exchange(m_onDrained, nullptr)();
-    }
-    return 1;
-}
-
 std::span<const std::uint8_t> CFakeSerialPort::PeekReceived() {
     ++m_nReads;
     m_damaged.resize(m_queue.size(), false);  // tests may fill m_queue directly
