@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class IPortNotify;
 

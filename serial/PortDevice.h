@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Outcome.h"
 #include "serial/LineCloser.h"
-#include "serial/Outcome.h"
 
 class CNotifyTarget;
 class CReceiveQueue;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // Keeps every byte in order of arrival and has no fixed capacity. The queue is in two parts:
 // the bytes the reader appended under the lock, and the batch the window thread took out of

@@ -24,8 +24,8 @@
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "capture/VideoRecorder.h"
+#include "files/RecordFile.h"
 #include "serial/CnComm.h"
-#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "ui/PortRates.h"
 

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32/Utf16.h"
 #include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "capture/FileError.h"
 #include "capture/VideoRecorder.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/Outcome.h"
 #include "serial/CnComm.h"
 #include "serial/LineRate.h"
-#include "serial/Outcome.h"
 #include "serial/ReceiveAnnouncer.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PtyFixture.h"
+#include "base/Outcome.h"
 #include "serial/CnComm.h"
-#include "serial/Outcome.h"
 #include "serial/PortDevice.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "LinkFixture.h"
+#include "base/Outcome.h"
+#include "base/win32/Utf16.h"
 #include "serial/CnComm.h"
-#include "serial/Outcome.h"
 #include "serial/PortDevice.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
-#include "serial/win32/Utf16.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
