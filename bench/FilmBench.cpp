@@ -15,7 +15,7 @@
 
 #include "capture/AviWriter.h"
 #include "capture/VideoRecorder.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "serial/IRecordFile.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
+#include "files/IRecordFile.h"
 
 // How a file is cut up. The defaults are what players expect; tests pass small ones to cross
 // every boundary with a small file.

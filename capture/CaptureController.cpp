@@ -392,12 +392,13 @@ void CCaptureController::AskForNext() {
     }
 }
 
-// The write's result is not looked at: a request that does not reach the camera brings no
-// image, which in video mode the stall timer makes up for, and otherwise the user asks again. A
-// write that finds the link gone reports the loss through the port, as the reader does.
+// A failed write is left alone here: a request that does not reach the camera brings no image,
+// which in video mode the stall timer makes up for, and otherwise the user asks again; a write
+// that finds the link gone has reported the loss through the port (TakeReaderFailure), as the
+// reader does, and that is what the user is told.
 void CCaptureController::SendCapture() {
     m_stallRule.Requested(Now());
-    m_pPort->Write(&CMD_CAPTURE, 1);
+    static_cast<void>(m_pPort->Write(&CMD_CAPTURE, 1));
 }
 
 // The learned limit, after a request or inside an image. Asking again inside an image gives

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // Each names the full path and the system's description of the cause, as one sentence for the
 // error box; nSystemCode is the errno behind the cause (0 when the system gave none).

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // A file name with fields in braces, filled in for each picture:
 //   {n}     the picture's number: 0, 1, 2, ... without leading zeros

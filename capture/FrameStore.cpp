@@ -13,7 +13,7 @@
 #include "capture/FileFailure.h"
 #include "capture/NumberedNames.h"
 #include "capture/Utf8Path.h"
-#include "serial/NewFile.h"
+#include "files/NewFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture/LinkStatus.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class ICaptureThread;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/IRecordFile.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
+#include "files/IRecordFile.h"
 
 // What a row tells of one picture.
 struct RecordRow {

@@ -10,10 +10,10 @@
 #include <span>
 #include <string>
 
+#include "base/Outcome.h"
 #include "capture/AviWriter.h"
 #include "capture/RecordLog.h"
-#include "serial/IRecordFile.h"
-#include "serial/Outcome.h"
+#include "files/IRecordFile.h"
 
 // One recording at a time: an MJPEG AVI (CAviWriter) and a CSV table of the same name
 // (CRecordLog). Each picture stands in the film at the time it came, on a time base of

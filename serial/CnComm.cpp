@@ -175,15 +175,14 @@ bool CnComm::IsOpen() const {
     return m_pDevice && m_pDevice->IsOpen();
 }
 
-int CnComm::Write(const std::uint8_t* pData, int nCount) {
-    if (!IsOpen() || pData == nullptr || nCount <= 0) {
-        return 0;
+Outcome CnComm::Write(const std::uint8_t* pData, int nCount) {
+    if (!IsOpen()) {
+        return Outcome::Failed("COM" + std::to_string(m_nPort) + ": the port is not open");
+    }
+    if (pData == nullptr || nCount <= 0) {
+        return Outcome::Ok();
     }
     return m_pDevice->Write(pData, nCount);
-}
-
-int CnComm::ReadByte(std::uint8_t* pByte) {
-    return m_queue.ReadByte(pByte);
 }
 
 std::span<const std::uint8_t> CnComm::PeekReceived() {

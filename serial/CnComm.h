@@ -38,8 +38,7 @@ public:
     bool IsOpening() const override;
     void Close() override;
     bool IsOpen() const override;
-    int Write(const std::uint8_t* pData, int nCount) override;
-    int ReadByte(std::uint8_t* pByte) override;
+    Outcome Write(const std::uint8_t* pData, int nCount) override;
     std::span<const std::uint8_t> PeekReceived() override;
     bool IsReceivedDamaged() const override;
     void ConsumeReceived(std::size_t nCount) override;

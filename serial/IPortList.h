@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 #include "serial/SerialPortEntry.h"
 
 // Abstract so that the window's tests can hand in ports of their own; CSerialPortList is the

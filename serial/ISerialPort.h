@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class IPortNotify;
 
@@ -67,13 +67,10 @@ public:
     // Writes synchronously; returns once the bytes have left, or after 250 ms on Linux; on
     // Windows a write the driver has not finished by then is cancelled, which may take 500 ms
     // more, so 750 ms at the most.
-    // Returns the number of bytes written, 0 when the port is not open. A write that finds the
-    // device gone reports the link's loss as the reader does (TakeReaderFailure), once.
-    virtual int Write(const std::uint8_t* pData, int nCount) = 0;
-
-    // Moves the oldest byte of the receive queue to *pByte and returns 1, or returns 0 when
-    // the queue is empty. Never waits for data; works whether or not the port is open.
-    virtual int ReadByte(std::uint8_t* pByte) = 0;
+    // Fails when the port is not open, or when not every byte left: the line names the port and
+    // the failed call with the system's words. A write that finds the device gone also reports
+    // the link's loss as the reader does (TakeReaderFailure), once. Nothing to write is Ok.
+    virtual Outcome Write(const std::uint8_t* pData, int nCount) = 0;
 
     // The oldest bytes of the receive queue, as one run in place, so the window thread can look
     // at many bytes for one call; empty when the queue is. The bytes stay queued until
@@ -99,7 +96,7 @@ public:
     // called every received piece is announced at once.
     virtual void SetUrgentPair(std::uint8_t nFirst, std::uint8_t nSecond) = 0;
 
-    // How many bytes ReadByte would give now, one by one.
+    // How many received bytes wait to be taken now, in every run PeekReceived would give.
     virtual std::size_t GetQueuedCount() = 0;
 
     // A drain left bytes, and the window thread drains again by itself: bytes that arrive until

@@ -7,5 +7,5 @@ Outcome CPortDevice::Open(const std::string& strDevice, std::int32_t nPort, std:
 }
 
 Outcome CPortDevice::StartReader(std::int32_t nPort) {
-    return StartReaderThread(nPort) ? Outcome::Ok() : Fail();
+    return StartReaderThread(nPort);
 }

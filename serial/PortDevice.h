@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Outcome.h"
 #include "serial/LineCloser.h"
-#include "serial/Outcome.h"
 
 class CNotifyTarget;
 class CReceiveQueue;
@@ -43,11 +43,12 @@ public:
     // opening of the same device fails saying so.
     void Close();
     bool IsOpen() const;
-    // Returns once the bytes have left or after 250 ms at the most; the number written. A write
-    // refused because the device has gone (IsGoneOnWrite), or one the driver never ends, is the
-    // link's loss: reported once, as the reader reports one, and the reader's own report, if it
-    // comes, adds nothing.
-    int Write(const std::uint8_t* pData, int nCount);
+    // Returns once the bytes have left or after 250 ms at the most; fails, naming the device,
+    // the failed call and the system's cause, when not every byte left. A write refused because
+    // the device has gone (IsGoneOnWrite), or one the driver never ends, is also the link's loss:
+    // reported once, as the reader reports one, and the reader's own report, if it comes, adds
+    // nothing.
+    Outcome Write(const std::uint8_t* pData, int nCount);
 
     // Whether a write that failed with the system's code nCode (errno, GetLastError) means the
     // device has gone: a link that only the writes notice is dead all the same (a Bluetooth
@@ -55,14 +56,14 @@ public:
     static bool IsGoneOnWrite(int nCode);
 
 private:
-    // Closes what a failed open left and words the system's cause for the user.
-    Outcome Fail();
-    // The platform's reader thread, started on the open line; false with the system's cause.
-    bool StartReaderThread(std::int32_t nPort);
+    // The platform's reader thread, started on the open line; on failure the device is closed
+    // and the outcome carries the cause.
+    Outcome StartReaderThread(std::int32_t nPort);
     // A write found the link gone: the loss goes to the queue and the window, once an opening.
     void ReportWriteLoss(const std::string& strCause, int nCode);
-    // One write on the device, its cause left for the system's error code (Windows).
-    int WriteOnce(const std::uint8_t* pData, int nCount);
+    // One write on the device: *pWritten counts what left; a failure carries the failed call
+    // and the system's code.
+    Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
 
     struct Impl;
     // Shared with a closing that outlasts its bound: the opening's own state goes with it.

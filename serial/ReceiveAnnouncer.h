@@ -1,6 +1,6 @@
-// When a port's reader announces received bytes to the front end's thread: the serial side of
-// the capture pipeline's wake-up rule (capture/DrainRule.h tells the whole rule and the side the
-// front end's thread carries out).
+// When a port's reader announces received bytes to the front end's thread: rules 1 to 4 of the
+// capture pipeline's wake-up rule, told here alone. Rules 5 and 6, the side the front end's thread
+// carries out (when it drains and when it yields), are told in capture/DrainRule.h alone.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // The serial port's receive queue: bytes appended by the reader thread, taken by the window
-// thread one at a time or in runs.
+// thread in runs.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // Keeps every byte in order of arrival and has no fixed capacity. The queue is in two parts:
 // the bytes the reader appended under the lock, and the batch the window thread took out of
-// them and serves ReadByte and PeekRun from. Those take the lock only when the batch is used
-// up, and then swap the two vectors (which keep their capacity, so a steady stream allocates
-// nothing): the lock stays off the per-byte path and the reader never waits on the window.
+// them and serves PeekRun from. That takes the lock only when the batch is used up, and then
+// swaps the two vectors (which keep their capacity, so a steady stream allocates nothing): the
+// lock stays off the path of every run and the reader never waits on the window.
 class CReceiveQueue {
 public:
     // Reader thread. bLineError: the line reported an error (an overrun, a framing error) while
@@ -26,18 +26,8 @@ public:
     // Reader thread: the reader stopped for why; it comes after every byte appended so far.
     void Fail(Outcome why);
 
-    // Window thread: moves the oldest byte to *pByte and returns 1, or returns 0 when the queue
-    // is empty. Never waits for data.
-    int ReadByte(std::uint8_t* pByte) {
-        if (m_nTakenPos == m_taken.size() && !TakeQueued()) {
-            return 0;
-        }
-        *pByte = m_taken[m_nTakenPos++];
-        return 1;
-    }
-
-    // Window thread: the oldest bytes, in place: the rest of the batch ReadByte serves from, or
-    // everything queued when that is used up. Valid until the next ReadByte or PeekRun; the
+    // Window thread: the oldest bytes, in place: the rest of the batch, or everything queued
+    // when that is used up. Never waits for data. Valid until the next PeekRun; the
     // reader never touches the batch, so bytes it appends meanwhile leave the run as it is.
     // A run is all damaged bytes or all sound ones (IsRunDamaged).
     std::span<const std::uint8_t> PeekRun() {
@@ -57,7 +47,7 @@ public:
     // Window thread: takes the first nCount bytes of the run PeekRun gave.
     void ConsumeRun(std::size_t nCount) { m_nTakenPos += nCount; }
 
-    // Window thread: how many bytes ReadByte would give now.
+    // Window thread: how many bytes wait, in the batch and queued behind it.
     std::size_t GetCount();
     // Window thread: the cause that Fail left, once; Ok when there is none.
     Outcome TakeFailure();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 #include "share/StreamOptions.h"
 
 class CStreamServer {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 struct CommandLine {
     // --no-reconnect: a lost link closes the port and says why, as a failed read always did.

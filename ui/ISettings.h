@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // Abstract because each platform keeps them in its own place (a file in the user's
 // configuration folder on Linux, the user's part of the registry on Windows), and the window's

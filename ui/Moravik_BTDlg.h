@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 #include "serial/SerialPortEntry.h"
 #include "ui/IDialogHost.h"
 

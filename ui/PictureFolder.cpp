@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "capture/FrameStore.h"
+#include "files/NewFile.h"
 #include "res/Strings.h"
-#include "serial/NewFile.h"
 #include "ui/ISettings.h"
 
 namespace {

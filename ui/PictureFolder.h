@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class CFrameStore;
 class ISettings;

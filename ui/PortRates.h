@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class ISettings;
 

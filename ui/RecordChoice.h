@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 class ISettings;
 

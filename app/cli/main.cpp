@@ -25,8 +25,8 @@
 #include "capture/FrameStore.h"
 #include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
+#include "files/RecordFile.h"
 #include "serial/CnComm.h"
-#include "serial/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "ui/PortRates.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/win32/ComPtr.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/win32/AppName.h"
 #include "app/win32/Win32Error.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 void ShowAppMessageBox(HWND hwndOwner, const std::string& strText, UINT nIcon) {
     const std::wstring strCaption = ApplicationName();

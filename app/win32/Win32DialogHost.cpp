@@ -16,8 +16,8 @@
 #include "app/win32/Win32AboutBox.h"
 #include "app/win32/Win32Error.h"
 #include "app/win32/WindowPlacement.h"
+#include "base/win32/Utf16.h"
 #include "res/resource.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 std::runtime_error LastError(const char* pszCall) {
     const DWORD nError = GetLastError();

@@ -44,6 +44,18 @@ constexpr const char* DEVICE_GONE =
     "the device hung up: the camera was switched off or went out of range, or the adapter was "
     "unplugged";
 
+// The failed call's errno, for the user in the words OpenFailure finds for it.
+Outcome SystemFailure(const std::string& strDevice) {
+    const int nCause = errno;
+    return Outcome::Failed(OpenFailure::FromErrno(strDevice, nCause), nCause);
+}
+
+// The rate the device did not take, with why.
+Outcome RateRefused(const std::string& strDevice, std::uint32_t nRate, const std::string& strWhy,
+                    int nCause) {
+    return Outcome::Failed(strDevice + ": " + LineRate::Refused(nRate, strWhy), nCause);
+}
+
 // The lock folder of the file system root that holds the device's folder: /var/lock for
 // /dev/ttyUSB0, and a test's own for a device under a test's root.
 std::string LockFolderFor(const std::string& strDevice) {
@@ -56,14 +68,14 @@ struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     // The line, set up and emptied, without the reader.
-    bool OpenDevice(const std::string& strDevice, std::uint32_t nRate);
-    // Sets the line's settings at nRate and checks that the device runs at it; false with
-    // errno, and with strRateFailure when it is the rate the device did not take.
-    bool SetLine(const termios& current, std::uint32_t nRate);
-    bool StartReader(std::int32_t nPort);
+    Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
+    // Sets the line's settings at nRate and checks that the device runs at it; a rate the
+    // device did not take fails saying so.
+    Outcome SetLine(const std::string& strDevice, const termios& current, std::uint32_t nRate);
+    Outcome StartReader(const std::string& strDevice, std::int32_t nPort);
     // DTR and RTS on, as serial programs open a port: a board on USB CDC sends nothing while DTR
     // is off. A terminal without modem lines (a pseudo-terminal) has none to raise.
-    bool RaiseModemLines();
+    Outcome RaiseModemLines(const std::string& strDevice);
     void CloseDevice();
     // Stops the reader and waits for it, which its wake-up makes prompt: the descriptor stays.
     void StopReader();
@@ -83,7 +95,6 @@ struct CPortDevice::Impl {
     bool bLocked = false;     // flock held
     bool bExclusive = false;  // TIOCEXCL set
     std::optional<termios> savedSettings;
-    std::string strRateFailure;  // the last opening's, when the device did not take the rate
     CWakeEvent wake;
     std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
     std::thread reader;
@@ -96,74 +107,80 @@ struct CPortDevice::Impl {
     CLineErrors lineErrors;                                                        // reader only
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
-    strRateFailure.clear();
+Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
     nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0) {
-        return false;
+        return SystemFailure(strDevice);
     }
     // flock refuses every other opener, root included; TIOCEXCL also refuses openers that do
     // not use flock, except root.
     if (::flock(nFd, LOCK_EX | LOCK_NB) != 0) {
-        return false;
+        return SystemFailure(strDevice);
     }
     bLocked = true;
     if (::ioctl(nFd, TIOCEXCL) != 0) {
-        return false;
+        return SystemFailure(strDevice);
     }
     bExclusive = true;
     termios current{};
     if (::tcgetattr(nFd, &current) != 0) {
-        return false;
+        return SystemFailure(strDevice);
     }
     savedSettings = current;
-    return SetLine(current, nRate) && RaiseModemLines() && ::tcflush(nFd, TCIOFLUSH) == 0;
+    if (Outcome set = SetLine(strDevice, current, nRate); !set) {
+        return set;
+    }
+    if (Outcome raised = RaiseModemLines(strDevice); !raised) {
+        return raised;
+    }
+    return ::tcflush(nFd, TCIOFLUSH) == 0 ? Outcome::Ok() : SystemFailure(strDevice);
 }
 
 // tcsetattr succeeds when any of the settings was taken, and a driver may run a rate it cannot
 // make at another: only reading the rate back tells whether the line really runs at it.
-bool CPortDevice::Impl::SetLine(const termios& current, std::uint32_t nRate) {
+Outcome CPortDevice::Impl::SetLine(const std::string& strDevice, const termios& current,
+                                   std::uint32_t nRate) {
     const termios wanted = LineSettings::MakeRaw(current, nRate);
     if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
-        if (errno == EINVAL) {
-            strRateFailure = LineRate::Refused(nRate, std::strerror(errno));
-        }
-        return false;
+        const int nCause = errno;
+        return nCause == EINVAL ? RateRefused(strDevice, nRate, std::strerror(nCause), nCause)
+                                : SystemFailure(strDevice);
     }
     if (!LineSettings::SpeedConstant(nRate) && !TerminalRate::SetArbitrary(nFd, nRate)) {
-        strRateFailure = LineRate::Refused(nRate, std::strerror(errno));
-        return false;
+        const int nCause = errno;
+        return RateRefused(strDevice, nRate, std::strerror(nCause), nCause);
     }
     const std::optional<std::uint32_t> nActual = TerminalRate::Read(nFd);
     if (!nActual) {
-        return false;
+        return SystemFailure(strDevice);
     }
     if (!LineRate::IsNear(nRate, *nActual)) {
-        strRateFailure =
-            LineRate::Refused(nRate, "it runs at " + std::to_string(*nActual) + " baud instead");
-        errno = EINVAL;
-        return false;
+        return RateRefused(strDevice, nRate,
+                           "it runs at " + std::to_string(*nActual) + " baud instead", EINVAL);
     }
-    return true;
+    return Outcome::Ok();
 }
 
-bool CPortDevice::Impl::RaiseModemLines() {
+Outcome CPortDevice::Impl::RaiseModemLines(const std::string& strDevice) {
     const int nLines = TIOCM_DTR | TIOCM_RTS;
-    return ::ioctl(nFd, TIOCMBIS, &nLines) == 0 || errno == ENOTTY || errno == EINVAL;
+    if (::ioctl(nFd, TIOCMBIS, &nLines) == 0 || errno == ENOTTY || errno == EINVAL) {
+        return Outcome::Ok();
+    }
+    return SystemFailure(strDevice);
 }
 
-bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
+Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_t nPort) {
     if (!wake.Create()) {
-        return false;
+        return SystemFailure(strDevice);
     }
     bStop.store(false);
     try {
         reader = std::thread(&Impl::ReaderLoop, this, nFd, nPort);
     } catch (const std::system_error& e) {
-        errno = e.code().value();
-        return false;
+        const int nCause = e.code().value();
+        return Outcome::Failed(OpenFailure::FromErrno(strDevice, nCause), nCause);
     }
-    return true;
+    return Outcome::Ok();
 }
 
 // Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
@@ -323,17 +340,23 @@ Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate)
         m_pImpl->pLock.reset();
         return Outcome::Failed(OpenFailure::InUse(strDevice, *holder), EBUSY);
     }
-    if (m_pImpl->OpenDevice(strDevice, nRate)) {
-        m_pImpl->pLock->Acquire();
-        return Outcome::Ok();
+    Outcome opened = m_pImpl->OpenDevice(strDevice, nRate);
+    if (!opened) {
+        m_pImpl->CloseDevice();
+        return opened;
     }
-    return Fail();
+    m_pImpl->pLock->Acquire();
+    return Outcome::Ok();
 }
 
-bool CPortDevice::StartReaderThread(std::int32_t nPort) {
+Outcome CPortDevice::StartReaderThread(std::int32_t nPort) {
     m_pImpl->nPort = nPort;
     m_pImpl->bLossReported.store(false);
-    return m_pImpl->StartReader(nPort);
+    Outcome started = m_pImpl->StartReader(m_strDevice, nPort);
+    if (!started) {
+        m_pImpl->CloseDevice();
+    }
+    return started;
 }
 
 // The hang-up's own words: to the user it is the same loss, whichever end noticed it.
@@ -347,17 +370,6 @@ void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
 
 bool CPortDevice::IsGoneOnWrite(int nCode) {
     return nCode == EIO || nCode == ENXIO || nCode == ENODEV;
-}
-
-Outcome CPortDevice::Fail() {
-    const int nCause = errno;
-    Outcome outcome = Outcome::Failed(m_pImpl->strRateFailure.empty()
-                                          ? OpenFailure::FromErrno(m_strDevice, nCause)
-                                          : m_strDevice + ": " + m_pImpl->strRateFailure,
-                                      nCause);
-    m_pImpl->strRateFailure.clear();
-    m_pImpl->CloseDevice();
-    return outcome;
 }
 
 // The reader is stopped here, so the queue and the notification target hear nothing after
@@ -378,9 +390,26 @@ bool CPortDevice::IsOpen() const {
     return m_pImpl->nFd >= 0;
 }
 
-int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
-    const auto deadline = std::chrono::steady_clock::now() + WRITE_LIMIT;
+Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     int nWritten = 0;
+    const Outcome written = WriteOnce(pData, nCount, &nWritten);
+    if (written) {
+        return written;
+    }
+    if (IsGoneOnWrite(written.nSystemCode)) {
+        ReportWriteLoss(written.strLine, written.nSystemCode);
+    }
+    return Outcome::Failed(m_strDevice + ": " + written.strLine, written.nSystemCode);
+}
+
+// The failure's line is the call that failed and the system's words, as the loss reports it.
+Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
+    const auto Failed = [](const char* szCall, int nCause) {
+        return Outcome::Failed(std::string(szCall) + ": " + std::system_category().message(nCause),
+                               nCause);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + WRITE_LIMIT;
+    int& nWritten = *pWritten;
     while (nWritten < nCount) {
         const ssize_t n =
             ::write(m_pImpl->nFd, pData + nWritten, static_cast<std::size_t>(nCount - nWritten));
@@ -392,28 +421,21 @@ int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
             continue;
         }
         if (n < 0 && errno != EAGAIN) {
-            break;  // errno tells the cause
+            return Failed("write", errno);
         }
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (remaining.count() <= 0) {
-            errno = ETIMEDOUT;
-            break;
+            return Failed("write", ETIMEDOUT);
         }
         pollfd fd{m_pImpl->nFd, POLLOUT, 0};
         const int nReady = ::poll(&fd, 1, static_cast<int>(remaining.count()));
         if (nReady < 0 && errno != EINTR) {
-            break;
+            return Failed("poll", errno);
         }
         if (nReady > 0 && (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            errno = EIO;
-            break;
+            return Failed("write", EIO);
         }
     }
-    if (nWritten < nCount && IsGoneOnWrite(errno)) {
-        const int nCause = errno;
-        ReportWriteLoss("write: " + std::system_category().message(nCause), nCause);
-        errno = nCause;
-    }
-    return nWritten;
+    return Outcome::Ok();
 }

@@ -1,6 +1,6 @@
 #include "serial/win32/OpenFailure.h"
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32/Utf16.h"
 #include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 
@@ -147,17 +147,31 @@ std::string PortName(const std::string& strDevice) {
     return strDevice.rfind(strPrefix, 0) == 0 ? strDevice.substr(strPrefix.size()) : strDevice;
 }
 
+// A failed call's GetLastError (or nCause when the call gives its cause otherwise), for the user
+// in the words OpenFailure finds for it.
+Outcome SystemFailure(const std::string& strDevice, DWORD nCause = ::GetLastError()) {
+    return Outcome::Failed(OpenFailure::FromError(PortName(strDevice), nCause),
+                           static_cast<int>(nCause));
+}
+
+// The rate the device did not take, with why.
+Outcome RateRefused(const std::string& strDevice, std::uint32_t nRate, const std::string& strWhy,
+                    DWORD nCause) {
+    return Outcome::Failed(PortName(strDevice) + ": " + LineRate::Refused(nRate, strWhy),
+                           static_cast<int>(nCause));
+}
+
 }  // namespace
 
 struct CPortDevice::Impl {
     Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
 
     // The line, set up and emptied, without the reader.
-    bool OpenDevice(const std::string& strDevice, std::uint32_t nRate);
-    // Sets the line's settings at nRate and checks that the device runs at it; false with
-    // GetLastError, and with strRateFailure when it is the rate the device did not take.
-    bool SetLine(const DCB& current, std::uint32_t nRate);
-    bool StartReader(std::int32_t nPort);
+    Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
+    // Sets the line's settings at nRate and checks that the device runs at it; a rate the
+    // device did not take fails saying so.
+    Outcome SetLine(const std::string& strDevice, const DCB& current, std::uint32_t nRate);
+    Outcome StartReader(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
     // Waits for the next receive event; false when the device refused the wait (*pAtOnce: it
@@ -224,7 +238,6 @@ struct CPortDevice::Impl {
     // successful Open and the join in Close.
     HANDLE hDevice = INVALID_HANDLE_VALUE;
     std::optional<DCB> savedDcb;
-    std::string strRateFailure;  // the last opening's, when the device did not take the rate
     CEventHandle stopEvent;
     std::unique_ptr<IoBlock> pIo;
     // An operation did not end after its cancellation: its IoBlock must outlive the device.
@@ -233,24 +246,23 @@ struct CPortDevice::Impl {
     std::atomic<bool> bStop{false};
 };
 
-bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
-    strRateFailure.clear();
+Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (hDevice == INVALID_HANDLE_VALUE) {
-        return false;
+        return SystemFailure(strDevice);
     }
     DCB current{};
     current.DCBlength = sizeof(current);
     if (!::GetCommState(hDevice, &current)) {
-        return false;
+        return SystemFailure(strDevice);
     }
     savedDcb = current;
     // Only advice to the driver: one that refuses it keeps its own buffer, and works.
     static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
-    if (!SetLine(current, nRate)) {
-        return false;
+    if (Outcome set = SetLine(strDevice, current, nRate); !set) {
+        return set;
     }
     // A read returns at once with what is there: the reader reads only what ClearCommError
     // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). The write limit is
@@ -258,20 +270,20 @@ bool CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t n
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
-    if (!::SetCommTimeouts(hDevice, &timeouts)) {
-        return false;
+    if (!::SetCommTimeouts(hDevice, &timeouts) ||
+        !::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) ||
+        !::SetCommMask(hDevice, EV_RXCHAR)) {
+        return SystemFailure(strDevice);
     }
-    if (!::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR)) {
-        return false;
-    }
-    return ::SetCommMask(hDevice, EV_RXCHAR) != FALSE;
+    return Outcome::Ok();
 }
 
 // A driver refuses a rate it cannot make (ERROR_INVALID_PARAMETER), or may run it at another:
 // only reading the state back tells whether the line really runs at it. Some virtual and
 // Bluetooth drivers refuse the whole line set alike: the rate and 8N1 alone are tried then, and
 // only when those are refused too is it the rate that was.
-bool CPortDevice::Impl::SetLine(const DCB& current, std::uint32_t nRate) {
+Outcome CPortDevice::Impl::SetLine(const std::string& strDevice, const DCB& current,
+                                   std::uint32_t nRate) {
     DCB wanted = MakeLine(current, nRate);
     if (!::SetCommState(hDevice, &wanted)) {
         DWORD nError = ::GetLastError();
@@ -280,31 +292,29 @@ bool CPortDevice::Impl::SetLine(const DCB& current, std::uint32_t nRate) {
         if (!bRefused || !::SetCommState(hDevice, &bare)) {
             nError = bRefused ? ::GetLastError() : nError;
             if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
-                strRateFailure = LineRate::Refused(nRate, SystemMessage(nError));
+                return RateRefused(strDevice, nRate, SystemMessage(nError), nError);
             }
-            ::SetLastError(nError);
-            return false;
+            return SystemFailure(strDevice, nError);
         }
     }
     DCB actual{};
     actual.DCBlength = sizeof(actual);
     if (!::GetCommState(hDevice, &actual)) {
-        return false;
+        return SystemFailure(strDevice);
     }
     if (!LineRate::IsNear(nRate, actual.BaudRate)) {
-        strRateFailure = LineRate::Refused(
-            nRate, "it runs at " + std::to_string(actual.BaudRate) + " baud instead");
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
+        return RateRefused(strDevice, nRate,
+                           "it runs at " + std::to_string(actual.BaudRate) + " baud instead",
+                           ERROR_INVALID_PARAMETER);
     }
-    return true;
+    return Outcome::Ok();
 }
 
-bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
+Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_t nPort) {
     pIo = std::make_unique<IoBlock>();
     if (!stopEvent.Create() || !pIo->waitEvent.Create() || !pIo->readEvent.Create() ||
         !pIo->writeEvent.Create()) {
-        return false;
+        return SystemFailure(strDevice);
     }
     bStop.store(false);
     strWaitFailure.clear();
@@ -312,10 +322,9 @@ bool CPortDevice::Impl::StartReader(std::int32_t nPort) {
     try {
         reader = std::thread(&Impl::ReaderLoop, this, nPort);
     } catch (const std::system_error&) {
-        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
+        return SystemFailure(strDevice, ERROR_NOT_ENOUGH_MEMORY);
     }
-    return true;
+    return Outcome::Ok();
 }
 
 // Undoes whatever OpenDevice got done. Failures here cannot be acted on (a device that has gone
@@ -541,13 +550,21 @@ Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate)
     if (m_closer.IsGivingUp(strDevice) && !m_closer.WaitGivenUp(strDevice, GIVEN_UP_WAIT)) {
         return Outcome::Failed(OpenFailure::StillGivingUp(PortName(strDevice)), ERROR_BUSY);
     }
-    return m_pImpl->OpenDevice(strDevice, nRate) ? Outcome::Ok() : Fail();
+    Outcome opened = m_pImpl->OpenDevice(strDevice, nRate);
+    if (!opened) {
+        m_pImpl->CloseDevice();
+    }
+    return opened;
 }
 
-bool CPortDevice::StartReaderThread(std::int32_t nPort) {
+Outcome CPortDevice::StartReaderThread(std::int32_t nPort) {
     m_pImpl->nPort = nPort;
     m_pImpl->bLossReported.store(false);
-    return m_pImpl->StartReader(nPort);
+    Outcome started = m_pImpl->StartReader(m_strDevice, nPort);
+    if (!started) {
+        m_pImpl->CloseDevice();
+    }
+    return started;
 }
 
 void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
@@ -563,19 +580,6 @@ void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
 bool CPortDevice::IsGoneOnWrite(int nCode) {
     return nCode == ERROR_GEN_FAILURE || nCode == ERROR_SEM_TIMEOUT ||
            nCode == ERROR_DEVICE_NOT_CONNECTED;
-}
-
-// GetLastError's cause is taken before the clean-up can change it.
-Outcome CPortDevice::Fail() {
-    const DWORD nCause = ::GetLastError();
-    m_pImpl->CloseDevice();
-    const std::string strName = PortName(m_strDevice);
-    Outcome outcome =
-        Outcome::Failed(m_pImpl->strRateFailure.empty() ? OpenFailure::FromError(strName, nCause)
-                                                        : strName + ": " + m_pImpl->strRateFailure,
-                        static_cast<int>(nCause));
-    m_pImpl->strRateFailure.clear();
-    return outcome;
 }
 
 // The window thread never waits on the driver beyond the bound: the closing runs on a thread of
@@ -599,22 +603,36 @@ bool CPortDevice::IsOpen() const {
 // A write whose cancellation does not end it in time keeps its block (CloseDevice); the device
 // takes no more writes until it is closed, as its driver has stopped answering, and that is the
 // link's loss. So is a write the driver refuses as gone.
-int CPortDevice::Write(const std::uint8_t* pData, int nCount) {
-    const int nWritten = WriteOnce(pData, nCount);
-    const DWORD nError = ::GetLastError();
-    if (nWritten < nCount && IsGoneOnWrite(static_cast<int>(nError))) {
-        ReportWriteLoss(DeviceGoneText(nError), static_cast<int>(nError));
+// A driver whose own timeout ends the write early reports success with fewer bytes: that is a
+// failed write too, though not the link's loss.
+Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
+    int nWritten = 0;
+    const Outcome written = WriteOnce(pData, nCount, &nWritten);
+    const std::string strName = PortName(m_strDevice);
+    if (!written) {
+        if (IsGoneOnWrite(written.nSystemCode)) {
+            ReportWriteLoss(DeviceGoneText(static_cast<DWORD>(written.nSystemCode)),
+                            written.nSystemCode);
+        }
+        return Outcome::Failed(strName + ": " + written.strLine, written.nSystemCode);
     }
-    ::SetLastError(nError);
-    return nWritten;
+    if (nWritten < nCount) {
+        return Outcome::Failed(strName + ": write: " + std::to_string(nWritten) + " of " +
+                               std::to_string(nCount) + " bytes left within " +
+                               std::to_string(WRITE_LIMIT_MS) + " ms");
+    }
+    return Outcome::Ok();
 }
 
-int CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount) {
+// A failure's line is the failed call with the system's words for its cause.
+Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
+    const auto Failed = [](DWORD nCause) {
+        return Outcome::Failed("write: " + SystemMessage(nCause), static_cast<int>(nCause));
+    };
     Impl& impl = *m_pImpl;
     const HANDLE hDevice = impl.hDevice;
     if (impl.bIoStuck.load() || !impl.pIo) {
-        ::SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-        return 0;
+        return Failed(ERROR_DEVICE_NOT_CONNECTED);
     }
     // A driver left aborting on errors (one that refused the whole line set) holds writes until
     // its errors are cleared; what they say of received bytes stays for the reader.
@@ -630,24 +648,23 @@ int CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount) {
     ::ResetEvent(overlapped.hEvent);
     DWORD nWritten = 0;
     if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
-        ::SetLastError(ERROR_SUCCESS);
-        return static_cast<int>(nWritten);
+        *pWritten = static_cast<int>(nWritten);
+        return Outcome::Ok();
     }
     if (::GetLastError() != ERROR_IO_PENDING) {
-        return 0;  // GetLastError tells the cause
+        return Failed(::GetLastError());
     }
     if (::WaitForSingleObject(overlapped.hEvent, WRITE_LIMIT_MS) == WAIT_OBJECT_0) {
-        if (!::GetOverlappedResult(hDevice, &overlapped, &nWritten, FALSE)) {
-            return static_cast<int>(nWritten);  // GetLastError tells the cause
-        }
-        ::SetLastError(ERROR_SUCCESS);
-        return static_cast<int>(nWritten);
+        const BOOL bDone = ::GetOverlappedResult(hDevice, &overlapped, &nWritten, FALSE);
+        const DWORD nCause = ::GetLastError();
+        *pWritten = static_cast<int>(nWritten);
+        return bDone ? Outcome::Ok() : Failed(nCause);
     }
     // Either way the count is what has left.
     if (!CancelAndEnd(hDevice, &overlapped, &nWritten)) {
         impl.bIoStuck.store(true);
-        ::SetLastError(ERROR_SEM_TIMEOUT);
-        return 0;
+        return Failed(ERROR_SEM_TIMEOUT);
     }
-    return static_cast<int>(nWritten);
+    *pWritten = static_cast<int>(nWritten);
+    return Outcome::Ok();
 }

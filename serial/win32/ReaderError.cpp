@@ -1,6 +1,6 @@
 #include "serial/win32/ReaderError.h"
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 EReaderError ClassifyReaderError(DWORD nError) {
     return nError == ERROR_OPERATION_ABORTED ? EReaderError::WaitAgain : EReaderError::DeviceGone;

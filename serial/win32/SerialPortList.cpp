@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/win32/Utf16.h"
 #include "serial/PortNumber.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

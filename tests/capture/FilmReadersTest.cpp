@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "capture/AviWriter.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/VideoRecorder.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"

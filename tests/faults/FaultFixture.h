@@ -20,7 +20,7 @@
 #include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "serial/CnComm.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "serial/SerialPortList.h"
 #include "support/MemorySettings.h"
 #include "support/TempDir.h"

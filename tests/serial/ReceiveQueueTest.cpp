@@ -18,7 +18,7 @@ Bytes Copy(std::span<const std::uint8_t> run) {
 }
 
 // A run stays as it was while the reader appends behind it, and what a consume leaves is
-// served first, by PeekRun and ReadByte alike.
+// served first.
 TEST(ReceiveQueue, RunStaysInPlaceUntilConsumedAndTheRestComesFirst) {
     CReceiveQueue queue;
     EXPECT_TRUE(queue.PeekRun().empty());
@@ -34,9 +34,7 @@ TEST(ReceiveQueue, RunStaysInPlaceUntilConsumedAndTheRestComesFirst) {
     queue.ConsumeRun(2);
     EXPECT_EQ(queue.GetCount(), 5u);
     EXPECT_EQ(Copy(queue.PeekRun()), (Bytes{3, 4, 5}));
-    std::uint8_t b = 0;
-    ASSERT_EQ(queue.ReadByte(&b), 1);
-    EXPECT_EQ(b, 3);
+    queue.ConsumeRun(1);
     queue.ConsumeRun(0);
     EXPECT_EQ(Copy(queue.PeekRun()), (Bytes{4, 5}));
     queue.ConsumeRun(2);
@@ -44,7 +42,6 @@ TEST(ReceiveQueue, RunStaysInPlaceUntilConsumedAndTheRestComesFirst) {
     queue.ConsumeRun(2);
     EXPECT_EQ(queue.GetCount(), 0u);
     EXPECT_TRUE(queue.PeekRun().empty());
-    EXPECT_EQ(queue.ReadByte(&b), 0);
 }
 
 // Appends, runs taken in part and single bytes, mixed at random: every byte comes out once,
@@ -73,10 +70,11 @@ TEST(ReceiveQueue, RunsAndSingleBytesMixedKeepEveryByteInOrder) {
                 queue.ConsumeRun(nTake);
                 break;
             }
-            default: {
-                std::uint8_t b = 0;
-                if (queue.ReadByte(&b) == 1) {
-                    received.push_back(b);
+            default: {  // a single byte, as a slice that ends at once takes it
+                const std::span<const std::uint8_t> run = queue.PeekRun();
+                if (!run.empty()) {
+                    received.push_back(run.front());
+                    queue.ConsumeRun(1);
                 }
                 break;
             }

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/Outcome.h"
 #include "serial/CnComm.h"
 #include "serial/LineRate.h"
-#include "serial/Outcome.h"
 #include "serial/ReceiveAnnouncer.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
@@ -81,14 +81,7 @@ protected:
         return Clock::now() - start;
     }
     // Everything queued now, with no wait.
-    static std::size_t TakeAll(CnComm& port) {
-        std::size_t nTaken = 0;
-        std::uint8_t b = 0;
-        while (port.ReadByte(&b) == 1) {
-            ++nTaken;
-        }
-        return nTaken;
-    }
+    static std::size_t TakeAll(CnComm& port) { return TakeReceived(port, SIZE_MAX, nullptr); }
 
     Line m_line;
 };
@@ -148,9 +141,8 @@ public:
             static_cast<void>(Succeeded(m_port.Open(m_line.Port())));
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::uint8_t b = 0;
         while (!m_bDone.load() && std::chrono::steady_clock::now() < deadline) {
-            if (m_port.ReadByte(&b) == 0) {
+            if (TakeReceived(m_port, SIZE_MAX, nullptr) == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
@@ -180,7 +172,7 @@ TYPED_TEST_P(CnCommContract, AllByteValuesPassUnchangedBothWays) {
     ASSERT_TRUE(line.Send(data));
     EXPECT_EQ(DrainPort(port, data.size(), TestFixture::LIMIT), data);
 
-    EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())), 256);
+    EXPECT_TRUE(Succeeded(port.Write(data.data(), static_cast<int>(data.size()))));
     EXPECT_EQ(line.Receive(data.size(), TestFixture::LIMIT), data);
     EXPECT_TRUE(line.Receive(1, std::chrono::milliseconds(100)).empty()) << "more than was written";
 }
@@ -197,12 +189,9 @@ TYPED_TEST_P(CnCommContract, ABurstArrivesWholeAndInOrderWhileDrainedSlowly) {
     Bytes received;
     received.reserve(data.size());
     const auto deadline = TestFixture::Clock::now() + std::chrono::minutes(2);
-    std::uint8_t b = 0;
     while (received.size() < data.size() && TestFixture::Clock::now() < deadline) {
         // A short drain, then a pause, so the queue has to grow.
-        for (int i = 0; i < 200000 && port.ReadByte(&b) == 1; ++i) {
-            received.push_back(b);
-        }
+        TakeReceived(port, 200000, &received);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     camera.join();
@@ -234,11 +223,9 @@ TYPED_TEST_P(CnCommContract, SmallWritesAndDrainsInterleavedKeepEveryByteInOrder
     Bytes received;
     received.reserve(data.size());
     const auto deadline = TestFixture::Clock::now() + std::chrono::minutes(2);
-    std::uint8_t b = 0;
     while (received.size() < data.size() && TestFixture::Clock::now() < deadline) {
-        if (port.ReadByte(&b) == 1) {
-            received.push_back(b);
-        } else {
+        // A byte at a time, so every run ends at every possible point.
+        if (TakeReceived(port, 1, &received) == 0) {
             std::this_thread::yield();
         }
     }
@@ -246,7 +233,7 @@ TYPED_TEST_P(CnCommContract, SmallWritesAndDrainsInterleavedKeepEveryByteInOrder
     EXPECT_TRUE(bSent.load());
     ASSERT_EQ(received.size(), data.size());
     EXPECT_TRUE(received == data);
-    EXPECT_EQ(port.ReadByte(&b), 0);
+    EXPECT_TRUE(port.PeekReceived().empty());
 }
 
 TYPED_TEST_P(CnCommContract, OneNotificationStandsForTheBytesUntilTheyAreTaken) {
@@ -375,7 +362,9 @@ TYPED_TEST_P(CnCommContract, CloseIsPromptAndTheQueueSurvivesIt) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(DrainPort(port, 3, TestFixture::LIMIT), (Bytes{1, 2, 3}));
     const std::uint8_t b = 'x';
-    EXPECT_EQ(port.Write(&b, 1), 0);
+    const Outcome written = port.Write(&b, 1);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.strLine.find("not open"), std::string::npos) << written.strLine;
 }
 
 // A device that streams without pause: Close keeps its bound every time, as the reader looks at
@@ -449,7 +438,7 @@ TYPED_TEST_P(CnCommContract, AVanishedCameraIsReportedOnceAfterItsBytesAndLeaves
     EXPECT_FALSE(port.IsOpen());
 }
 
-// ReadByte serves a batch taken out of the queue; bytes queued behind it, a close and a
+// PeekReceived serves a batch taken out of the queue; bytes queued behind it, a close and a
 // reopen all come after the rest of the batch, nothing lost or repeated.
 TYPED_TEST_P(CnCommContract, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     auto& line = this->m_line;
@@ -477,8 +466,7 @@ TYPED_TEST_P(CnCommContract, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     const Bytes rest = DrainPort(port, 290, TestFixture::LIMIT);
     received.insert(received.end(), rest.begin(), rest.end());
     EXPECT_EQ(received, sent);
-    std::uint8_t b = 0;
-    EXPECT_EQ(port.ReadByte(&b), 0);
+    EXPECT_TRUE(port.PeekReceived().empty());
 }
 
 // Numbers outside 1 to 1024 and numbers with no device are refused with the user's line, and
@@ -504,7 +492,7 @@ TYPED_TEST_P(CnCommContract, RefusedNumbersLeaveThePortClosed) {
         EXPECT_EQ(opened.nSystemCode, c.expected.nSystemCode);
         EXPECT_FALSE(port.IsOpen());
         const std::uint8_t b = 0x10;
-        EXPECT_EQ(port.Write(&b, 1), 0);
+        EXPECT_FALSE(port.Write(&b, 1));
     }
     CnComm port(line.List());
     EXPECT_TRUE(Succeeded(port.Open(line.Port())));
@@ -603,7 +591,7 @@ TYPED_TEST_P(CnCommContract, TheLineRunsAtTheChosenRate) {
         ASSERT_TRUE(Succeeded(port.Open(line.Port())));
         EXPECT_EQ(line.LineRate(), nRate);
         const Bytes request = {0x11, 0x13, 0x00};
-        ASSERT_EQ(port.Write(request.data(), static_cast<int>(request.size())), 3);
+        ASSERT_TRUE(Succeeded(port.Write(request.data(), static_cast<int>(request.size()))));
         EXPECT_EQ(line.Receive(request.size(), TestFixture::LIMIT), request);
         const Bytes image = {0xFF, 0xD8, 0x11, 0x13, 0x00, 0xFF, 0xD9};
         ASSERT_TRUE(line.Send(image));

@@ -10,7 +10,7 @@
 #include "capture/FrameStore.h"
 #include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 #include "support/FakeSerialPort.h"
 #include "support/MemorySettings.h"
 #include "ui/PictureFolder.h"

@@ -41,28 +41,12 @@ void CFakeSerialPort::Close() {
     m_bOpening = false;
 }
 
-int CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
+Outcome CFakeSerialPort::Write(const std::uint8_t* pData, int nCount) {
     if (m_onWrite) {
         m_onWrite(pData, nCount);
     }
     m_written.insert(m_written.end(), pData, pData + nCount);
-    return m_bOpen ? nCount : 0;
-}
-
-int CFakeSerialPort::ReadByte(std::uint8_t* pByte) {
-    ++m_nReads;
-    if (m_queue.empty()) {
-        return 0;
-    }
-    *pByte = m_queue.front();
-    m_queue.pop_front();
-    if (!m_damaged.empty()) {
-        m_damaged.pop_front();
-    }
-    if (m_queue.empty() && m_onDrained) {
-        std::exchange(m_onDrained, nullptr)();
-    }
-    return 1;
+    return m_bOpen ? Outcome::Ok() : Outcome::Failed("the port is not open");
 }
 
 std::span<const std::uint8_t> CFakeSerialPort::PeekReceived() {

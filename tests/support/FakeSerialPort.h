@@ -30,8 +30,7 @@ public:
     bool IsOpening() const override { return m_bOpening; }
     void Close() override;
     bool IsOpen() const override { return m_bOpen; }
-    int Write(const std::uint8_t* pData, int nCount) override;
-    int ReadByte(std::uint8_t* pByte) override;
+    Outcome Write(const std::uint8_t* pData, int nCount) override;
     // A run of at most m_nRunLimit bytes, copied out of the queue.
     std::span<const std::uint8_t> PeekReceived() override;
     bool IsReceivedDamaged() const override { return m_bRunDamaged; }
@@ -70,7 +69,7 @@ public:
     std::deque<std::uint8_t> m_queue;
     std::function<void()> m_onDrained;  // runs once, when the queue is first emptied
     IPortNotify* m_pNotify = nullptr;
-    int m_nReads = 0;  // calls of ReadByte and PeekReceived
+    int m_nReads = 0;  // calls of PeekReceived
     // The longest run PeekReceived gives: runs shorter than the queue, as the real port's
     // batches are, split frames and markers anywhere a test likes.
     std::size_t m_nRunLimit = SIZE_MAX;

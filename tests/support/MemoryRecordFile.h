@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "serial/IRecordFile.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
+#include "files/IRecordFile.h"
 
 // What the files of one test hold, by name; shared with the files, which may outlive a test's
 // view of them.

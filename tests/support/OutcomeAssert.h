@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 inline testing::AssertionResult Succeeded(const Outcome& outcome) {
     if (outcome) {

@@ -8,6 +8,10 @@
 
 class ISerialPort;
 
+// Takes at most nMost received bytes that wait now, run after run, adding them to *pInto unless
+// that is null; returns how many it took. Never waits.
+std::size_t TakeReceived(ISerialPort& port, std::size_t nMost, std::vector<std::uint8_t>* pInto);
+
 // Begins a drain (bytes that arrive from now on bring a new notification), then takes bytes
 // until nCount came or the time is up, looking again every millisecond while none wait.
 std::vector<std::uint8_t> DrainPort(ISerialPort& port, std::size_t nCount,

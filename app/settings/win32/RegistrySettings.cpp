@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 namespace {
 // Longer than any setting of ours; a longer value is not one of ours and counts as none.

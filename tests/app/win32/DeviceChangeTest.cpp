@@ -16,9 +16,9 @@
 
 #include "HostRun.h"
 #include "app/win32/Win32DialogHost.h"
+#include "base/win32/Utf16.h"
 #include "res/resource.h"
 #include "serial/SerialPortList.h"
-#include "serial/win32/Utf16.h"
 #include "support/DialogParts.h"
 #include "support/TempDir.h"
 #include "ui/Moravik_BTDlg.h"

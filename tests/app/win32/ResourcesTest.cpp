@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/win32/Utf16.h"
 #include "res/Strings.h"
 #include "res/resource.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "PictureTestSupport.h"
 #include "Win32WindowDriver.h"
 #include "app/win32/Win32DialogHost.h"
+#include "base/win32/Utf16.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

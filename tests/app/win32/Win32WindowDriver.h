@@ -18,7 +18,7 @@
 
 #include "HostRun.h"
 #include "app/win32/Win32DialogHost.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 #include "support/DialogHostContract.h"
 
 // Outside an anonymous namespace: the type names the tests in the test list.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PtyFixture.h"
+#include "base/Outcome.h"
 #include "serial/CnComm.h"
-#include "serial/Outcome.h"
 #include "serial/PortDevice.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
@@ -112,4 +112,24 @@ TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
     for (const auto& c : cases) {
         EXPECT_EQ(CPortDevice::IsGoneOnWrite(c.nErrno), c.bGone) << c.nErrno;
     }
+}
+
+// A write to a terminal that hung up fails naming the device and the call, and the link's loss
+// reaches the window once, whether the write or the reader noticed it first.
+TEST_F(PtyTest, AWriteAfterAHangUpFailsAndTheLossIsToldOnce) {
+    CRecordingNotify notify;
+    CnComm port(*m_pList);
+    port.SetNotify(&notify);
+    ASSERT_TRUE(Succeeded(port.Open(Port())));
+    ASSERT_TRUE(GoAway());
+    const std::uint8_t b = 0x40;
+    const Outcome written = port.Write(&b, 1);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.strLine.rfind(Device() + ": write: ", 0), 0u) << written.strLine;
+    EXPECT_EQ(written.nSystemCode, EIO);
+    ASSERT_TRUE(notify.WaitForPosts(1, 10s)) << "the loss was not announced";
+    const Outcome lost = port.TakeReaderFailure();
+    EXPECT_NE(lost.strLine.find("hung up"), std::string::npos) << lost.strLine;
+    EXPECT_TRUE(Succeeded(port.TakeReaderFailure())) << "told once";
+    port.Close();
 }

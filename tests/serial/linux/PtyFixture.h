@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 #include "serial/SerialPortList.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "LinkFixture.h"
+#include "base/Outcome.h"
+#include "base/win32/Utf16.h"
 #include "serial/CnComm.h"
-#include "serial/Outcome.h"
 #include "serial/PortDevice.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
-#include "serial/win32/Utf16.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
@@ -74,8 +74,7 @@ TEST_F(CnCommLinkTest, SettingsTheLastProgramLeftDoNotTouchTheBytes) {
                                             0x00, 0x11, 0x11, 0x13, 0xFF, 0xD9, 0x00, 0x13};
     ASSERT_TRUE(Send(data));
     EXPECT_EQ(DrainPort(port, data.size(), 10s), data);
-    EXPECT_EQ(port.Write(data.data(), static_cast<int>(data.size())),
-              static_cast<int>(data.size()));
+    EXPECT_TRUE(Succeeded(port.Write(data.data(), static_cast<int>(data.size()))));
     EXPECT_EQ(Receive(data.size(), 10s), data);
     port.Close();
 

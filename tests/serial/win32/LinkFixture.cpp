@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 void CComLinkLine::SetUp() {
     const std::optional<std::int32_t> nPort = LinkPort("MORAVIK_SERIAL_PORT");

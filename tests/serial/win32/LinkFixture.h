@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "PeerPort.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 #include "serial/SerialPortList.h"
 #include "support/TestFrames.h"
 

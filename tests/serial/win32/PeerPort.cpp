@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 std::optional<std::int32_t> LinkPort(const char* strName) {
     const char* pValue = std::getenv(strName);

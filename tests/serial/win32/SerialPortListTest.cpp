@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/win32/Utf16.h"
 #include "serial/SerialPortList.h"
-#include "serial/win32/Utf16.h"
 
 namespace {
 

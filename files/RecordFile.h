@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "serial/IRecordFile.h"
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
+#include "files/IRecordFile.h"
 
 // Creates strName (UTF-8) only if no file or folder of that name exists, so a recording is never
 // written over a file that is there, and hands it over in *ppFile. A failure leaves *ppFile

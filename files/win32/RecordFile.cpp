@@ -1,4 +1,4 @@
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "serial/win32/FileErrno.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
+#include "files/win32/FileErrno.h"
 
 namespace {
 

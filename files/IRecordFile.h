@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // A recording grows at its end and has its sizes and counts mended in place, so writes go to an
 // offset. Every refusal carries the path and the cause, as a save's error does. The owner's

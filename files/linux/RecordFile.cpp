@@ -1,4 +1,4 @@
-#include "serial/RecordFile.h"
+#include "files/RecordFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/NewFile.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
+#include "files/NewFile.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(RefusedCreateHintTest, HintsOnlyAtAccessDeniedInsideAGuardedFolder) {
         if (c.bHint) {
             EXPECT_NE(strHint.find("Controlled folder access"), std::string::npos)
                 << c.strName << ": " << strHint;
-            EXPECT_NE(strHint.find("win32_serial_tests.exe"), std::string::npos)
+            EXPECT_NE(strHint.find("win32_files_tests.exe"), std::string::npos)
                 << "the hint names the program to allow: " << strHint;
         } else {
             EXPECT_EQ(strHint, "") << c.strName << " (errno " << c.nError << ")";

@@ -1,4 +1,4 @@
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
 
 std::wstring ToUtf16(const std::string& str) {
     if (str.empty()) return {};

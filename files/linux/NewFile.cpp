@@ -1,4 +1,4 @@
-#include "serial/NewFile.h"
+#include "files/NewFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "serial/NewFile.h"
+#include "files/NewFile.h"
 
 // <windows.h> comes first, the shell's header builds on it.
 // clang-format off
@@ -14,8 +14,8 @@
 #include <string>
 #include <system_error>
 
-#include "serial/win32/FileErrno.h"
-#include "serial/win32/Utf16.h"
+#include "base/win32/Utf16.h"
+#include "files/win32/FileErrno.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serial/win32/FileErrno.h"
+#include "files/win32/FileErrno.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "serial/Outcome.h"
+#include "base/Outcome.h"
 
 // Creates strName (UTF-8) for binary writing, only if no file or folder of that name exists, so
 // a file that is there is never replaced, and hands it over in *ppFile. On Windows no other
