@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/LinkStatus.h"
 #include "base/Outcome.h"
+#include "capture/LinkStatus.h"
 
 class ICaptureThread;
 
