@@ -162,6 +162,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.rates = m_meter.Rates(Now());
     status.nextAttempt = m_nextAttempt;
     status.nDamagedImages = m_nDamagedImages;
+    status.lastReceived = m_lastReceived;
     for (const IPictureSink* pSink : m_sinks) {
         pSink->Describe(status);
     }
@@ -253,6 +254,7 @@ Outcome CCaptureController::Drain() {
     m_stallRule.Received(start, m_assembler.IsReceiving());
     const auto deadline = start + CDrainRule::DRAIN_BUDGET;
     m_meter.AddBytes(nLeft, start);
+    m_lastReceived = start;
     std::size_t nSinceClock = 0;
     bool bHeld = false;
     while (nLeft > 0) {

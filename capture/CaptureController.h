@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,7 @@ private:
     bool m_bSnapshotWaiting = false;
     bool m_bSnapshotUnanswered = false;
     CLinkMeter m_meter;
+    std::optional<ICaptureThread::Clock::time_point> m_lastReceived;
     // A drain waits on the Drain timer: receive notifications meanwhile bring nothing more.
     bool m_bDrainDeferred = false;
     CProgressShow m_progress;

@@ -27,6 +27,8 @@ struct LinkStatus {
     std::uint32_t nDamagedImages = 0;
     // Lost: when the next attempt begins, by the wall clock the user reads.
     std::chrono::system_clock::time_point nextAttempt;
+    // When the drain last found bytes, on the front end's clock; nothing before the first.
+    std::optional<std::chrono::steady_clock::time_point> lastReceived;
     // How long the recording under way runs; nothing while none is.
     std::optional<std::chrono::steady_clock::duration> recording;
 };

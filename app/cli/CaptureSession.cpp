@@ -190,12 +190,19 @@ std::optional<int> CCaptureSession::CheckEnd(Clock::time_point now) {
     }
     const double dTimeout =
         m_options.dTimeout > 0 ? m_options.dTimeout : CaptureOptions::DEFAULT_TIMEOUT;
-    if (m_waitingSince && now - *m_waitingSince >= FromSeconds(dTimeout)) {
+    // Silence counts, not the time to a whole image: a large picture on a slow line takes
+    // longer than the timeout while its bytes keep coming.
+    std::optional<Clock::time_point> silentSince = m_waitingSince;
+    const std::optional<Clock::time_point> lastReceived = m_controller.GetLinkStatus().lastReceived;
+    if (silentSince && lastReceived && *lastReceived > *silentSince) {
+        silentSince = lastReceived;
+    }
+    if (silentSince && now - *silentSince >= FromSeconds(dTimeout)) {
         m_report.NoAnswer(m_strPort);
         char szSeconds[32];
         std::snprintf(szSeconds, sizeof(szSeconds), "%g", dTimeout);
         m_report.Error(EXIT_NO_ANSWER,
-                       "the camera on " + m_strPort + " sent no image for " + szSeconds + " s");
+                       "the camera on " + m_strPort + " sent nothing for " + szSeconds + " s");
         return EXIT_NO_ANSWER;
     }
     return std::nullopt;

@@ -179,6 +179,16 @@ stop_camsim_and_link
 start_camsim --no-answer
 run --count 1 --timeout 1
 expect_status 4 "a silent camera"
+grep -q 'sent nothing for 1 s' "$work/err.log" || fail "the silence is not told: $(cat "$work/err.log")"
+stop_camsim_and_link
+
+# --- A camera that is sending is answering: at 4800 baud the first picture takes about 4 s on
+# the line, longer than --timeout 1.5, and its bytes keep coming the whole time.
+start_camsim --rate 4800
+run --count 1 --timeout 1.5
+expect_status 0 "a picture longer on the line than the timeout"
+cmp -s "$work/out/Moravik_0.jpg" "${sources[0]}" || fail "the slow picture is not ${sources[0]}"
+rm -rf "$work/out"
 stop_camsim_and_link
 
 # --- A link that drops with --no-reconnect: fewer images than asked.
