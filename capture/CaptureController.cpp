@@ -163,7 +163,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.nextAttempt = m_nextAttempt;
     status.nDamagedImages = m_nDamagedImages;
     status.lastReceived = m_lastReceived;
-    for (const IPictureSink* pSink : m_sinks) {
+    for (IPictureSink* pSink : m_sinks) {
         pSink->Describe(status);
     }
     return status;

@@ -62,6 +62,7 @@ public:
     virtual Outcome OnClosed() { return Outcome::Ok(); }
     // The Record timer's tick (ICaptureThread::StartTimer) a sink started for itself.
     virtual Outcome OnTick() { return Outcome::Ok(); }
-    // Adds what the sink knows to the link's status as the title shows it.
-    virtual void Describe(LinkStatus& /*status*/) const {}
+    // Adds what the sink knows to the link's status as the title shows it, and sees what the
+    // sinks before it added; called each time a front end reads the status.
+    virtual void Describe(LinkStatus& /*status*/) {}
 };

@@ -29,6 +29,8 @@ struct LinkStatus {
     std::chrono::system_clock::time_point nextAttempt;
     // When the drain last found bytes, on the front end's clock; nothing before the first.
     std::optional<std::chrono::steady_clock::time_point> lastReceived;
+    // The stream's viewers connected now; nothing while the camera is not shared.
+    std::optional<int> nViewers;
     // How long the recording under way runs; nothing while none is.
     std::optional<std::chrono::steady_clock::duration> recording;
 };

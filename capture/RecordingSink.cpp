@@ -104,6 +104,6 @@ Outcome CRecordingSink::OnTick() {
     return Outcome::Ok();
 }
 
-void CRecordingSink::Describe(LinkStatus& status) const {
+void CRecordingSink::Describe(LinkStatus& status) {
     status.recording = m_recorder.GetLength(Now());
 }

@@ -43,7 +43,7 @@ public:
     Outcome OnVideo(bool bOn) override;
     Outcome OnClosed() override;
     Outcome OnTick() override;
-    void Describe(LinkStatus& status) const override;
+    void Describe(LinkStatus& status) override;
 
     // A recording goes to the disk, and its length in the title moves on, once a second.
     static constexpr std::int32_t RECORD_TICK_MS = 1000;

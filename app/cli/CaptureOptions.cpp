@@ -1,10 +1,12 @@
 #include "app/cli/CaptureOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "serial/LineRate.h"
 
@@ -126,6 +128,35 @@ const std::map<std::string, ValueTaker>& ValueOptions() {
              o.dRecordRate = *d;
              return Outcome::Ok();
          }},
+        {"--serve",
+         [](const std::string& v, CaptureOptions& o) {
+             OutcomeOf<ListenAddress> address = ParseListenAddress(v);
+             if (!address) {
+                 return Outcome::Failed("--serve: " + address.Line());
+             }
+             o.serve = *address;
+             return Outcome::Ok();
+         }},
+        {"--allow-origin",
+         [](const std::string& v, CaptureOptions& o) {
+             if (v.empty() || v.find_first_of("\r\n") != std::string::npos) {
+                 return Outcome::Failed(
+                     "--allow-origin needs an origin, such as "
+                     "https://example.org, or *");
+             }
+             o.strAllowOrigin = v;
+             return Outcome::Ok();
+         }},
+        {"--max-viewers",
+         [](const std::string& v, CaptureOptions& o) {
+             const std::optional<std::int64_t> n = ParseCount(v);
+             if (!n || *n < 1 || *n > 10000) {
+                 return Outcome::Failed(
+                     Invalid("--max-viewers", v, "a number of viewers from 1 to 10000"));
+             }
+             o.nMaxViewers = static_cast<int>(*n);
+             return Outcome::Ok();
+         }},
         {"--name",
          [](const std::string& v, CaptureOptions& o) {
              OutcomeOf<CFileNameTemplate> nameTemplate = CFileNameTemplate::Parse(v);
@@ -147,6 +178,7 @@ const std::map<std::string, bool CaptureOptions::*>& FlagOptions() {
         {"--list-ports", &CaptureOptions::bListPorts},
         {"--json", &CaptureOptions::bJson},
         {"--quiet", &CaptureOptions::bQuiet},
+        {"--new-token", &CaptureOptions::bNewToken},
     };
     return flags;
 }
@@ -156,6 +188,7 @@ const std::map<std::string, bool CaptureOptions::*>& FlagOptions() {
 // A script's command line is a program: a mistyped option is an error, not passed over.
 OutcomeOf<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& args) {
     CaptureOptions result;
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string strArg = args[i];
         std::optional<std::string> strValue;
@@ -186,9 +219,20 @@ OutcomeOf<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& ar
         if (Outcome taken = option->second(*strValue, result); !taken) {
             return taken;
         }
+        given.push_back(strArg);
     }
-    if (result.ToStandardOutput() && result.nCount != 1) {
-        return Outcome::Failed("--folder - writes one image to standard output: --count must be 1");
+    const auto isGiven = [&given](const char* pszOption) {
+        return std::find(given.begin(), given.end(), pszOption) != given.end();
+    };
+    if (result.serve) {
+        // A stream runs until stopped, and keeps pictures only when asked to.
+        if (!isGiven("--count")) {
+            result.nCount = 0;
+        }
+        result.bSave = isGiven("--folder") || isGiven("--name") || isGiven("--record");
+    } else if (result.bNewToken || !result.strAllowOrigin.empty() || isGiven("--max-viewers")) {
+        return Outcome::Failed(
+            "--new-token, --allow-origin and --max-viewers set the stream: --serve is missing");
     }
     if (result.dRecordRate > 0 && result.strRecord.empty()) {
         return Outcome::Failed(
@@ -221,7 +265,8 @@ std::string CaptureHelp() {
            "  --duration S       stop after S seconds\n"
            "  --folder DIR       save in DIR (default: the current folder); numbering goes on\n"
            "                     after the highest number there, no file is ever replaced;\n"
-           "                     - writes the one image to standard output instead\n"
+           "                     - writes every picture to standard output instead, back to\n"
+           "                     back, as ffmpeg -f mjpeg -i - reads them\n"
            "  --name TEMPLATE    the files' names, with fields in braces (default\n"
            "                     Moravik_{n}.jpg): {n} the number, {n:W} the number\n"
            "                     zero-padded to W digits (1 to 10), {date} YYYY-MM-DD and\n"
@@ -244,6 +289,18 @@ std::string CaptureHelp() {
            "  --timeout S        give up when the camera has sent nothing for S seconds after a\n"
            "                     request or inside an image, reconnecting included (default 15)\n"
            "  --no-reconnect     a lost link ends the run instead of being opened again\n"
+           "  --serve [ADDR:]PORT\n"
+           "                     share the camera while the run lasts: an MJPEG stream at\n"
+           "                     http://127.0.0.1:PORT/stream.mjpg, the newest picture at\n"
+           "                     /snapshot.jpg, the link at /status.json and a page at /;\n"
+           "                     loopback unless ADDR says otherwise (such as 0.0.0.0:8080), "
+           "where\n"
+           "                     every request needs the token the URLs carry. Runs until stopped\n"
+           "                     (unless --count or --duration), and saves files only with\n"
+           "                     --folder, --name or --record\n"
+           "  --new-token        make the stream's token anew (the old one stops working)\n"
+           "  --allow-origin O   answer web pages of origin O (or *) that read the stream\n"
+           "  --max-viewers N    at most N stream viewers at once (default 32)\n"
            "  --json             one JSON object a line on standard output for each event\n"
            "  --quiet            no progress line on standard error\n"
            "  --help             show this text\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/FileNameTemplate.h"
+#include "share/ListenAddress.h"
 
 struct CaptureOptions {
     bool bHelp = false;
@@ -24,6 +25,14 @@ struct CaptureOptions {
     bool bReconnect = true;
     std::string strRecord;   // the film every saved picture goes into; empty: none
     double dRecordRate = 0;  // frames a second the film plays at; 0: at the real times
+    // --serve [ADDR:]PORT: the camera is shared as a local MJPEG stream while the run lasts.
+    std::optional<ListenAddress> serve;
+    std::string strAllowOrigin;  // --allow-origin: the stream's CORS answer; empty: none
+    bool bNewToken = false;      // --new-token: the stream's token is made anew
+    int nMaxViewers = 32;        // --max-viewers
+    // Pictures are saved as files: always, but while serving only when --folder, --name or
+    // --record asks for it, so a stream left running fills no disk.
+    bool bSave = true;
 
     // Frames a second a film may play at: a picture a minute to a thousand a second.
     static constexpr double MIN_RECORD_RATE = 1.0 / 60;
@@ -32,7 +41,7 @@ struct CaptureOptions {
     // Long enough for a Bluetooth camera that drops off to come back once.
     static constexpr double DEFAULT_TIMEOUT = 15;
 
-    // --folder -: the one image goes to standard output, and no file stays.
+    // --folder -: every picture goes to standard output, back to back, and no file stays.
     bool ToStandardOutput() const { return strFolder == "-"; }
 };
 

@@ -57,6 +57,23 @@ void CCaptureReport::Saved(std::int32_t nNumber, const std::string& strPath, std
 }
 
 // Without JSON, on standard error: standard output lists the pictures alone.
+void CCaptureReport::Picture(std::int32_t nBytes, std::chrono::system_clock::time_point arrived,
+                             double dSeconds) {
+    Event("picture", ",\"bytes\":" + std::to_string(nBytes) + ",\"time\":\"" + UtcText(arrived) +
+                         "\",\"seconds\":" + DecimalText(dSeconds, 3));
+}
+
+void CCaptureReport::Sharing(const std::vector<std::string>& urls) {
+    ClearProgress();
+    std::string strList;
+    for (const std::string& strUrl : urls) {
+        std::fprintf(m_pErr, "moravik-capture: sharing %s\n", strUrl.c_str());
+        strList += (strList.empty() ? "" : ",") + JsonString(strUrl);
+    }
+    std::fflush(m_pErr);
+    Event("sharing", ",\"urls\":[" + strList + "]");
+}
+
 void CCaptureReport::Recorded(const std::string& strPath, std::uint64_t nPictures,
                               double dSeconds) {
     const std::string strSeconds = DecimalText(dSeconds, 3);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CCaptureReport {
 public:
@@ -18,6 +19,11 @@ public:
 
     void Saved(std::int32_t nNumber, const std::string& strPath, std::int32_t nBytes,
                std::chrono::system_clock::time_point arrived, double dSeconds);
+    // A picture that went elsewhere than a file (standard output, the stream alone).
+    void Picture(std::int32_t nBytes, std::chrono::system_clock::time_point arrived,
+                 double dSeconds);
+    // The camera is shared at these addresses: on standard error, and as an event.
+    void Sharing(const std::vector<std::string>& urls);
     void LinkLost(const std::string& strPort);
     void Reconnected(const std::string& strPort);
     void NoAnswer(const std::string& strPort);

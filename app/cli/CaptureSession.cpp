@@ -109,9 +109,13 @@ bool CCaptureSession::Done() const {
 SinkReply CCaptureSession::Take(CompletedPicture& picture) {
     const Clock::time_point now = Clock::now();
     ++m_nSaved;
-    const CompletedPicture::Saved saved = picture.saved.value_or(CompletedPicture::Saved{});
-    m_report.Saved(saved.nNumber, saved.strPath, static_cast<std::int32_t>(picture.pBytes->size()),
-                   picture.wallClock, Seconds(now - m_start).count());
+    const auto nBytes = static_cast<std::int32_t>(picture.pBytes->size());
+    if (picture.saved) {
+        m_report.Saved(picture.saved->nNumber, picture.saved->strPath, nBytes, picture.wallClock,
+                       Seconds(now - m_start).count());
+    } else {
+        m_report.Picture(nBytes, picture.wallClock, Seconds(now - m_start).count());
+    }
     m_waitingSince.reset();
     if (Done()) {
         return {Outcome::Ok(), EVideoAsk::Stop};

@@ -14,7 +14,8 @@ bool StopRequested();
 // Whether pFile is a terminal a person watches.
 bool IsTerminal(std::FILE* pFile);
 
-// Standard output carries bytes as they are (Windows would turn LF into CR LF). Main thread.
+// Standard output carries bytes as they are (Windows would turn LF into CR LF), and a reader that
+// goes away is a failed write, not the end of the process. Main thread.
 void BinaryStandardOutput();
 
 }  // namespace Console

@@ -1,14 +1,9 @@
 // moravik-capture: the camera from scripts and time-lapse. Wires the port list, the port, the
 // store and the controller to the headless loop, and says how the run went in its exit status.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +14,7 @@
 #include "app/cli/CaptureSession.h"
 #include "app/cli/Console.h"
 #include "app/cli/ExitStatus.h"
+#include "app/cli/PicturePipe.h"
 #include "app/cli/PortChoice.h"
 #include "app/cli/UserSettings.h"
 #include "capture/CaptureController.h"
@@ -28,6 +24,10 @@
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "share/AccessToken.h"
+#include "share/RequestRules.h"
+#include "share/StreamServer.h"
+#include "share/StreamSink.h"
 #include "ui/PortRates.h"
 
 namespace {
@@ -60,42 +60,22 @@ int PrepareFolder(const std::filesystem::path& folder) {
     return EXIT_ALL_SAVED;
 }
 
-// For --folder -: the image is saved by the store's rule into a folder of the run's own, then
-// goes to standard output, and the folder with it.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        std::random_device random;
-        m_path = (ec ? std::filesystem::path(".") : base) /
-                 ("moravik-capture-" + std::to_string(random()));
+// The stream's token is made once and kept with the settings, so the addresses a user gave to
+// other programs keep working; --new-token makes it anew. Needed beyond loopback alone.
+OutcomeOf<std::string> StreamToken(ISettings& settings, const CaptureOptions& options) {
+    std::optional<std::string> strToken = settings.Read("Share", "Token");
+    if (strToken && !strToken->empty() && !options.bNewToken) {
+        return *strToken;
     }
-    ~CScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+    const std::string strNew = NewAccessToken();
+    if (const Outcome kept = settings.Write("Share", "Token", strNew); !kept) {
+        return Outcome::Failed("the stream's token cannot be kept: " + kept.strLine);
     }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
+    return strNew;
+}
 
-private:
-    std::filesystem::path m_path;
-};
-
-int CopyToStandardOutput(const std::string& strPath) {
-    std::ifstream file(std::filesystem::path(std::u8string(strPath.begin(), strPath.end())),
-                       std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    Console::BinaryStandardOutput();
-    errno = 0;
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0) {
-        return Fail(EXIT_FILE_ERROR,
-                    std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO));
-    }
-    return EXIT_ALL_SAVED;
+bool IsLoopback(const std::string& strAddress) {
+    return strAddress == "localhost" || IsLoopbackAddress(strAddress);
 }
 
 }  // namespace
@@ -138,44 +118,74 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // --folder - sends every picture to standard output; files are saved unless the stream alone
+    // was asked for.
+    const bool bPipe = options.ToStandardOutput();
+    const bool bSave = options.bSave && !bPipe;
     std::error_code ec;
-    const std::optional<CScratchFolder> scratch =
-        options.ToStandardOutput() ? std::make_optional<CScratchFolder>() : std::nullopt;
-    const std::filesystem::path folder = scratch ? scratch->Path()
-                                         : options.strFolder.empty()
+    const std::filesystem::path folder = options.strFolder.empty() || bPipe
                                              ? std::filesystem::current_path(ec)
                                              : std::filesystem::path(options.strFolder);
-    if (const int nStatus = PrepareFolder(folder.empty() ? "." : folder); nStatus != 0) {
-        return nStatus;
+    if (bSave) {
+        if (const int nStatus = PrepareFolder(folder.empty() ? "." : folder); nStatus != 0) {
+            return nStatus;
+        }
     }
     const std::unique_ptr<ISettings> pSettings = OpenUserSettings();
     CPortRates rates(*pSettings, options.nRate);
     CFrameStore store(folder.empty() ? "." : folder, options.nameTemplate);
     CVideoRecorder recorder(CreateRecordFile);
     CRecordingSink recording(recorder, ERecordScope::Every, store);
+    CPicturePipe pipe(stdout);
     CCaptureController controller(std::make_unique<CnComm>(portList));
     controller.SetReconnect(options.bReconnect);
-    controller.AddSink(store);
+    if (bPipe) {
+        Console::BinaryStandardOutput();
+        controller.AddSink(pipe);
+    } else if (bSave) {
+        controller.AddSink(store);
+    }
     if (!options.strRecord.empty()) {
         recorder.SetFile(std::filesystem::path(
             std::u8string(options.strRecord.begin(), options.strRecord.end())));
         recorder.SetPlaybackRate(options.dRecordRate);
         controller.AddSink(recording);
     }
+    // With pictures on standard output, events go to standard error.
+    CCaptureReport report(bPipe ? stderr : stdout, stderr, options.bJson,
+                          !options.bQuiet && Console::IsTerminal(stderr));
+    report.SetFileLines(!bPipe);
+    std::unique_ptr<CStreamServer> pServer;
+    std::optional<CStreamSink> stream;
+    if (options.serve) {
+        StreamOptions shared;
+        shared.strAddress = options.serve->strAddress;
+        shared.nPort = options.serve->nPort;
+        shared.strAllowOrigin = options.strAllowOrigin;
+        shared.nMaxViewers = options.nMaxViewers;
+        if (!IsLoopback(shared.strAddress) || options.bNewToken) {
+            const OutcomeOf<std::string> token = StreamToken(*pSettings, options);
+            if (!token) {
+                return Fail(EXIT_USAGE, token.Line());
+            }
+            shared.strToken = IsLoopback(shared.strAddress) ? std::string() : *token;
+        }
+        OutcomeOf<std::unique_ptr<CStreamServer>> started = CStreamServer::Start(shared);
+        if (!started) {
+            return Fail(EXIT_USAGE, "--serve: " + started.Line());
+        }
+        pServer = std::move(*started);
+        stream.emplace(*pServer);
+        controller.AddSink(*stream);
+        report.Sharing(pServer->Urls());
+    }
     controller.SetLineRate(rates.RateFor(port->strName));
     CCaptureLoop loop;
     controller.SetFrontEnd(&loop, nullptr);
-    // With the image on standard output, events go to standard error.
-    CCaptureReport report(scratch ? stderr : stdout, stderr, options.bJson,
-                          !options.bQuiet && Console::IsTerminal(stderr));
-    report.SetFileLines(!scratch);
     CCaptureSession session(options, controller, loop, report,
                             options.strRecord.empty() ? nullptr : &recording);
     controller.AddSink(session);
     Console::CatchStop();
     const int nStatus = session.Run(port->nPort);
-    if (scratch && nStatus == EXIT_ALL_SAVED) {
-        return CopyToStandardOutput(store.GetLastPath());
-    }
     return nStatus;
 }

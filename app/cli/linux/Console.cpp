@@ -33,4 +33,9 @@ bool Console::IsTerminal(std::FILE* pFile) {
     return isatty(fileno(pFile)) == 1;
 }
 
-void Console::BinaryStandardOutput() {}
+// Bytes go out as they are already. A reader that goes away (ffmpeg ended, a closed pipe) makes
+// the next write fail with EPIPE, which ends the run with the cause, rather than a SIGPIPE that
+// would end it without a word or a closed film.
+void Console::BinaryStandardOutput() {
+    signal(SIGPIPE, SIG_IGN);
+}

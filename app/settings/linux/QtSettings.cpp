@@ -1,5 +1,6 @@
 #include "app/settings/linux/QtSettings.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -33,6 +34,12 @@ Outcome CQtSettings::Write(const std::string& strGroup, const std::string& strNa
     m_settings.sync();
     if (m_settings.status() == QSettings::AccessError) {
         return Outcome::Failed(m_settings.fileName().toStdString() + " cannot be written");
+    }
+    // The file keeps the stream's token: for the user's eyes alone.
+    if (!QFile::setPermissions(m_settings.fileName(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return Outcome::Failed(m_settings.fileName().toStdString() +
+                               " cannot be made readable by its owner alone");
     }
     return Outcome::Ok();
 }

@@ -60,6 +60,15 @@ TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
         // A film of the one picture --count takes by default, or asks for.
         {"--record", "film.avi"},
         {"--record=film.avi", "--count", "1", "--duration", "60"},
+        {"--serve", "70000"},
+        {"--serve", "::1:8080"},
+        {"--serve"},
+        {"--max-viewers", "0", "--serve", "8080"},
+        {"--allow-origin", "", "--serve", "8080"},
+        // What sets the stream needs the stream.
+        {"--new-token"},
+        {"--allow-origin=*"},
+        {"--max-viewers", "4"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
@@ -70,6 +79,40 @@ TEST(CaptureOptionsTest, MistakesAreOneLineThatNamesTheOption) {
             << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos);
     }
+}
+
+// A stream runs until stopped and fills no disk unless told to: a --count, --duration, --folder,
+// --name or --record given says otherwise.
+TEST(CaptureOptionsTest, ServingRunsUntilStoppedAndSavesOnlyWhenAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        std::int64_t nCount;
+        bool bSave;
+    };
+    const std::vector<Case> cases = {
+        {{"--serve", "8080"}, 0, false},
+        {{"--serve=0.0.0.0:8081", "--count", "5"}, 5, false},
+        {{"--serve", "8080", "--folder", "pictures"}, 0, true},
+        {{"--serve", "8080", "--name", "cam-{n}.jpg"}, 0, true},
+        {{"--serve", "8080", "--record", "film.avi", "--duration", "60"}, 0, true},
+        {{"--count", "3"}, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const OutcomeOf<CaptureOptions> parsed = ParseCaptureOptions(c.args);
+        ASSERT_TRUE(parsed) << parsed.Line();
+        EXPECT_EQ(parsed->nCount, c.nCount);
+        EXPECT_EQ(parsed->bSave, c.bSave);
+    }
+    const OutcomeOf<CaptureOptions> shared = ParseCaptureOptions(
+        {"--serve", "[::1]:9000", "--new-token", "--allow-origin", "*", "--max-viewers", "4"});
+    ASSERT_TRUE(shared) << shared.Line();
+    ASSERT_TRUE(shared->serve);
+    EXPECT_EQ(shared->serve->strAddress, "::1");
+    EXPECT_EQ(shared->serve->nPort, 9000);
+    EXPECT_TRUE(shared->bNewToken);
+    EXPECT_EQ(shared->strAllowOrigin, "*");
+    EXPECT_EQ(shared->nMaxViewers, 4);
 }
 
 TEST(CaptureOptionsTest, HelpDocumentsTheNameAndItsFields) {

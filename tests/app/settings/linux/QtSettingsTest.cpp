@@ -68,6 +68,9 @@ TEST(QtSettingsTest, AValueWrittenIsOnDiskAtOnceAndReadBackByTheNextRun) {
         ASSERT_TRUE(Succeeded(settings.Write("LineRate", "rfcomm0", "9600")));
         EXPECT_TRUE(std::filesystem::exists(dir.Path() / "new folder/Moravik_BT.conf"));
     }
+    // It keeps the stream's token: nobody but its owner may read it, whatever the umask.
+    EXPECT_EQ(std::filesystem::status(dir.Path() / "new folder/Moravik_BT.conf").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     CQtSettings nextRun(strFile);
     EXPECT_EQ(nextRun.Read("LineRate", "ttyUSB0"), "921600");
     EXPECT_EQ(nextRun.Read("LineRate", "rfcomm0"), "9600");
