@@ -115,6 +115,15 @@ void OpenWithThreeBytesAnnounced(Line& line, CnComm& port, CRecordingNotify& not
     ASSERT_TRUE(WaitForQueued(port, 3, limit));
 }
 
+// The camera sends b, and once the reader has queued it (nQueued bytes wait then), b + 1: true
+// once both are queued, so whatever the reader posts for the read of b has been posted.
+template <typename Line>
+bool SendQueuedThenOneMore(Line& line, CnComm& port, std::uint8_t b, std::size_t nQueued) {
+    const std::chrono::seconds limit(10);
+    return line.Send({b}) && WaitForQueued(port, nQueued, limit) &&
+           line.Send({static_cast<std::uint8_t>(b + 1)}) && WaitForQueued(port, nQueued + 1, limit);
+}
+
 // The camera sends without pause on a thread of its own, 4 KiB at a time. Its writes block while
 // the line is full, so stopping opens the port if need be and drains it until the camera has
 // let go; a camera stuck for all of that is cut off.
@@ -186,13 +195,17 @@ TYPED_TEST_P(CnCommContract, ABurstArrivesWholeAndInOrderWhileDrainedSlowly) {
     std::atomic<bool> bSent{false};
     std::thread camera([&] { bSent.store(line.Send(data)); });
 
+    // Each drain takes one slice, and only once the reader has queued several (or all that is
+    // still to come), so the queue has to grow ahead of the drains.
+    constexpr std::size_t SLICE = 200000;
     Bytes received;
     received.reserve(data.size());
-    const auto deadline = TestFixture::Clock::now() + std::chrono::minutes(2);
-    while (received.size() < data.size() && TestFixture::Clock::now() < deadline) {
-        // A short drain, then a pause, so the queue has to grow.
-        TakeReceived(port, 200000, &received);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (received.size() < data.size()) {
+        const std::size_t nAhead = std::min(4 * SLICE, data.size() - received.size());
+        if (!WaitUntil([&] { return port.GetQueuedCount() >= nAhead; }, TestFixture::LIMIT)) {
+            break;
+        }
+        TakeReceived(port, SLICE, &received);
     }
     camera.join();
     EXPECT_TRUE(bSent.load());
@@ -243,27 +256,31 @@ TYPED_TEST_P(CnCommContract, OneNotificationStandsForTheBytesUntilTheyAreTaken) 
     CnComm port(line.List());
     port.SetNotify(&notify);
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
-    std::this_thread::sleep_for(100ms);  // the silence in which nothing may be posted
-    EXPECT_TRUE(notify.Ports().empty()) << "posted without data";
+    // An idle reader shows only as time passing: the wait ends, and fails, at the first post.
+    EXPECT_FALSE(notify.WaitForPosts(1, 100ms)) << "posted without data";
 
+    const auto sent = TestFixture::Clock::now();
     ASSERT_TRUE(line.Send({0x10, 0x11, 0x13}));
     ASSERT_TRUE(notify.WaitForPosts(1, TestFixture::LIMIT));
-    ASSERT_TRUE(line.Send({0x14}));
-    ASSERT_TRUE(WaitForQueued(port, 4, TestFixture::LIMIT));
-    std::this_thread::sleep_for(50ms);  // the time a second post would take to show
+    EXPECT_GE(notify.Times().front(), sent) << "posted without data";
+    // The reader decides on a read's post before it reads again, so once a later byte is
+    // queued, the post of the read before it, if any, has been made.
+    ASSERT_TRUE(SendQueuedThenOneMore(line, port, 0x14, 4));
     EXPECT_EQ(notify.Count(), 1u) << "one notification stands for the bytes not yet taken";
-    EXPECT_EQ(DrainPort(port, 4, TestFixture::LIMIT).size(), 4u);
+    EXPECT_EQ(DrainPort(port, 5, TestFixture::LIMIT).size(), 5u);
     ASSERT_TRUE(line.Send({0xFF}));
     ASSERT_TRUE(notify.WaitForPosts(2, TestFixture::LIMIT));
     for (const std::int32_t nPort : notify.Ports()) {
         EXPECT_EQ(nPort, line.Port());
     }
 
+    // Taking the byte re-arms the post, so only the missing target keeps the next ones quiet.
     port.SetNotify(nullptr);
     const std::size_t nBefore = notify.Count();
-    ASSERT_TRUE(line.Send({0x01}));
-    EXPECT_EQ(DrainPort(port, 2, TestFixture::LIMIT).size(), 2u);
+    EXPECT_EQ(DrainPort(port, 1, TestFixture::LIMIT), Bytes{0xFF});
+    ASSERT_TRUE(SendQueuedThenOneMore(line, port, 0x01, 1));
     EXPECT_EQ(notify.Count(), nBefore);
+    EXPECT_EQ(DrainPort(port, 2, TestFixture::LIMIT), (Bytes{0x01, 0x02}));
 }
 
 // With an urgent pair set, an image's end is announced at once, even split across two reads,
@@ -332,7 +349,8 @@ TYPED_TEST_P(CnCommContract, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     constexpr auto EARLY = CReceiveAnnouncer::TICK - CReceiveAnnouncer::TICK / 10;
     int nEarly = 0;
     for (int i = 0; i < TRIES; ++i) {
-        std::this_thread::sleep_for(CReceiveAnnouncer::TICK);  // the silence after the last
+        // The silence after the last announcement, which was posted at once.
+        std::this_thread::sleep_until(notify.Times().back() + CReceiveAnnouncer::TICK);
         const auto sent = TestFixture::Clock::now();
         ASSERT_TRUE(line.Send({0x01}));  // a tick after the last announcement: at once
         const auto announced = FirstPostFrom(sent);
@@ -426,13 +444,14 @@ TYPED_TEST_P(CnCommContract, AVanishedCameraIsReportedOnceAfterItsBytesAndLeaves
     EXPECT_NE(strFailure.find(TypeParam::GONE_WORDS), std::string::npos) << strFailure;
     EXPECT_TRUE(Succeeded(port.TakeReaderFailure())) << "told once";
 
+    // The drain re-armed the post. A reader that keeps still shows only as time passing: for a
+    // second, the wait ends, and fails, at a second post, and the CPU spent tells a spin.
     const std::size_t nPosts = notify.Count();
     const double dStart = ProcessCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the silence the reader must keep
+    EXPECT_FALSE(notify.WaitForPosts(nPosts + 1, std::chrono::seconds(1))) << "told once";
     const double dCpu = ProcessCpuSeconds() - dStart;
     std::printf("CPU time during 1 s after the loss: %.3f ms\n", dCpu * 1000.0);
     EXPECT_LT(dCpu, TypeParam::IDLE_CPU_SECONDS) << "the reader spins on the vanished device";
-    EXPECT_EQ(notify.Count(), nPosts) << "told once";
     EXPECT_TRUE(port.IsOpen());
     EXPECT_LT(TestFixture::TimedClose(port), TypeParam::CLOSE_LIMIT);
     EXPECT_FALSE(port.IsOpen());
@@ -547,15 +566,18 @@ TYPED_TEST_P(CnCommContract, BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReade
 // FinishOpen: whatever it opened late is closed again.
 TYPED_TEST_P(CnCommContract, GivingUpAnOpeningLeavesNothingOpen) {
     auto& line = this->m_line;
-    CRecordingNotify notify;
     CnComm port(line.List());
-    port.SetNotify(&notify);
     for (int nRound = 0; nRound < 20; ++nRound) {
+        CRecordingNotify notify;
+        port.SetNotify(&notify);
         port.BeginOpen(line.Port());
-        if (nRound % 2 == 1) {  // the opening's thread gets this far into its run
-            std::this_thread::sleep_for(std::chrono::milliseconds(nRound));
+        // Even rounds give up while the opening's thread runs, which then closes what it opens;
+        // odd ones once it has opened the line, which waits for FinishOpen.
+        if (nRound % 2 == 1) {
+            ASSERT_TRUE(notify.WaitForOpened(1, TestFixture::LIMIT));
         }
-        port.Close();
+        port.Close();  // a given-up opening announces nothing from here on
+        port.SetNotify(nullptr);
         EXPECT_FALSE(port.IsOpening());
         EXPECT_FALSE(port.IsOpen());
     }

@@ -1,69 +1,13 @@
-// The preview's decoding and drawing: JPEG data turned into a picture or refused, and the
-// picture drawn stretched and upright, as its EXIF orientation says.
+// The preview's decoding and drawing: what both hosts share (PreviewContract.h) over a
+// CJpegPicture drawn into a bitmap, and drawing into a rectangle of a larger device context.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <iterator>
-#include <utility>
-#include <vector>
 
 #include "PictureTestSupport.h"
 #include "app/win32/JpegPicture.h"
-#include "support/TestImages.h"
-
-namespace {
-
-const std::vector<std::uint8_t>& Plasma() {
-    static const std::vector<std::uint8_t> data = ReadTestFile(MORAVIK_PLASMA_JPEG);
-    return data;
-}
-
-const std::vector<std::uint8_t>& Quadrants() {
-    static const std::vector<std::uint8_t> data = ReadTestFile(MORAVIK_QUADRANTS_JPEG);
-    return data;
-}
-
-TEST(JpegPictureTest, DecodesARealFrame) {
-    CJpegPicture picture;
-    const std::vector<std::uint8_t>& data = Plasma();
-    ASSERT_FALSE(data.empty()) << MORAVIK_PLASMA_JPEG;
-    EXPECT_TRUE(picture.Load(data.data(), static_cast<std::int32_t>(data.size())));
-    EXPECT_FALSE(picture.IsEmpty());
-}
-
-TEST(JpegPictureTest, RefusesDataThatIsNoPictureAndKeepsThePreviousOne) {
-    const std::vector<std::uint8_t>& data = Plasma();
-    const std::vector<std::uint8_t> cutShort(data.begin(), data.begin() + data.size() / 2);
-    std::vector<std::uint8_t> garbage(4096);
-    for (std::size_t i = 0; i < garbage.size(); ++i) {
-        garbage[i] = static_cast<std::uint8_t>(i * 131 + 7);
-    }
-    const std::vector<std::uint8_t> markersOnly{0xFF, 0xD8, 0xFF, 0xD9};
-    struct Case {
-        const char* pszWhat;
-        const std::uint8_t* pData;
-        std::int32_t nLength;
-    };
-    const Case cases[] = {
-        {"cut short", cutShort.data(), static_cast<std::int32_t>(cutShort.size())},
-        {"garbage", garbage.data(), static_cast<std::int32_t>(garbage.size())},
-        {"start and end markers only", markersOnly.data(), 4},
-        {"empty", data.data(), 0},
-        {"negative length", data.data(), -1},
-    };
-    for (const Case& c : cases) {
-        CJpegPicture empty;
-        EXPECT_FALSE(empty.Load(c.pData, c.nLength)) << c.pszWhat;
-        EXPECT_TRUE(empty.IsEmpty()) << c.pszWhat;
-    }
-
-    // A refused frame leaves the last picture in place.
-    CJpegPicture picture;
-    ASSERT_TRUE(picture.Load(Quadrants().data(), static_cast<std::int32_t>(Quadrants().size())));
-    EXPECT_FALSE(picture.Load(garbage.data(), static_cast<std::int32_t>(garbage.size())));
-    EXPECT_FALSE(picture.IsEmpty());
-}
+#include "support/PreviewContract.h"
 
 // A 32-bit top-down bitmap to draw into and read back.
 class CPixelCanvas {
@@ -89,9 +33,12 @@ public:
         DeleteDC(m_hdc);
     }
     HDC Dc() const { return m_hdc; }
-    COLORREF At(int x, int y) const {
+    std::uint32_t Pixel(int x, int y) const {  // 0x00RRGGBB
         GdiFlush();
-        const std::uint32_t n = m_pPixels[y * m_nWidth + x];  // 0x00RRGGBB
+        return m_pPixels[y * m_nWidth + x] & 0xFFFFFFu;
+    }
+    COLORREF At(int x, int y) const {
+        const std::uint32_t n = Pixel(x, y);
         return RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF);
     }
 
@@ -103,6 +50,42 @@ private:
     const std::uint32_t* m_pPixels = nullptr;
 };
 
+// The picture drawn over the whole of a bitmap, as the preview control draws it over its frame.
+// At the plasma's own size: shrunk, Wine's drawing of the progressive plasma strays from the
+// baseline one's at single pixels.
+class CWin32Preview {
+public:
+    bool Show(const std::uint8_t* pData, std::int32_t nLength) {
+        return m_picture.Load(pData, nLength);
+    }
+    PreviewShot Shot() const {
+        constexpr int WIDTH = 320;
+        constexpr int HEIGHT = 240;
+        CPixelCanvas canvas(WIDTH, HEIGHT);
+        m_picture.Render(canvas.Dc(), RECT{0, 0, WIDTH, HEIGHT});
+        PreviewShot shot{WIDTH, HEIGHT, {}};
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                shot.pixels.push_back(canvas.Pixel(x, y));
+            }
+        }
+        return shot;
+    }
+
+private:
+    CJpegPicture m_picture;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32JpegPicture, PreviewContract, CWin32Preview);
+
+namespace {
+
+const Bytes& Quadrants() {
+    static const Bytes data = ReadTestFile(MORAVIK_QUADRANTS_JPEG);
+    return data;
+}
+
+// Only a device context can show what lies outside the picture's rectangle.
 TEST(JpegPictureTest, DrawsUprightAndStretchedToFillTheRectangle) {
     CJpegPicture picture;
     ASSERT_TRUE(picture.Load(Quadrants().data(), static_cast<std::int32_t>(Quadrants().size())));
@@ -133,116 +116,6 @@ TEST(JpegPictureTest, DrawsUprightAndStretchedToFillTheRectangle) {
         EXPECT_TRUE(IsNear(actual, probe.expected))
             << "at " << probe.x << ", " << probe.y << ": " << Describe(actual) << ", expected "
             << Describe(probe.expected);
-    }
-}
-
-struct Corners {
-    COLORREF topLeft;
-    COLORREF topRight;
-    COLORREF bottomLeft;
-    COLORREF bottomRight;
-};
-
-// The picture drawn into a rectangle of another shape than its own, read at its four corners.
-Corners DrawnCorners(const CJpegPicture& picture) {
-    CPixelCanvas canvas(300, 100);
-    picture.Render(canvas.Dc(), RECT{10, 20, 290, 80});
-    return {canvas.At(12, 22), canvas.At(287, 22), canvas.At(12, 77), canvas.At(287, 77)};
-}
-
-TEST(JpegPictureTest, TurnsAndFlipsThePictureAsItsExifOrientationSays) {
-    constexpr COLORREF R = TOP_LEFT;
-    constexpr COLORREF G = TOP_RIGHT;
-    constexpr COLORREF B = BOTTOM_LEFT;
-    constexpr COLORREF Y = BOTTOM_RIGHT;
-    struct Case {
-        std::uint16_t nOrientation;
-        bool bLittleEndian;
-        Corners expected;
-    };
-    const Case cases[] = {
-        {1, false, {R, G, B, Y}},  // upright
-        {2, false, {G, R, Y, B}},  // mirrored left to right
-        {3, false, {Y, B, G, R}},  // half a turn
-        {4, false, {B, Y, R, G}},  // mirrored top to bottom
-        {5, false, {R, B, G, Y}},  // mirrored along the main diagonal
-        {6, false, {B, R, Y, G}},  // a quarter turn clockwise
-        {7, false, {Y, G, B, R}},  // mirrored along the other diagonal
-        {8, false, {G, Y, R, B}},  // a quarter turn anticlockwise
-        {0, false, {R, G, B, Y}},  // values outside 1 to 8 mean nothing: upright
-        {9, false, {R, G, B, Y}},
-        // The same in a little-endian block.
-        {6, true, {B, R, Y, G}},
-        {7, true, {Y, G, B, R}},
-    };
-    for (const Case& c : cases) {
-        const Bytes data = WithExifOrientation(Quadrants(), c.nOrientation, c.bLittleEndian);
-        CJpegPicture picture;
-        ASSERT_TRUE(picture.Load(data.data(), static_cast<std::int32_t>(data.size())))
-            << c.nOrientation << (c.bLittleEndian ? " II" : " MM");
-        const Corners actual = DrawnCorners(picture);
-        const std::pair<COLORREF, COLORREF> corners[] = {
-            {actual.topLeft, c.expected.topLeft},
-            {actual.topRight, c.expected.topRight},
-            {actual.bottomLeft, c.expected.bottomLeft},
-            {actual.bottomRight, c.expected.bottomRight},
-        };
-        const char* const names[] = {"top left", "top right", "bottom left", "bottom right"};
-        for (std::size_t i = 0; i < std::size(corners); ++i) {
-            EXPECT_TRUE(IsNear(corners[i].first, corners[i].second))
-                << "orientation " << c.nOrientation << (c.bLittleEndian ? " II, " : " MM, ")
-                << names[i] << ": " << Describe(corners[i].first) << ", expected "
-                << Describe(corners[i].second);
-        }
-    }
-}
-
-// A block that is no TIFF structure, or whose numbers point outside it, is read as no
-// orientation: the picture, upright.
-TEST(JpegPictureTest, DrawsUprightWhenTheOrientationCannotBeRead) {
-    // Past FF D8, the segment's marker and length, "Exif" and two zeros: the TIFF header.
-    constexpr std::size_t TIFF = 2 + 4 + 6;
-    struct Case {
-        const char* pszWhat;
-        std::size_t nAt;
-        std::uint8_t nByte;
-    };
-    const Case cases[] = {
-        {"first IFD past the end", TIFF + 4, 0xFF},
-        {"no TIFF byte order", TIFF, 'X'},
-    };
-    for (const Case& c : cases) {
-        Bytes data = WithExifOrientation(Quadrants(), 6);
-        data[c.nAt] = c.nByte;
-        CJpegPicture picture;
-        ASSERT_TRUE(picture.Load(data.data(), static_cast<std::int32_t>(data.size()))) << c.pszWhat;
-        const Corners actual = DrawnCorners(picture);
-        EXPECT_TRUE(IsNear(actual.topLeft, TOP_LEFT))
-            << c.pszWhat << ": " << Describe(actual.topLeft);
-        EXPECT_TRUE(IsNear(actual.bottomRight, BOTTOM_RIGHT))
-            << c.pszWhat << ": " << Describe(actual.bottomRight);
-    }
-}
-
-// A progressive image comes in several scans over the whole picture: drawn, it must match the
-// same picture coded in one scan.
-TEST(JpegPictureTest, DrawsAProgressiveImageAsItsBaselineTwin) {
-    const Bytes progressive = ReadTestImage("plasma_320x240_progressive.jpg");
-    ASSERT_FALSE(progressive.empty());
-    CJpegPicture baseline;
-    CJpegPicture picture;
-    ASSERT_TRUE(baseline.Load(Plasma().data(), static_cast<std::int32_t>(Plasma().size())));
-    ASSERT_TRUE(picture.Load(progressive.data(), static_cast<std::int32_t>(progressive.size())));
-    CPixelCanvas expected(320, 240);
-    CPixelCanvas actual(320, 240);
-    baseline.Render(expected.Dc(), RECT{0, 0, 320, 240});
-    picture.Render(actual.Dc(), RECT{0, 0, 320, 240});
-    for (int y = 5; y < 240; y += 23) {
-        for (int x = 7; x < 320; x += 29) {
-            EXPECT_TRUE(IsNear(actual.At(x, y), expected.At(x, y)))
-                << "at " << x << ", " << y << ": " << Describe(actual.At(x, y)) << ", expected "
-                << Describe(expected.At(x, y));
-        }
     }
 }
 
