@@ -47,7 +47,7 @@ void FaultTest::SetUp() {
                                               *m_pPictures, m_record);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
-    m_host.SelectPortEntry(0);
+    m_pDlg->OnMessage(EDialogMessage::PortPicked, 0);
     Click(EDialogMessage::ClickedOpen);
     ASSERT_TRUE(PumpUntil([&] { return m_pController->IsOpen(); }, std::chrono::seconds(10)));
     ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
@@ -63,7 +63,7 @@ void FaultTest::TearDown() {
 }
 
 void FaultTest::Click(EDialogMessage message) {
-    m_pDlg->OnMessage(message, 0);
+    m_pDlg->OnMessage(message, m_host.ClickParam(message));
 }
 
 bool FaultTest::PumpUntil(const std::function<bool()>& bDone, std::chrono::milliseconds limit) {

@@ -111,18 +111,10 @@ TEST_F(QtDialogHostTest, ControlsHaveTheTemplatesKindsAndTabOrder) {
     EXPECT_EQ(order, QStringList({"IDC_PORT_LIST", "IDC_OPEN", "IDC_SNAPSHOT", "IDC_VIDEO"}));
 }
 
-// The window behaviour sets texts and reads ticks of the buttons alone.
-TEST_F(QtDialogHostTest, ControlsOtherThanTheButtonsTakeNoTextOrTick) {
-    EXPECT_THROW(m_host.SetControlText(IDC_PREVIEW, "x"), std::invalid_argument);
-    EXPECT_THROW(m_host.SetControlText(IDC_PORT_LIST, "x"), std::invalid_argument);
-    EXPECT_THROW(m_host.IsChecked(IDC_PORT_LIST), std::invalid_argument);
-}
-
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     CRecordingHandler handler([this](EDialogMessage message, std::uint32_t) {
         if (message == EDialogMessage::InitDialog) {
-            m_host.AppendMenuSeparator();
-            m_host.AppendMenuItem(IDM_ABOUT, STR_ABOUT_MENU);
+            m_host.ShowMenu({});
         }
     });
     QStringList items;
@@ -150,15 +142,21 @@ TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_TRUE(bSeparatorFirst);
-    EXPECT_EQ(items, QStringList({QString::fromUtf8(STR_ABOUT_MENU)}));
-    ASSERT_EQ(handler.Count(EDialogMessage::SysCommand), 1);
-    EXPECT_EQ(handler.GetMessages().back().nParam, static_cast<std::uint32_t>(IDM_ABOUT));
+    EXPECT_EQ(items,
+              QStringList(
+                  {QString::fromUtf8(STR_LINE_RATE_MENU), QString::fromUtf8(STR_RECORD_VIDEO_MENU),
+                   QString::fromUtf8(STR_SAVE_FOLDER_MENU), QString::fromUtf8(STR_ABOUT_MENU)}));
+    EXPECT_EQ(handler.Count(EDialogMessage::AboutAsked), 1);
 }
 
 // The drawn images serve their own sizes; the drawing serves the larger ones.
 TEST_F(QtDialogHostTest, TheWindowIconIsTheProgramsIconAtEverySize) {
-    m_host.SetWindowIcons();
-    const QIcon icon = m_host.windowIcon();
+    CRecordingHandler handler;
+    QIcon icon;
+    RunWith(handler, [&] {
+        icon = m_host.windowIcon();
+        m_host.EndDialog(IDOK);
+    });
     ASSERT_FALSE(icon.isNull());
     for (const int nSize : {16, 32, 48}) {
         const QImage drawn(QStringLiteral(":/icons/IDI_APP-%1.png").arg(nSize));

@@ -25,6 +25,17 @@
 class CWin32WindowDriver {
 public:
     IDialogHost& Host() { return m_host; }
+    void End(int nCode) { m_host.EndDialog(nCode); }
+
+    std::vector<std::string> PortEntries() {
+        std::vector<std::string> entries;
+        const int nCount =
+            static_cast<int>(SendMessageW(Control(IDC_PORT_LIST), CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < nCount; ++i) {
+            entries.push_back(m_host.GetPortEntryText(i));
+        }
+        return entries;
+    }
 
     int Run(IDialogHandler& handler, const std::function<void()>& step) {
         CHostRun run(m_host);
