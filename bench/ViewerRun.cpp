@@ -144,7 +144,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     if (!strError.empty()) {
         throw std::runtime_error(strError);
     }
-    if (dialog.GetController().IsOpen()) {
+    if (controller.IsOpen()) {
         throw std::runtime_error("the window ended with the port still open");
     }
     return host.Shown();

@@ -36,9 +36,6 @@ public:
 
     void OnMessage(EDialogMessage message, std::uint32_t nParam) override;
 
-    const CCaptureController& GetController() const { return m_controller; }
-    CCaptureController& GetController() { return m_controller; }
-
 private:
     void HandleMessage(EDialogMessage message, std::uint32_t nParam);
     void OnInitDialog();

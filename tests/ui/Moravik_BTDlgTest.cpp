@@ -160,7 +160,7 @@ TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     EXPECT_EQ(m_host.m_menu.nChosenRate, 4u);
     EXPECT_FALSE(m_host.m_menu.bRecord);
     EXPECT_TRUE(m_host.m_boxes.empty());
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
 }
 
 // The box keeps its fixed text and says why on its second line.
@@ -212,7 +212,7 @@ TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
         EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_FAILED, EMessageIcon::Exclamation}}))
             << entry;
         EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
-        EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+        EXPECT_FALSE(m_pPort->IsOpen());
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
     m_ports.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
     Start();
     Send(EDialogMessage::ClickedOpen);
-    EXPECT_TRUE(m_pDlg->GetController().IsOpening());
+    EXPECT_TRUE(m_pPort->IsOpening());
     EXPECT_EQ(m_host.m_strTitle, "connecting to COM12");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     Send(EDialogMessage::ClickedSnapshot);
@@ -242,16 +242,16 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
     EXPECT_TRUE(m_pPort->m_written.empty());
 
     Send(EDialogMessage::ClickedOpen);  // gives up
-    EXPECT_FALSE(m_pDlg->GetController().IsOpening());
+    EXPECT_FALSE(m_pPort->IsOpening());
     EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     Send(EDialogMessage::PortOpened);  // the given-up opening's late end
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(m_host.m_boxes.size(), 1u);
 
     ClickOpen();
-    EXPECT_TRUE(m_pDlg->GetController().IsOpen());
+    EXPECT_TRUE(m_pPort->IsOpen());
     EXPECT_EQ(m_host.m_strTitle, "COM12 open");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
@@ -263,15 +263,15 @@ TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
     Send(EDialogMessage::ClickedVideo, 1);
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation},
                                                 {STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
-    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    EXPECT_FALSE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 0u);
 
     ClickOpen();
     Send(EDialogMessage::ClickedVideo, 0);
-    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    EXPECT_FALSE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 0u);
     Send(EDialogMessage::ClickedVideo, 1);
-    EXPECT_TRUE(m_pDlg->GetController().IsVideo());
+    EXPECT_TRUE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 1u);
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_pPort->m_written.size(), 2u);
@@ -291,7 +291,7 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
 
     m_pPort->m_strFailure = "poll: Invalid argument";
     Send(EDialogMessage::PortReceive, 4);
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
@@ -516,7 +516,7 @@ TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
 TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
     Start();
     ClickOpen();
-    ASSERT_TRUE(m_pDlg->GetController().IsOpen());
+    ASSERT_TRUE(m_pPort->IsOpen());
     const std::shared_ptr<int> pCloses = m_pPort->m_pCloses;
     m_pDlg.reset();
     EXPECT_EQ(*pCloses, 1);
