@@ -15,7 +15,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -400,10 +399,9 @@ TEST_F(Win32DialogHostTest, AnErrorRaisedInTheBehaviourIsShownAndTheWindowRunsOn
     });
     SeenBox seen;
     m_run.Run([&](HWND hwnd) {
-        std::thread answerer(
-            [&seen, hwnd] { seen = CWin32WindowDriver::FindAndAnswer(hwnd, EBoxAnswer::Ok); });
-        SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
-        answerer.join();
+        seen = CWin32WindowDriver::AnswerInBoxLoop(hwnd, EBoxAnswer::Ok, [hwnd] {
+            SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
+        });
         SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);  // the window goes on
     });
     EXPECT_EQ(seen.strCaption, CWin32WindowDriver::ProgramName());
