@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "QtWindowDriver.h"
 #include "RecordingHandler.h"
@@ -109,6 +111,27 @@ TEST_F(QtDialogHostTest, ControlsHaveTheTemplatesKindsAndTabOrder) {
         pWidget = pWidget->nextInFocusChain();
     } while (pWidget != pPortList);
     EXPECT_EQ(order, QStringList({"IDC_PORT_LIST", "IDC_OPEN", "IDC_SNAPSHOT", "IDC_VIDEO"}));
+}
+
+// Text typed over the pick leaves no entry picked, which the behaviour hears once, however many
+// keys are typed; picking from the list again is heard as that pick.
+TEST_F(QtDialogHostTest, TypingOverThePickIsHeardAsNoPortPicked) {
+    CRecordingHandler handler;
+    RunWith(handler, [&] {
+        m_host.ShowPorts({"COM1", "COM3", "COM4"}, 1);
+        auto* pList = Control<QComboBox>("IDC_PORT_LIST");
+        QTest::keyClicks(pList->lineEdit(), "12");
+        pList->setCurrentIndex(2);
+        emit pList->activated(2);
+        m_host.EndDialog(IDOK);
+    });
+    std::vector<std::uint32_t> picks;
+    for (const RecordedMessage& recorded : handler.GetMessages()) {
+        if (recorded.message == EDialogMessage::PortPicked) {
+            picks.push_back(recorded.nParam);
+        }
+    }
+    EXPECT_EQ(picks, (std::vector<std::uint32_t>{NO_PORT, 2}));
 }
 
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
