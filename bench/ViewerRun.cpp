@@ -114,7 +114,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
     CFrameStore store(m_work.Path());
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(*m_pList), store);
+    CCaptureController controller(std::make_unique<CnComm>(), store);
     controller.SetRecorder(&recorder, ERecordScope::Video);
     if (m_nFixedStallMs > 0) {
         controller.SetStallInterval(m_nFixedStallMs);

@@ -206,7 +206,7 @@ void CMoravik_BTDlg::FollowPresentPorts() {
 // title keep speaking of an entry the user can see.
 bool CMoravik_BTDlg::HasVanished(const SerialPortEntry& port) const {
     return !Lists(m_present, port) && (m_controller.GetLinkState() == ELinkState::Closed ||
-                                       m_controller.GetLinkStatus().nPort != port.nPort);
+                                       m_controller.GetLinkStatus().strPort != port.strText);
 }
 
 void CMoravik_BTDlg::OnPortPicked(std::uint32_t nPlace) {
@@ -293,12 +293,11 @@ void CMoravik_BTDlg::OnCaptureTimer(ECaptureTimer timer) {
     }
 }
 
-// The number is the selected entry's, as the port list gave it, never from text typed into the
-// edit field; the selection is read before the port's state is looked at, on the closing click
-// too. Opening runs off the
-// window thread, as a Bluetooth port takes seconds to connect: meanwhile the title says so and
-// the button, already "Close", gives the opening up. While a lost link is being reconnected the
-// button also reads "Close", and ends that.
+// The port opened is the picked entry, as the port list gave it, never text typed into the
+// edit field; the pick is looked at before the port's state, on the closing click too. Opening
+// runs off the window thread, as a Bluetooth port takes seconds to connect: meanwhile the title
+// says so and the button, already "Close", gives the opening up. While a lost link is being
+// reconnected the button also reads "Close", and ends that.
 void CMoravik_BTDlg::OnBnClickedOpen() {
     if (!m_selected) {
         m_host.ShowMessageBox(STR_NO_PORT_SELECTED, EMessageIcon::Stop);
@@ -310,7 +309,7 @@ void CMoravik_BTDlg::OnBnClickedOpen() {
         return;
     }
     m_controller.SetLineRate(m_rates.RateFor(m_selected->strName));
-    m_controller.BeginOpen(m_selected->nPort);
+    m_controller.BeginOpen(*m_selected);
     m_host.SetOpenText(STR_CLOSE);
 }
 

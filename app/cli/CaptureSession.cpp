@@ -31,8 +31,8 @@ CCaptureSession::CCaptureSession(const CaptureOptions& options, CCaptureControll
       m_report(report),
       m_pRecorder(pRecorder) {}
 
-int CCaptureSession::Run(std::int32_t nPort) {
-    m_strPort = "COM" + std::to_string(nPort);
+int CCaptureSession::Run(const SerialPortEntry& port) {
+    m_strPort = port.strText;
     if (m_pRecorder != nullptr) {
         try {
             m_controller.StartRecording();
@@ -41,7 +41,7 @@ int CCaptureSession::Run(std::int32_t nPort) {
             return EXIT_FILE_ERROR;
         }
     }
-    if (const std::optional<int> nStatus = Open(nPort)) {
+    if (const std::optional<int> nStatus = Open(port)) {
         return EndRecording(*nStatus);
     }
     Start(Clock::now());
@@ -65,8 +65,8 @@ int CCaptureSession::Run(std::int32_t nPort) {
 
 // Opening runs off this thread, as a Bluetooth link takes seconds to come up, so Ctrl+C is
 // seen meanwhile.
-std::optional<int> CCaptureSession::Open(std::int32_t nPort) {
-    m_controller.BeginOpen(nPort);
+std::optional<int> CCaptureSession::Open(const SerialPortEntry& port) {
+    m_controller.BeginOpen(port);
     for (;;) {
         if (Console::StopRequested()) {
             m_controller.Close();

@@ -151,7 +151,7 @@ int main(int argc, char* argv[]) {
     CPortRates rates(*pSettings, options.nRate);
     CFrameStore store(folder.empty() ? "." : folder, options.nameTemplate);
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(portList), store);
+    CCaptureController controller(std::make_unique<CnComm>(), store);
     controller.SetReconnect(options.bReconnect);
     if (!options.strRecord.empty()) {
         recorder.SetFile(std::filesystem::path(
@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
                             options.strRecord.empty() ? nullptr : &recorder);
     controller.SetEvents(&session);
     Console::CatchStop();
-    const int nStatus = session.Run(port->nPort);
+    const int nStatus = session.Run(*port);
     controller.SetEvents(nullptr);
     if (scratch && nStatus == EXIT_ALL_SAVED) {
         return CopyToStandardOutput(store.GetLastPath());

@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
         store.MakeWhenMissing(folder);
     }
     CVideoRecorder recorder(CreateRecordFile);
-    CCaptureController controller(std::make_unique<CnComm>(portList), store);
+    CCaptureController controller(std::make_unique<CnComm>(), store);
     controller.SetRecorder(&recorder, ERecordScope::Video);
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());

@@ -118,7 +118,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
             store.MakeWhenMissing(*pictureFolder);
         }
         CVideoRecorder recorder(CreateRecordFile);
-        CCaptureController controller(std::make_unique<CnComm>(portList), store);
+        CCaptureController controller(std::make_unique<CnComm>(), store);
         controller.SetRecorder(&recorder, ERecordScope::Video);
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;

@@ -34,6 +34,12 @@
 
 namespace {
 
+// The port list's entry of port nPort, as Windows lists it.
+SerialPortEntry Entry(std::int32_t nPort) {
+    const std::string strName = "COM" + std::to_string(nPort);
+    return {nPort, strName, "\\\\.\\" + strName, strName};
+}
+
 namespace fs = std::filesystem;
 
 // What happened, in order: "progress N" (the bar shown at N), "show N" (frame length),
@@ -141,7 +147,7 @@ protected:
         m_pPort = pPort.get();
         m_pController = std::make_unique<CCaptureController>(std::move(pPort), m_store);
         m_pController->SetFrontEnd(&m_window, &m_window);
-        ASSERT_TRUE(m_pController->Open(3));
+        ASSERT_TRUE(m_pController->Open(Entry(3)));
     }
     void TearDown() override { m_pController.reset(); }
 
@@ -398,7 +404,7 @@ TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     m_pController->OnPortReceive();
     m_pController->Close();
-    ASSERT_TRUE(m_pController->Open(4));
+    ASSERT_TRUE(m_pController->Open(Entry(4)));
     m_pPort->Receive({0xFF, 0xD9});
     m_pController->OnPortReceive();
     ASSERT_EQ(m_window.m_shown.size(), 1u);
@@ -467,7 +473,7 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
 TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
     m_pController->SetVideo(true);
     m_pController->Close();
-    ASSERT_TRUE(m_pController->Open(4));
+    ASSERT_TRUE(m_pController->Open(Entry(4)));
     EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS);
     Take();
     m_pController->OnTimer(ECaptureTimer::Stall);
@@ -495,7 +501,7 @@ TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfter
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     EXPECT_TRUE(m_window.m_reconnectTimers.empty());
     m_pController->OnPortReceive();  // told once
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     m_pPort->Receive({0x08, 0xFF, 0xD9});  // the dropped frame's end completes nothing
     m_pController->OnPortReceive();
     EXPECT_EQ(m_window.m_shown.size(), 1u);
@@ -531,7 +537,7 @@ TEST_F(CaptureControllerTest, TheStallIntervalFollowsTheCamerasAnswers) {
         m_pController->OnPortReceive();
     }
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count());
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     EXPECT_EQ(m_window.m_nTimerMs, CCaptureController::STALL_INTERVAL_MS) << "a new port, unknown";
 }
 
@@ -570,6 +576,9 @@ TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses)
     EXPECT_EQ(m_window.m_reconnectTimers,
               (std::vector<std::int32_t>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
     EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3, 3, 3, 3, 3, 3}));
+    // The entry the user opened, as the list gave it: nothing looks its device up again.
+    EXPECT_EQ(m_pPort->m_openedDevices, std::vector<std::string>(7, Entry(3).strDevice));
+    EXPECT_EQ(m_pController->GetLinkStatus().strPort, "COM3");
 
     m_pPort->m_missing.clear();
     m_pPort->m_written.clear();
@@ -619,7 +628,7 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
 
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     Lose();
     m_pController->OnTimer(ECaptureTimer::Reconnect);
     m_pController->Close();
@@ -817,6 +826,6 @@ TEST_F(CaptureControllerTest, ImageWithALineErrorIsDroppedCountedAndVideoGoesOn)
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_B);
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
     m_pController->Close();
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 0u) << "a new opening counts anew";
 }

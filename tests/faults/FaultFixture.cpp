@@ -38,7 +38,7 @@ void FaultTest::SetUp() {
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     ASSERT_TRUE(Succeeded(m_pList->Scan()));
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
-    auto pPort = std::make_unique<CnComm>(*m_pList);
+    auto pPort = std::make_unique<CnComm>();
     m_pPort = pPort.get();
     m_pController = std::make_unique<CCaptureController>(std::move(pPort), *m_pStore);
     m_pPictures =

@@ -15,7 +15,7 @@ LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false,
     LinkStatus status;
     status.nDamagedImages = nDamaged;
     status.state = state;
-    status.nPort = 7;
+    status.strPort = "COM7";
     status.bVideo = bVideo;
     status.bCameraSilent = bSilent;
     status.rates = {2.94, 31490.0};

@@ -235,7 +235,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
     Start();
     Send(EDialogMessage::ClickedOpen);
     EXPECT_TRUE(m_pPort->IsOpening());
-    EXPECT_EQ(m_host.m_strTitle, "connecting to COM12");
+    EXPECT_EQ(m_host.m_strTitle, "connecting to COM12 (ttyUSB0)");  // as the list shows it
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
@@ -252,7 +252,7 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
 
     ClickOpen();
     EXPECT_TRUE(m_pPort->IsOpen());
-    EXPECT_EQ(m_host.m_strTitle, "COM12 open");
+    EXPECT_EQ(m_host.m_strTitle, "COM12 (ttyUSB0) open");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
 
