@@ -54,7 +54,12 @@ start_camsim_and_open() {
     pick_rate 921600
     tick_record_video
     key Tab space
-    sleep 0.5
+    wait_for_open
+}
+
+# Waits for the title to say that the port is open.
+wait_for_open() {
+    wait_for_title 100 "^$port_re open\$" || fail "the port did not open; the title reads \"$(title)\""
 }
 
 # Picks a rate for the selected port as a user does: the window menu (open_window_menu, which
