@@ -95,21 +95,21 @@ private:
     bool m_bDrainDue = false;  // window thread only
 };
 
-// A pty opened as port 1 through a list over a temporary root, saving into a temporary
+// A pty opened as the entry a list over a temporary root gives it, saving into a temporary
 // folder, so the saved frames go away with it.
 class CPtyPipeline {
 public:
     CPtyPipeline() {
         m_root.Link(m_line.SlavePath());
         m_pList = std::make_unique<CSerialPortList>(m_root.Path());
-        if (!m_pList->Scan()) {
+        if (!m_pList->Scan() || m_pList->GetPresent().empty()) {
             throw std::runtime_error("scan failed");
         }
-        m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>(*m_pList));
+        m_pController = std::make_unique<CCaptureController>(std::make_unique<CnComm>());
         m_pController->SetFrontEnd(&m_window, &m_window);
         m_pController->AddSink(m_preview);
         m_pController->AddSink(m_store);
-        if (!m_pController->Open(1)) {
+        if (!m_pController->Open(m_pList->GetPresent().front())) {
             throw std::runtime_error("open failed");
         }
     }

@@ -59,11 +59,12 @@ void PickRate(CTimingDialogHost& host, std::uint32_t nRate) {
 // What a user does: pick the camera's entry and its rate, press Open, tick Video.
 void StartVideo(CTimingDialogHost& host, std::uint32_t nRate,
                 const std::function<void()>& beforeOpen, const std::function<void()>& afterOpen) {
-    const int nEntries = Control<QComboBox>(host, "IDC_PORT_LIST")->count();
+    auto* pList = Control<QComboBox>(host, "IDC_PORT_LIST");
     bool bFound = false;
-    for (int i = 0; !bFound && i < nEntries; ++i) {
-        if (host.GetPortEntryText(i).find("(ttyUSB0)") != std::string::npos) {
-            host.SelectPortEntry(i);
+    for (int i = 0; !bFound && i < pList->count(); ++i) {
+        if (pList->itemText(i).contains(QStringLiteral("(ttyUSB0)"))) {
+            pList->setCurrentIndex(i);  // as the user's pick, which the window is told of
+            emit pList->activated(i);
             bFound = true;
         }
     }
@@ -116,7 +117,7 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     CFrameStore store(m_work.Path());
     CVideoRecorder recorder(CreateRecordFile);
     CRecordingSink recording(recorder, ERecordScope::Video, store);
-    CCaptureController controller(std::make_unique<CnComm>(*m_pList));
+    CCaptureController controller(std::make_unique<CnComm>());
     if (m_nFixedStallMs > 0) {
         controller.SetStallInterval(m_nFixedStallMs);
     }

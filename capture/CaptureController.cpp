@@ -72,23 +72,23 @@ ICaptureThread::Clock::time_point CCaptureController::Now() const {
 }
 
 // A port opened again with video mode on has no request under way: the stall timer sends one.
-Outcome CCaptureController::Open(std::int32_t nPort) {
+Outcome CCaptureController::Open(const SerialPortEntry& port) {
     ClosePort();
-    Outcome opened = m_pPort->Open(nPort);
+    Outcome opened = m_pPort->Open(port);
     if (!opened) {
         return opened;
     }
-    m_nPort = nPort;
+    m_port = port;
     Opened();
     WatchForStall();
     return opened;
 }
 
-void CCaptureController::BeginOpen(std::int32_t nPort) {
+void CCaptureController::BeginOpen(const SerialPortEntry& port) {
     ClosePort();
-    m_nPort = nPort;
+    m_port = port;
     m_state = ELinkState::Connecting;
-    m_pPort->BeginOpen(nPort);
+    m_pPort->BeginOpen(port);
 }
 
 // A port opened by the user with video mode on has no request under way: the stall timer sends
@@ -156,7 +156,7 @@ bool CCaptureController::IsOpen() const {
 LinkStatus CCaptureController::GetLinkStatus() const {
     LinkStatus status;
     status.state = m_state;
-    status.nPort = m_nPort;
+    status.strPort = m_port.strText;
     status.bVideo = m_bVideo;
     status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
     status.rates = m_meter.Rates(Now());
@@ -349,7 +349,7 @@ void CCaptureController::OnReconnectTimer() {
         return;
     }
     m_state = ELinkState::Reconnecting;
-    m_pPort->BeginOpen(m_nPort);
+    m_pPort->BeginOpen(m_port);
 }
 
 // A picture the store could not save holds video: no request goes out for it, from here or

@@ -18,6 +18,7 @@
 #include "capture/ReconnectPlan.h"
 #include "capture/StallRule.h"
 #include "serial/ISerialPort.h"
+#include "serial/SerialPortEntry.h"
 
 class ICaptureView;
 
@@ -58,10 +59,10 @@ public:
     // keep the rate the user opened it at.
     void SetLineRate(std::uint32_t nRate) { m_pPort->SetLineRate(nRate); }
     // Fails as ISerialPort::Open, with the port closed.
-    Outcome Open(std::int32_t nPort);
+    Outcome Open(const SerialPortEntry& port);
     // Opens off the window thread (ISerialPort::BeginOpen); the window hands the port's
     // PostPortOpened to OnPortOpened, which tells how it ended.
-    void BeginOpen(std::int32_t nPort);
+    void BeginOpen(const SerialPortEntry& port);
     // Failed carries why, as ISerialPort::FinishOpen gives it.
     OpenStep OnPortOpened();
     bool IsOpening() const;
@@ -139,7 +140,7 @@ private:
     CStallRule m_stallRule;
 
     ELinkState m_state = ELinkState::Closed;
-    std::int32_t m_nPort = 0;  // the port the user opened
+    SerialPortEntry m_port;  // the port the user opened, which a lost link opens again
     bool m_bReconnect = true;
     CReconnectPlan m_reconnectPlan;
     std::chrono::system_clock::time_point m_nextAttempt;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "capture/LinkMeter.h"
 
@@ -17,7 +18,7 @@ enum class ELinkState {
 
 struct LinkStatus {
     ELinkState state = ELinkState::Closed;
-    std::int32_t nPort = 0;
+    std::string strPort;  // the port's entry as the port list shows it
     bool bVideo = false;
     // Open, but the camera let video's request and the one after it go unanswered, or a
     // Snapshot's request for the stall interval.

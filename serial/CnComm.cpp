@@ -1,17 +1,13 @@
-// The portable half of the serial port: the port number rules, the receive queue and the
-// notification target. The device and its reader are CPortDevice, per platform.
+// The portable half of the serial port: the opening, the receive queue and the notification
+// target. The device and its reader are CPortDevice, per platform.
 #include "serial/CnComm.h"
 
 #include <atomic>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include "serial/PortNumber.h"
-#include "serial/SerialPortList.h"
 
 // What the opening's thread and the window thread share, under the mutex. The thread holds it
 // for its whole life, so it outlives a CnComm that is destroyed meanwhile.
@@ -24,8 +20,8 @@ struct CnComm::Opening {
 };
 
 namespace {
-Outcome NoSuchPort(std::int32_t nPort) {
-    return Outcome::Failed("COM" + std::to_string(nPort) + ": no such serial port");
+Outcome NoSuchPort(const SerialPortEntry& port) {
+    return Outcome::Failed(port.strText + ": no such serial port");
 }
 
 // Counts an opening's thread out when it ends, whichever way it returns.
@@ -34,8 +30,6 @@ struct COpeningThreadEnd {
     ~COpeningThreadEnd() { --nCount; }
 };
 }  // namespace
-
-CnComm::CnComm(CSerialPortList& portList) : m_portList(portList) {}
 
 CnComm::~CnComm() {
     Close();
@@ -46,30 +40,20 @@ void CnComm::SetNotify(IPortNotify* pNotify) {
     m_notify.Set(pNotify);
 }
 
-Outcome CnComm::PrepareOpen(std::int32_t nPort, std::string* pDevice) {
+void CnComm::PrepareOpen(const SerialPortEntry& port) {
     Close();
     static_cast<void>(m_queue.TakeFailure());  // the last opening's, no longer news
     m_notify.Rearm();
-    m_nPort = nPort;
-    const std::optional<std::string> strDevice =
-        IsValidPortNumber(nPort) ? m_portList.FindDevice(nPort) : std::nullopt;
-    if (!strDevice) {
-        return NoSuchPort(nPort);
-    }
-    *pDevice = *strDevice;
-    return Outcome::Ok();
+    m_nPort = port.nPort;
 }
 
-Outcome CnComm::Open(std::int32_t nPort) {
-    if (!IsValidPortNumber(nPort)) {  // nothing changes, the open port included
-        return NoSuchPort(nPort);
+Outcome CnComm::Open(const SerialPortEntry& port) {
+    if (port.strDevice.empty()) {  // nothing changes, the open port included
+        return NoSuchPort(port);
     }
-    std::string strDevice;
-    if (Outcome known = PrepareOpen(nPort, &strDevice); !known) {
-        return known;
-    }
+    PrepareOpen(port);
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify, m_closer);
-    Outcome opened = pDevice->Open(strDevice, nPort, m_nRate);
+    Outcome opened = pDevice->Open(port.strDevice, port.nPort, m_nRate);
     if (opened) {
         m_pDevice = std::move(pDevice);
     }
@@ -78,9 +62,9 @@ Outcome CnComm::Open(std::int32_t nPort) {
 
 // The thread's device never starts its reader, so it never touches this object's queue or
 // target; given up, the thread closes what it opened and announces nothing.
-void CnComm::BeginOpen(std::int32_t nPort) {
-    std::string strDevice;
-    Outcome known = PrepareOpen(nPort, &strDevice);
+void CnComm::BeginOpen(const SerialPortEntry& port) {
+    PrepareOpen(port);
+    const std::int32_t nPort = port.nPort;
     auto pOpening = std::make_shared<Opening>();
     m_pOpening = pOpening;
     IPortNotify* pNotify = m_pNotify;
@@ -92,34 +76,34 @@ void CnComm::BeginOpen(std::int32_t nPort) {
             pNotify->PostPortOpened(nPort);
         }
     };
-    if (!known) {
-        FailAtOnce(std::move(known));
+    if (port.strDevice.empty()) {
+        FailAtOnce(NoSuchPort(port));
         return;
     }
     auto pDevice = std::make_unique<CPortDevice>(m_queue, m_notify, m_closer);
     std::thread opener;
     ++*m_pOpeningThreads;
     try {
-        opener = std::thread([pOpening, pDevice = std::move(pDevice), strDevice, nPort,
-                              nRate = m_nRate, pNotify, pThreads = m_pOpeningThreads]() mutable {
-            const COpeningThreadEnd end{*pThreads};
-            Outcome opened = pDevice->OpenLine(strDevice, nRate);
-            const std::lock_guard<std::mutex> lock(pOpening->mutex);
-            if (pOpening->bGivenUp) {
-                pDevice->Close();
-                return;
-            }
-            pOpening->pDevice = opened ? std::move(pDevice) : nullptr;
-            pOpening->outcome = std::move(opened);
-            pOpening->bDone = true;
-            if (pNotify != nullptr) {
-                pNotify->PostPortOpened(nPort);
-            }
-        });
+        opener =
+            std::thread([pOpening, pDevice = std::move(pDevice), strDevice = port.strDevice, nPort,
+                         nRate = m_nRate, pNotify, pThreads = m_pOpeningThreads]() mutable {
+                const COpeningThreadEnd end{*pThreads};
+                Outcome opened = pDevice->OpenLine(strDevice, nRate);
+                const std::lock_guard<std::mutex> lock(pOpening->mutex);
+                if (pOpening->bGivenUp) {
+                    pDevice->Close();
+                    return;
+                }
+                pOpening->pDevice = opened ? std::move(pDevice) : nullptr;
+                pOpening->outcome = std::move(opened);
+                pOpening->bDone = true;
+                if (pNotify != nullptr) {
+                    pNotify->PostPortOpened(nPort);
+                }
+            });
     } catch (const std::system_error& e) {
         --*m_pOpeningThreads;
-        FailAtOnce(
-            Outcome::Failed("COM" + std::to_string(nPort) + ": " + e.what(), e.code().value()));
+        FailAtOnce(Outcome::Failed(port.strText + ": " + e.what(), e.code().value()));
         return;
     }
     opener.detach();  // nobody waits for an opening that was given up

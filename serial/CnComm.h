@@ -13,10 +13,8 @@
 #include "serial/PortDevice.h"
 #include "serial/ReceiveQueue.h"
 
-class CSerialPortList;
-
-// Port numbers are resolved through the program's serial port list, the one the window shows,
-// so a number means the same device for the life of the process. The reader thread moves every
+// The port opens the device of the entry it is given, as the port list gave it: nothing looks
+// the device up again. The reader thread moves every
 // received byte into the receive queue, which has no fixed capacity and keeps the bytes in
 // order, and then posts to the notification target. A device that goes away posts nothing more;
 // the port counts as open until Close. BeginOpen opens the line on a thread of its own, which
@@ -24,7 +22,7 @@ class CSerialPortList;
 // starts the reader there. The destructor closes an open port and gives up an opening.
 class CnComm : public ISerialPort {
 public:
-    explicit CnComm(CSerialPortList& portList);
+    CnComm() = default;
     ~CnComm() override;
 
     CnComm(const CnComm&) = delete;
@@ -32,8 +30,8 @@ public:
 
     void SetNotify(IPortNotify* pNotify) override;
     void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
-    Outcome Open(std::int32_t nPort) override;
-    void BeginOpen(std::int32_t nPort) override;
+    Outcome Open(const SerialPortEntry& port) override;
+    void BeginOpen(const SerialPortEntry& port) override;
     OpenStep FinishOpen() override;
     bool IsOpening() const override;
     void Close() override;
@@ -56,15 +54,13 @@ public:
 
 private:
     struct Opening;
-    // Closes the port and resets the state for opening nPort: the device it names, or the
-    // failure when it names none.
-    Outcome PrepareOpen(std::int32_t nPort, std::string* pDevice);
+    // Closes the port and resets the state for opening port.
+    void PrepareOpen(const SerialPortEntry& port);
 
-    CSerialPortList& m_portList;
     CReceiveQueue m_queue;
     CNotifyTarget m_notify;
     IPortNotify* m_pNotify = nullptr;  // where an opening's result is announced
-    std::int32_t m_nPort = 0;          // the number the last opening was given
+    std::int32_t m_nPort = 0;          // the number of the last opening's entry
     std::uint32_t m_nRate = LineRate::DEFAULT;
     CLineCloser m_closer;                 // every device of the port closes through it
     std::shared_ptr<Opening> m_pOpening;  // shared with the opening's thread

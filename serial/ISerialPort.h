@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Outcome.h"
+#include "serial/SerialPortEntry.h"
 
 class IPortNotify;
 
@@ -37,19 +38,20 @@ public:
     // called); a port that is open keeps its rate until it is opened again.
     virtual void SetLineRate(std::uint32_t nRate) = 0;
 
-    // Opens port nPort (1 to 1024; anything else fails at once, leaving an open port as it is)
-    // at the line rate, 8N1, for this process alone and starts the reader. A rate the device
-    // does not take is a failure. A port that is open is closed first. On failure the port is
-    // closed, and the outcome's line names the device and the cause in plain words, with what
-    // to do for the usual causes ("/dev/ttyUSB0: in use by minicom (pid 4242)").
-    virtual Outcome Open(std::int32_t nPort) = 0;
+    // Opens the device of port, the port list's entry (an entry without a device fails at once,
+    // naming the entry and leaving an open port as it is), at the line rate, 8N1, for this
+    // process alone and starts the reader, whose notifications carry port's number. A rate the
+    // device does not take is a failure. A port that is open is closed first. On failure the
+    // port is closed, and the outcome's line names the device and the cause in plain words, with
+    // what to do for the usual causes ("/dev/ttyUSB0: in use by minicom (pid 4242)").
+    virtual Outcome Open(const SerialPortEntry& port) = 0;
 
     // Opens as Open does, but off the window thread: opening a Bluetooth port sets up the radio
     // link, which takes seconds, and 10 to 20 seconds to fail when the camera is off. Returns at
     // once; the result is announced with IPortNotify::PostPortOpened, and FinishOpen then takes
     // it. A port that is open or opening is closed first. Close gives the opening up: a late
     // success is closed and dropped, and nothing is announced for it.
-    virtual void BeginOpen(std::int32_t nPort) = 0;
+    virtual void BeginOpen(const SerialPortEntry& port) = 0;
     // After PostPortOpened: Opened when the port is open now, Failed (with the cause, as Open
     // gives it) when it is not, Waiting when the announcement was for an opening that has been
     // given up since.

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
-// The number is data beside the text: CnComm opens by the number, the window lists the text.
-// What the text reads like is each platform's policy, set by its scan.
+// A port travels as its entry, from the list to the device: CnComm opens the device, and the
+// window and moravik-capture name the port by the text. What the text reads like is each
+// platform's policy, set by its scan.
 struct SerialPortEntry {
-    std::int32_t nPort = 0;  // 1 to 1024, or 0 for a name that carries no port number
-    std::string strName;     // the port's name as the system gives it
-    std::string strDevice;   // the path CnComm opens
-    std::string strText;     // the entry of the window's port list ("COM3 (rfcomm0)")
+    // The number in the text ("COM3"): on Windows the system's, on Linux the list's own; 0 for
+    // a name that carries none. The port's notifications carry it.
+    std::int32_t nPort = 0;
+    std::string strName;    // the port's name as the system gives it
+    std::string strDevice;  // the path CnComm opens
+    std::string strText;    // the entry of the window's port list ("COM3 (rfcomm0)")
 };

@@ -11,8 +11,8 @@
 #include "serial/SerialPortEntry.h"
 
 // Where the ports come from, how they are numbered and what an entry reads like is each
-// platform's own policy; its SerialPortList.cpp says. One list serves the window and every
-// CnComm of the program, so a number means the same device to both. Thread-safe.
+// platform's own policy; its SerialPortList.cpp says. An entry carries its device, which CnComm
+// opens as it is. Thread-safe.
 class CSerialPortList : public IPortList {
 public:
     // strSource names where the platform looks for its ports; empty means the machine's own.
@@ -28,9 +28,6 @@ public:
 
     // Scans, then gives the ports present; fails as Scan.
     Outcome ReadPorts(std::vector<SerialPortEntry>* pEntries) override;
-
-    // The device path that port number nPort opens, if there is one.
-    std::optional<std::string> FindDevice(std::int32_t nPort) const;
 
 private:
     std::string m_strSource;

@@ -32,7 +32,7 @@ SinkReply CStreamSink::Take(CompletedPicture& picture) {
 
 void CStreamSink::Describe(LinkStatus& status) {
     StreamStatus shown;
-    shown.strPort = status.nPort > 0 ? "COM" + std::to_string(status.nPort) : std::string();
+    shown.strPort = status.strPort;
     shown.strState = StateText(status);
     shown.dImagesPerSecond = status.rates.dImagesPerSecond;
     shown.dBytesPerSecond = status.rates.dBytesPerSecond;

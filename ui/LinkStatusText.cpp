@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string PortName(std::int32_t nPort) {
-    return "COM" + std::to_string(nPort);
-}
-
 // One decimal for images, whole kilobytes for bytes: steady enough to read while it changes.
 std::string RatesText(const LinkRates& rates) {
     char szImages[32];
@@ -29,7 +25,7 @@ std::string DamageText(const LinkStatus& status) {
 
 // The port and its state, without the caption.
 std::string StateText(const LinkStatus& status) {
-    const std::string strPort = PortName(status.nPort);
+    const std::string& strPort = status.strPort;
     switch (status.state) {
         case ELinkState::Closed:
             return {};

@@ -39,30 +39,23 @@ public:
 
     void OnMessage(EDialogMessage message, std::uint32_t nParam) override;
 
-    const CCaptureController& GetController() const { return m_controller; }
-    CCaptureController& GetController() { return m_controller; }
-
 private:
     // What failed, for the box.
     Outcome HandleMessage(EDialogMessage message, std::uint32_t nParam);
     void OnInitDialog();
-    void FillPortList();
-    // The system's ports may have changed: the list is read again and follows it.
-    void OnPortsChanged();
+    // The system's ports may have changed: the list is read again and follows it. At start it
+    // says when the list cannot be read, and picks the fourth entry.
+    void OnPortsChanged(bool bAtStart);
     // The list shows the ports present and the one in use, which stays while the user works it
-    // even when the system has let it go; the selection stays on its entry.
+    // even when the system has let it go. The pick stays on its entry; when that entry has
+    // left, it waits for the next port that comes, as an adapter plugged in again may come back
+    // under another number.
     void FollowPresentPorts();
-    // Where the selection goes when the list has changed: it stays on its entry; when that entry
-    // has left, it waits for the next port that comes, as an adapter plugged in again may come
-    // back under another number.
-    void FollowSelection(const std::optional<std::string>& strSelected,
-                         const std::vector<SerialPortEntry>& arrived);
     // Whether the listed port is gone and no longer in use, so it leaves the list.
     bool HasVanished(const SerialPortEntry& port) const;
-    bool IsPresent(const SerialPortEntry& port) const;
-    bool IsListed(const SerialPortEntry& port) const;
-    // The port list's index of the entry with that text, or -1.
-    int FindEntry(const std::string& strText);
+    void OnPortPicked(std::uint32_t nPlace);
+    // The menu shows the picked port's rate and whether Video records.
+    void ShowMenu();
     Outcome OnPortReceive();
     Outcome OnCaptureTimer(ECaptureTimer timer);
     // A failure that closed the port leaves the button offering to open it again.
@@ -70,16 +63,10 @@ private:
     void OnPortOpened();
     Outcome OnBnClickedOpen();
     void OnBnClickedSnapshot();
-    Outcome OnBnClickedVideo();
-    Outcome OnSysCommand(std::uint32_t nCommand);
-    void AppendRateMenu();
-    // The rate menu shows the selected port's rate.
-    void ShowSelectedRate();
+    Outcome OnBnClickedVideo(bool bTicked);
     void OnRateChosen(std::size_t nIndex);
     void OnChooseFolder();
     Outcome OnRecordChosen();
-    // The selected entry's port as the port list gave it; nullptr when none is selected.
-    const SerialPortEntry* SelectedPort();
     Outcome OnClose();
     // Closes the port, or ends the recording when the port is closed already.
     Outcome CloseAll();
@@ -96,9 +83,10 @@ private:
     CPortRates& m_rates;
     CPictureFolder& m_pictures;
     CRecordChoice& m_record;
-    std::vector<SerialPortEntry> m_ports;    // as listed
-    std::vector<SerialPortEntry> m_present;  // the system's, as last read
-    // The selected port left the list, and the user has not picked one since.
+    std::vector<SerialPortEntry> m_ports;       // as listed, in the list's order
+    std::vector<SerialPortEntry> m_present;     // the system's, as last read
+    std::optional<SerialPortEntry> m_selected;  // the picked entry's port
+    // The picked port left the list, and the user has not picked one since.
     bool m_bSelectionLeft = false;
     std::vector<std::uint32_t> m_offeredRates;  // the rate menu's, in its order
     bool m_bInitialised = false;                // the title is the window's from InitDialog on

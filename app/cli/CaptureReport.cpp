@@ -68,7 +68,10 @@ void CCaptureReport::Sharing(const std::vector<std::string>& urls) {
     std::string strList;
     for (const std::string& strUrl : urls) {
         std::fprintf(m_pErr, "moravik-capture: sharing %s\n", strUrl.c_str());
-        strList += (strList.empty() ? "" : ",") + JsonString(strUrl);
+        if (!strList.empty()) {
+            strList += ',';
+        }
+        strList += JsonString(strUrl);
     }
     std::fflush(m_pErr);
     Event("sharing", ",\"urls\":[" + strList + "]");

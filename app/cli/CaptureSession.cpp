@@ -30,15 +30,15 @@ CCaptureSession::CCaptureSession(const CaptureOptions& options, CCaptureControll
       m_report(report),
       m_pRecording(pRecording) {}
 
-int CCaptureSession::Run(std::int32_t nPort) {
-    m_strPort = "COM" + std::to_string(nPort);
+int CCaptureSession::Run(const SerialPortEntry& port) {
+    m_strPort = port.strText;
     if (m_pRecording != nullptr) {
         if (const Outcome started = m_pRecording->StartRecording(); !started) {
             m_report.Error(EXIT_FILE_ERROR, started.strLine);
             return EXIT_FILE_ERROR;
         }
     }
-    if (const std::optional<int> nStatus = Open(nPort)) {
+    if (const std::optional<int> nStatus = Open(port)) {
         return EndRecording(*nStatus);
     }
     Start(Clock::now());
@@ -62,8 +62,8 @@ int CCaptureSession::Run(std::int32_t nPort) {
 
 // Opening runs off this thread, as a Bluetooth link takes seconds to come up, so Ctrl+C is
 // seen meanwhile.
-std::optional<int> CCaptureSession::Open(std::int32_t nPort) {
-    m_controller.BeginOpen(nPort);
+std::optional<int> CCaptureSession::Open(const SerialPortEntry& port) {
+    m_controller.BeginOpen(port);
     for (;;) {
         if (Console::StopRequested()) {
             // A film begun before the port opened is the run's end's to close.

@@ -11,6 +11,7 @@
 #include "app/cli/CaptureOptions.h"
 #include "capture/IPictureSink.h"
 #include "capture/LinkStatus.h"
+#include "serial/SerialPortEntry.h"
 
 class CCaptureController;
 class CCaptureReport;
@@ -34,13 +35,13 @@ public:
                     CRecordingSink* pRecording = nullptr);
 
     // Runs until the images are saved or the run ends otherwise; returns the exit status.
-    int Run(std::int32_t nPort);
+    int Run(const SerialPortEntry& port);
 
     SinkReply Take(CompletedPicture& picture) override;
 
 private:
     // The port opened: nothing. Otherwise the status to end with.
-    std::optional<int> Open(std::int32_t nPort);
+    std::optional<int> Open(const SerialPortEntry& port);
     void Start(Clock::time_point now);
     // The status to end with, when the run is over.
     std::optional<int> Handle(const CCaptureLoop::Event& event);
@@ -61,7 +62,7 @@ private:
     CCaptureLoop& m_loop;
     CCaptureReport& m_report;
     CRecordingSink* m_pRecording;
-    std::string m_strPort;  // "COM3", as the events name it
+    std::string m_strPort;  // the entry as the port list shows it, as the events name it
 
     Clock::time_point m_start;
     std::int64_t m_nSaved = 0;

@@ -137,7 +137,7 @@ int main(int argc, char* argv[]) {
     CVideoRecorder recorder(CreateRecordFile);
     CRecordingSink recording(recorder, ERecordScope::Every, store);
     CPicturePipe pipe(stdout);
-    CCaptureController controller(std::make_unique<CnComm>(portList));
+    CCaptureController controller(std::make_unique<CnComm>());
     controller.SetReconnect(options.bReconnect);
     if (bPipe) {
         Console::BinaryStandardOutput();
@@ -186,6 +186,6 @@ int main(int argc, char* argv[]) {
                             options.strRecord.empty() ? nullptr : &recording);
     controller.AddSink(session);
     Console::CatchStop();
-    const int nStatus = session.Run(port->nPort);
+    const int nStatus = session.Run(*port);
     return nStatus;
 }

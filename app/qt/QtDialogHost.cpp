@@ -7,12 +7,13 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <stdexcept>
+#include <algorithm>
 
 #include "app/qt/AppIcon.h"
 #include "app/qt/DialogUnits.h"
@@ -107,10 +108,11 @@ void CQtDialogHost::ConnectControls() {
             [this] { Dispatch(EDialogMessage::ClickedSnapshot, 0); });
     // clicked comes after the box has toggled its tick.
     connect(m_pVideo, &QCheckBox::clicked, this,
-            [this] { Dispatch(EDialogMessage::ClickedVideo, 0); });
-    // activated comes for the user's pick alone, not for SelectPortEntry.
-    connect(m_pPortList, &QComboBox::activated, this,
-            [this] { Dispatch(EDialogMessage::PortSelected, 0); });
+            [this](bool bChecked) { Dispatch(EDialogMessage::ClickedVideo, bChecked ? 1 : 0); });
+    // activated comes for the user's pick alone, not for ShowPorts' own; typing into the field
+    // leaves no entry picked.
+    connect(m_pPortList, &QComboBox::activated, this, [this] { ReportPick(); });
+    connect(m_pPortList->lineEdit(), &QLineEdit::textEdited, this, [this] { ReportPick(); });
     connect(this, &QWidget::customContextMenuRequested, this, &CQtDialogHost::ShowSystemMenu);
     for (std::size_t n = 0; n < m_timers.size(); ++n) {
         connect(m_timers[n], &QTimer::timeout, this, [this, n] {
@@ -193,6 +195,8 @@ void CQtDialogHost::SetProgressPos(std::int32_t nPos) {
 
 int CQtDialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
+    setWindowIcon(CAppIcon::Load());
+    m_pProgress->setRange(0, 100);
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreOnScreen();
     m_pPortList->setFocus();
@@ -215,86 +219,101 @@ void CQtDialogHost::EndDialog(int nResult) {
     done(nResult);
 }
 
-void CQtDialogHost::DefaultSysCommand(std::uint32_t /*nCommand*/) {
-    // The window manager carries out the window commands itself; none reaches the dialog.
+void CQtDialogHost::EndWindow() {
+    EndDialog(IDCANCEL);
 }
 
-bool CQtDialogHost::HasSystemMenu() {
-    return true;
+// The list's own entries are changed only where they differ, so that text typed into the field
+// stays while nothing is picked, and a pick the user sees does not blink.
+void CQtDialogHost::ShowPorts(const std::vector<std::string>& entries,
+                              std::optional<std::size_t> nSelected) {
+    m_shownPorts = entries;
+    std::vector<std::string> missing = entries;
+    for (int i = m_pPortList->count() - 1; i >= 0; --i) {
+        const auto it = std::find(missing.begin(), missing.end(), m_pPortList->GetEntryText(i));
+        if (it == missing.end()) {
+            m_pPortList->RemoveEntry(i);
+        } else {
+            missing.erase(it);
+        }
+    }
+    for (const std::string& strEntry : missing) {
+        m_pPortList->AddEntry(strEntry);
+    }
+    const int nWanted =
+        nSelected && *nSelected < entries.size()
+            ? m_pPortList->findText(QString::fromStdString(entries[*nSelected]), Qt::MatchExactly)
+            : -1;
+    if (m_pPortList->GetSelection() != nWanted) {
+        m_pPortList->SelectEntry(nWanted);
+    }
+    m_nReportedPick = PickedPlace();
 }
 
-void CQtDialogHost::AppendMenuSeparator() {
+std::uint32_t CQtDialogHost::PickedPlace() const {
+    const int nIndex = m_pPortList->GetSelection();
+    if (nIndex < 0) {
+        return NO_PORT;
+    }
+    const auto it =
+        std::find(m_shownPorts.begin(), m_shownPorts.end(), m_pPortList->GetEntryText(nIndex));
+    return it != m_shownPorts.end() ? static_cast<std::uint32_t>(it - m_shownPorts.begin())
+                                    : NO_PORT;
+}
+
+// Typing goes on for every key: only a change of the pick is news.
+void CQtDialogHost::ReportPick() {
+    const std::uint32_t nPlace = PickedPlace();
+    if (nPlace != m_nReportedPick) {
+        m_nReportedPick = nPlace;
+        Dispatch(EDialogMessage::PortPicked, nPlace);
+    }
+}
+
+// Qt marks access keys with & as the item texts do. The rates are a group of exclusive items,
+// which the styles draw as radio items; a checkable action ticks itself when triggered, but
+// the tick is the behaviour's to set, so it is put back.
+void CQtDialogHost::CreateMenu(const std::vector<std::string>& rates) {
     m_pSystemMenu->addSeparator();
-}
-
-// Qt marks access keys with & as the item texts do.
-void CQtDialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
-    QAction* pAction = m_pSystemMenu->addAction(QString::fromStdString(strText));
-    m_menuItems[nCommand] = pAction;
-    connect(pAction, &QAction::triggered, this, [this, pAction, nCommand] {
-        // A checkable action ticks itself; the tick is the behaviour's to set.
-        pAction->setChecked(!pAction->isChecked());
-        Dispatch(EDialogMessage::SysCommand, nCommand);
-    });
-}
-
-void CQtDialogHost::CheckMenuItem(std::uint32_t nCommand, bool bChecked) {
-    QAction* pAction = m_menuItems.at(nCommand);
-    pAction->setCheckable(true);
-    pAction->setChecked(bChecked);
-}
-
-// A group of exclusive items, which the styles draw as radio items.
-void CQtDialogHost::AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) {
-    QMenu* pSubMenu = m_pSystemMenu->addMenu(QString::fromStdString(strText));
-    auto* pGroup = new QActionGroup(pSubMenu);
-    for (const MenuItem& item : items) {
-        QAction* pAction = pSubMenu->addAction(QString::fromStdString(item.strText));
+    QMenu* pRates = m_pSystemMenu->addMenu(QString::fromUtf8(STR_LINE_RATE_MENU));
+    auto* pGroup = new QActionGroup(pRates);
+    for (std::size_t n = 0; n < rates.size(); ++n) {
+        QAction* pAction = pRates->addAction(QString::fromStdString(rates[n]));
         pAction->setCheckable(true);
         pGroup->addAction(pAction);
-        m_radioItems[item.nCommand] = pAction;
-        const std::uint32_t nCommand = item.nCommand;
+        m_rateItems.push_back(pAction);
         connect(pAction, &QAction::triggered, this,
-                [this, nCommand] { Dispatch(EDialogMessage::SysCommand, nCommand); });
+                [this, n] { Dispatch(EDialogMessage::RatePicked, static_cast<std::uint32_t>(n)); });
+    }
+    m_pRecordItem = m_pSystemMenu->addAction(QString::fromUtf8(STR_RECORD_VIDEO_MENU));
+    m_pRecordItem->setCheckable(true);
+    connect(m_pRecordItem, &QAction::triggered, this, [this] {
+        m_pRecordItem->setChecked(!m_pRecordItem->isChecked());
+        Dispatch(EDialogMessage::RecordToggled, 0);
+    });
+    connect(m_pSystemMenu->addAction(QString::fromUtf8(STR_SAVE_FOLDER_MENU)), &QAction::triggered,
+            this, [this] { Dispatch(EDialogMessage::FolderAsked, 0); });
+    const QString about = QString::fromUtf8(STR_ABOUT_MENU);
+    if (!about.isEmpty()) {
+        connect(m_pSystemMenu->addAction(about), &QAction::triggered, this,
+                [this] { Dispatch(EDialogMessage::AboutAsked, 0); });
     }
 }
 
-void CQtDialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
-                                   std::uint32_t nChecked) {
-    for (auto it = m_radioItems.lower_bound(nFirst); it != m_radioItems.end() && it->first <= nLast;
-         ++it) {
-        it->second->setChecked(it->first == nChecked);
+void CQtDialogHost::ShowMenu(const WindowMenu& menu) {
+    if (m_pRecordItem == nullptr) {
+        CreateMenu(menu.rates);
     }
+    for (std::size_t n = 0; n < m_rateItems.size(); ++n) {
+        m_rateItems[n]->setChecked(menu.nChosenRate == n);
+    }
+    m_pRecordItem->setChecked(menu.bRecord);
 }
 
 void CQtDialogHost::ShowSystemMenu(const QPoint& pos) {
     if (!m_pSystemMenu->isEmpty()) {
         m_pSystemMenu->exec(mapToGlobal(pos));
     }
-}
-
-void CQtDialogHost::SetWindowIcons() {
-    setWindowIcon(CAppIcon::Load());
-}
-
-void CQtDialogHost::AddPortEntry(const std::string& strText) {
-    m_pPortList->AddEntry(strText);
-}
-
-void CQtDialogHost::SelectPortEntry(int nIndex) {
-    m_pPortList->SelectEntry(nIndex);
-}
-
-int CQtDialogHost::GetPortSelection() {
-    return m_pPortList->GetSelection();
-}
-
-std::string CQtDialogHost::GetPortEntryText(int nIndex) {
-    return m_pPortList->GetEntryText(nIndex);
-}
-
-void CQtDialogHost::RemovePortEntry(int nIndex) {
-    m_pPortList->RemoveEntry(nIndex);
 }
 
 bool CQtDialogHost::WatchPortFolder(const std::string& strFolder) {
@@ -321,34 +340,12 @@ bool CQtDialogHost::EndWithSession() {
     return pSessionEnd->Install();
 }
 
-void CQtDialogHost::SetProgressRange(int nLower, int nUpper) {
-    m_pProgress->setRange(nLower, nUpper);
-}
-
 void CQtDialogHost::SetWindowTitle(const std::string& strTitle) {
     setWindowTitle(QString::fromStdString(strTitle));
 }
 
-void CQtDialogHost::SetControlText(int nControlId, const std::string& strText) {
-    FindButton(nControlId)->setText(QString::fromStdString(strText));
-}
-
-bool CQtDialogHost::IsChecked(int nControlId) {
-    return FindButton(nControlId)->isChecked();
-}
-
-QAbstractButton* CQtDialogHost::FindButton(int nControlId) const {
-    switch (nControlId) {
-        case IDC_OPEN:
-            return m_pOpen;
-        case IDC_SNAPSHOT:
-            return m_pSnapshot;
-        case IDC_VIDEO:
-            return m_pVideo;
-        default:
-            throw std::invalid_argument("The main window has no button " +
-                                        std::to_string(nControlId) + ".");
-    }
+void CQtDialogHost::SetOpenText(const std::string& strText) {
+    m_pOpen->setText(QString::fromStdString(strText));
 }
 
 void CQtDialogHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {

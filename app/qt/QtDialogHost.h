@@ -5,14 +5,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/IDialogHost.h"
 
-class QAbstractButton;
 class QCheckBox;
 class QAction;
 class QMenu;
@@ -26,10 +24,10 @@ class CQtProgressBar;
 // Each control's object name is its identifier ("IDC_OPEN"). Every event goes to the handler
 // of the running RunModal: clicks, the close button (the handler ends the dialog itself), the
 // About item of the window's context menu (Linux window managers keep the title bar's menu to
-// themselves), the port's posted receive notifications, the stall timer's tick, and a change of
-// the watched folder of serial devices (WatchPortFolder). Enter (when the
-// focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the close
-// handling. Window thread only, except PostPortReceive (the port's reader thread) and
+// themselves) as the behaviour's intents, the port's posted receive notifications, the stall
+// timer's tick, and a change of the watched folder of serial devices (WatchPortFolder). Enter (when
+// the focus is not on a push button) ends the dialog with IDOK and Esc with IDCANCEL, without the
+// close handling. Window thread only, except PostPortReceive (the port's reader thread) and
 // PostPortOpened (the thread of an opening), which only post.
 class CQtDialogHost : public QDialog, public IDialogHost {
     Q_OBJECT
@@ -53,27 +51,20 @@ public:
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
-    void EndDialog(int nResult) override;
-    void DefaultSysCommand(std::uint32_t nCommand) override;
-    bool HasSystemMenu() override;
-    void AppendMenuSeparator() override;
-    void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
-    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
-    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
-    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override;
-    void SetWindowIcons() override;
-    void AddPortEntry(const std::string& strText) override;
-    void SelectPortEntry(int nIndex) override;
-    int GetPortSelection() override;
-    std::string GetPortEntryText(int nIndex) override;
-    void SetProgressRange(int nLower, int nUpper) override;
+    // Ends as the close button's handling does, with IDCANCEL.
+    void EndWindow() override;
+    void ShowPorts(const std::vector<std::string>& entries,
+                   std::optional<std::size_t> nSelected) override;
+    void ShowMenu(const WindowMenu& menu) override;
+    void SetOpenText(const std::string& strText) override;
     void SetWindowTitle(const std::string& strTitle) override;
-    void SetControlText(int nControlId, const std::string& strText) override;
-    bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override;
     std::optional<std::string> ChooseFolder(const std::string& strTitle,
                                             const std::string& strCurrent) override;
+
+    // Ends the modal run with nResult (what Enter, Esc and the close handling do).
+    void EndDialog(int nResult);
 
     // From now on a change among the device files in strFolder (the ports' folder, /dev) is told
     // to the behaviour as PortsChanged. False when the system refuses the watch.
@@ -81,7 +72,6 @@ public:
     // From now on the session's end (SIGTERM, SIGHUP) is told to the behaviour as EndSession,
     // and then the run ends. False with errno when the signals cannot be caught.
     bool EndWithSession();
-    void RemovePortEntry(int nIndex) override;
 
     // The dialog keys end the dialog; accept and reject are what they call.
     void accept() override;
@@ -98,8 +88,12 @@ private:
     void ShowSystemMenu(const QPoint& pos);
     void CentreOnScreen();
     void Dispatch(EDialogMessage message, std::uint32_t nParam);
-    // The button with that identifier; throws std::invalid_argument for any other.
-    QAbstractButton* FindButton(int nControlId) const;
+    // The menu's items, made by the first ShowMenu.
+    void CreateMenu(const std::vector<std::string>& rates);
+    // Tells the behaviour what the list shows picked now, when the user has changed it.
+    void ReportPick();
+    // The list's pick as a place in m_shownPorts, or NO_PORT.
+    std::uint32_t PickedPlace() const;
 
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CQtPreviewWidget* m_pPreview = nullptr;
@@ -109,7 +103,9 @@ private:
     QPushButton* m_pSnapshot = nullptr;
     QCheckBox* m_pVideo = nullptr;
     QMenu* m_pSystemMenu = nullptr;
-    std::map<std::uint32_t, QAction*> m_radioItems;       // the submenus' items, by command
-    std::map<std::uint32_t, QAction*> m_menuItems;        // the window menu's own, by command
+    std::vector<QAction*> m_rateItems;                    // in the order of the rates shown
+    QAction* m_pRecordItem = nullptr;                     // nullptr until the menu is made
+    std::vector<std::string> m_shownPorts;                // as ShowPorts last gave them
+    std::uint32_t m_nReportedPick = NO_PORT;              // the pick the behaviour knows of
     std::array<QTimer*, CAPTURE_TIMER_COUNT> m_timers{};  // by ECaptureTimer
 };

@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
     }
     CVideoRecorder recorder(CreateRecordFile);
     CRecordingSink recording(recorder, ERecordScope::Video, store);
-    CCaptureController controller(std::make_unique<CnComm>(portList));
+    CCaptureController controller(std::make_unique<CnComm>());
     controller.SetReconnect(commandLine.bReconnect);
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);

@@ -17,9 +17,17 @@
 #include "app/win32/Win32Error.h"
 #include "app/win32/WindowPlacement.h"
 #include "base/win32/Utf16.h"
+#include "res/Strings.h"
 #include "res/resource.h"
 
 namespace {
+
+// The low four bits of a window command are the system's own.
+constexpr std::uint32_t SYSCOMMAND_MASK = 0xFFF0;
+
+std::uint32_t RateCommand(std::size_t nIndex) {
+    return IDM_LINE_RATE_FIRST + static_cast<std::uint32_t>(nIndex) * IDM_LINE_RATE_STEP;
+}
 
 // The icon's image at the small icon's size for nDpi, the caller's to destroy. Throws when the
 // resources have no icon.
@@ -84,7 +92,8 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
         case WM_COMMAND:
             // Wine sends a submenu's item of the window menu as a menu command, Windows as a
             // window command: both reach the behaviour as the window command.
-            if (lParam == 0 && HIWORD(wParam) == 0 && m_subMenuCommands.count(LOWORD(wParam)) > 0) {
+            if (lParam == 0 && HIWORD(wParam) == 0 && LOWORD(wParam) >= RateCommand(0) &&
+                LOWORD(wParam) < RateCommand(m_nRates)) {
                 return OnSysCommand(LOWORD(wParam));
             }
             return OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -139,6 +148,10 @@ INT_PTR CWin32DialogHost::OnInitDialog() {
         m_pSmallIcon.reset(LoadSmallIcon(m_hInstance, m_nDpi));
     }
     m_preview.Attach(Control(IDC_PREVIEW));
+    const HWND hwnd = m_hwnd.load();
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_pSmallIcon.get()));
+    SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, 0, 100);
     Dispatch(EDialogMessage::InitDialog, 0);
     CentreWindow(m_hwnd.load(), nullptr);
     return TRUE;
@@ -150,9 +163,10 @@ INT_PTR CWin32DialogHost::OnCommand(WORD nId, WORD nCode) {
         EndDialog(nId);
         return TRUE;
     }
-    // CBN_SELCHANGE comes for the user's pick alone, not for CB_SETCURSEL.
-    if (nId == IDC_PORT_LIST && nCode == CBN_SELCHANGE) {
-        Dispatch(EDialogMessage::PortSelected, 0);
+    // CBN_SELCHANGE comes for the user's pick alone, not for CB_SETCURSEL; typing into the
+    // field changes the pick too.
+    if (nId == IDC_PORT_LIST && (nCode == CBN_SELCHANGE || nCode == CBN_EDITCHANGE)) {
+        ReportPick();
         return TRUE;
     }
     if (nCode != BN_CLICKED) {
@@ -166,38 +180,33 @@ INT_PTR CWin32DialogHost::OnCommand(WORD nId, WORD nCode) {
             Dispatch(EDialogMessage::ClickedSnapshot, 0);
             return TRUE;
         case IDC_VIDEO:  // the box has toggled its tick already
-            Dispatch(EDialogMessage::ClickedVideo, 0);
+            Dispatch(EDialogMessage::ClickedVideo,
+                     SendMessageW(Control(IDC_VIDEO), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
             return TRUE;
         default:
             return FALSE;
     }
 }
 
-// Every window command goes to the behaviour. When it hands the command back through
-// DefaultSysCommand, returning FALSE lets the dialog manager carry it out with the message's
-// own parameters (the mouse position of a move, the key of a menu key).
+// FALSE lets the dialog manager carry out the system's own commands with the message's own
+// parameters (the mouse position of a move, the key of a menu key).
 INT_PTR CWin32DialogHost::OnSysCommand(std::uint32_t nCommand) {
-    const std::uint32_t nOuterCommand = m_nSysCommand;
-    const bool bOuterIn = m_bInSysCommand;
-    const bool bOuterDefault = m_bDefaultSysCommand;
-    m_nSysCommand = nCommand;
-    m_bInSysCommand = true;
-    m_bDefaultSysCommand = false;
-    Dispatch(EDialogMessage::SysCommand, nCommand);
-    const bool bDefault = m_bDefaultSysCommand;
-    m_nSysCommand = nOuterCommand;
-    m_bInSysCommand = bOuterIn;
-    m_bDefaultSysCommand = bOuterDefault;
-    return bDefault ? FALSE : TRUE;
-}
-
-void CWin32DialogHost::DefaultSysCommand(std::uint32_t nCommand) {
-    if (m_bInSysCommand && nCommand == m_nSysCommand) {
-        m_bDefaultSysCommand = true;
-        return;
+    const std::uint32_t nItem = nCommand & SYSCOMMAND_MASK;
+    if (!m_bMenuMade) {
+        return FALSE;
     }
-    // A command that is not the one being delivered is carried out at once.
-    DefWindowProcW(m_hwnd.load(), WM_SYSCOMMAND, nCommand, 0);
+    if (nItem == IDM_ABOUT) {
+        Dispatch(EDialogMessage::AboutAsked, 0);
+    } else if (nItem == IDM_RECORD_VIDEO) {
+        Dispatch(EDialogMessage::RecordToggled, 0);
+    } else if (nItem == IDM_SAVE_FOLDER) {
+        Dispatch(EDialogMessage::FolderAsked, 0);
+    } else if (nItem >= RateCommand(0) && nItem < RateCommand(m_nRates)) {
+        Dispatch(EDialogMessage::RatePicked, (nItem - RateCommand(0)) / IDM_LINE_RATE_STEP);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CWin32DialogHost::Dispatch(EDialogMessage message, std::uint32_t nParam) {
@@ -299,76 +308,121 @@ void CWin32DialogHost::EndDialog(int nResult) {
     }
 }
 
+void CWin32DialogHost::EndWindow() {
+    EndDialog(IDCANCEL);
+}
+
 HMENU CWin32DialogHost::SystemMenu() const {
     return GetSystemMenu(m_hwnd.load(), FALSE);
 }
 
-bool CWin32DialogHost::HasSystemMenu() {
-    return SystemMenu() != nullptr;
-}
-
-void CWin32DialogHost::AppendMenuSeparator() {
-    if (!AppendMenuW(SystemMenu(), MF_SEPARATOR, 0, nullptr)) {
+void CWin32DialogHost::AppendMenuItem(HMENU hMenu, UINT nFlags, UINT_PTR nId,
+                                      const std::string& strText) {
+    if (!AppendMenuW(hMenu, nFlags, nId, ToUtf16(strText).c_str())) {
         throw LastError("AppendMenuW");
     }
 }
 
-void CWin32DialogHost::AppendMenuItem(std::uint32_t nCommand, const std::string& strText) {
-    if (!AppendMenuW(SystemMenu(), MF_STRING, nCommand, ToUtf16(strText).c_str())) {
-        throw LastError("AppendMenuW");
-    }
-}
-
-// The items send WM_SYSCOMMAND as the window menu's own do; the menu destroys the submenu with
-// itself.
-void CWin32DialogHost::AppendSubMenu(const std::string& strText,
-                                     const std::vector<MenuItem>& items) {
-    const HMENU hSubMenu = CreatePopupMenu();
-    if (hSubMenu == nullptr) {
+// The rates' items send WM_SYSCOMMAND as the window menu's own do; the menu destroys the
+// submenu with itself.
+void CWin32DialogHost::CreateMenu(const std::vector<std::string>& rates) {
+    const HMENU hMenu = SystemMenu();
+    const HMENU hRates = CreatePopupMenu();
+    if (hRates == nullptr) {
         throw LastError("CreatePopupMenu");
     }
-    for (const MenuItem& item : items) {
-        m_subMenuCommands.insert(item.nCommand);
-        if (!AppendMenuW(hSubMenu, MF_STRING, item.nCommand, ToUtf16(item.strText).c_str())) {
-            const std::runtime_error error = LastError("AppendMenuW");
-            DestroyMenu(hSubMenu);
-            throw error;
+    try {
+        for (std::size_t n = 0; n < rates.size(); ++n) {
+            AppendMenuItem(hRates, MF_STRING, RateCommand(n), rates[n]);
         }
+        AppendMenuItem(hMenu, MF_SEPARATOR, 0, "");
+        AppendMenuItem(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hRates), STR_LINE_RATE_MENU);
+    } catch (...) {
+        DestroyMenu(hRates);
+        throw;
     }
-    if (!AppendMenuW(SystemMenu(), MF_POPUP, reinterpret_cast<UINT_PTR>(hSubMenu),
-                     ToUtf16(strText).c_str())) {
-        const std::runtime_error error = LastError("AppendMenuW");
-        DestroyMenu(hSubMenu);
-        throw error;
+    m_hRateMenu = hRates;
+    m_nRates = rates.size();
+    AppendMenuItem(hMenu, MF_STRING, IDM_RECORD_VIDEO, STR_RECORD_VIDEO_MENU);
+    AppendMenuItem(hMenu, MF_STRING, IDM_SAVE_FOLDER, STR_SAVE_FOLDER_MENU);
+    if (const std::string strAbout = STR_ABOUT_MENU; !strAbout.empty()) {
+        AppendMenuItem(hMenu, MF_STRING, IDM_ABOUT, strAbout);
     }
-    m_subMenus.push_back(hSubMenu);
 }
 
-void CWin32DialogHost::CheckMenuItem(std::uint32_t nCommand, bool bChecked) {
-    ::CheckMenuItem(SystemMenu(), nCommand, MF_BYCOMMAND | (bChecked ? MF_CHECKED : MF_UNCHECKED));
-}
-
-// CheckMenuRadioItem refuses a command outside the range, so that case unchecks one by one.
-void CWin32DialogHost::CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
-                                      std::uint32_t nChecked) {
-    for (const HMENU hSubMenu : m_subMenus) {
-        if (nChecked >= nFirst && nChecked <= nLast) {
-            CheckMenuRadioItem(hSubMenu, nFirst, nLast, nChecked, MF_BYCOMMAND);
-            continue;
-        }
-        for (int i = 0; i < GetMenuItemCount(hSubMenu); ++i) {
-            const UINT nId = GetMenuItemID(hSubMenu, i);
-            if (nId >= nFirst && nId <= nLast) {
-                ::CheckMenuItem(hSubMenu, nId, MF_BYCOMMAND | MF_UNCHECKED);
+// CheckMenuRadioItem refuses a command outside the range, so no rate chosen unchecks them one
+// by one.
+void CWin32DialogHost::ShowMenu(const WindowMenu& menu) {
+    const HMENU hMenu = SystemMenu();
+    if (hMenu == nullptr) {
+        return;
+    }
+    if (!m_bMenuMade) {
+        m_bMenuMade = true;
+        CreateMenu(menu.rates);
+    }
+    if (m_nRates > 0) {
+        if (menu.nChosenRate && *menu.nChosenRate < m_nRates) {
+            CheckMenuRadioItem(m_hRateMenu, RateCommand(0), RateCommand(m_nRates - 1),
+                               RateCommand(*menu.nChosenRate), MF_BYCOMMAND);
+        } else {
+            for (std::size_t n = 0; n < m_nRates; ++n) {
+                ::CheckMenuItem(m_hRateMenu, RateCommand(n), MF_BYCOMMAND | MF_UNCHECKED);
             }
         }
     }
+    ::CheckMenuItem(hMenu, IDM_RECORD_VIDEO,
+                    MF_BYCOMMAND | (menu.bRecord ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void CWin32DialogHost::SetWindowIcons() {
-    const HWND hwnd = m_hwnd.load();
-    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_pSmallIcon.get()));
+// The list's own entries are changed only where they differ, so that text typed into the field
+// stays while nothing is picked, and a pick the user sees does not blink.
+void CWin32DialogHost::ShowPorts(const std::vector<std::string>& entries,
+                                 std::optional<std::size_t> nSelected) {
+    m_shownPorts = entries;
+    std::vector<std::string> missing = entries;
+    const HWND hwndList = Control(IDC_PORT_LIST);
+    for (int i = static_cast<int>(SendMessageW(hwndList, CB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
+        const auto it = std::find(missing.begin(), missing.end(), GetPortEntryText(i));
+        if (it == missing.end()) {
+            RemovePortEntry(i);
+        } else {
+            missing.erase(it);
+        }
+    }
+    for (const std::string& strEntry : missing) {
+        AddPortEntry(strEntry);
+    }
+    int nWanted = -1;
+    if (nSelected && *nSelected < entries.size()) {
+        const LRESULT nFound =
+            SendMessageW(hwndList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(ToUtf16(entries[*nSelected]).c_str()));
+        nWanted = nFound == CB_ERR ? -1 : static_cast<int>(nFound);
+    }
+    if (GetPortSelection() != nWanted) {
+        SelectPortEntry(nWanted);
+    }
+    m_nReportedPick = PickedPlace();
+}
+
+std::uint32_t CWin32DialogHost::PickedPlace() {
+    const int nIndex = GetPortSelection();
+    if (nIndex < 0) {
+        return NO_PORT;
+    }
+    const auto it = std::find(m_shownPorts.begin(), m_shownPorts.end(), GetPortEntryText(nIndex));
+    return it != m_shownPorts.end() ? static_cast<std::uint32_t>(it - m_shownPorts.begin())
+                                    : NO_PORT;
+}
+
+// Typing goes on for every key: only a change of the pick is news.
+void CWin32DialogHost::ReportPick() {
+    const std::uint32_t nPlace = PickedPlace();
+    if (nPlace != m_nReportedPick) {
+        m_nReportedPick = nPlace;
+        Dispatch(EDialogMessage::PortPicked, nPlace);
+    }
 }
 
 void CWin32DialogHost::AddPortEntry(const std::string& strText) {
@@ -453,25 +507,16 @@ void CWin32DialogHost::RemovePortEntry(int nIndex) {
     FitDroppedWidth(hwndList);
 }
 
-void CWin32DialogHost::SetProgressRange(int nLower, int nUpper) {
-    SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, static_cast<WPARAM>(nLower),
-                 static_cast<LPARAM>(nUpper));
-}
-
 void CWin32DialogHost::SetWindowTitle(const std::string& strTitle) {
     if (!SetWindowTextW(m_hwnd.load(), ToUtf16(strTitle).c_str())) {
         throw LastError("SetWindowTextW");
     }
 }
 
-void CWin32DialogHost::SetControlText(int nControlId, const std::string& strText) {
-    if (!SetWindowTextW(Control(nControlId), ToUtf16(strText).c_str())) {
+void CWin32DialogHost::SetOpenText(const std::string& strText) {
+    if (!SetWindowTextW(Control(IDC_OPEN), ToUtf16(strText).c_str())) {
         throw LastError("SetWindowTextW");
     }
-}
-
-bool CWin32DialogHost::IsChecked(int nControlId) {
-    return SendMessageW(Control(nControlId), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 HWND CWin32DialogHost::Control(int nControlId) const {

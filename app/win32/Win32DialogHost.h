@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -34,8 +33,8 @@ inline constexpr UINT_PTR TimerId(ECaptureTimer timer) {
     return FIRST_CAPTURE_TIMER_ID + static_cast<UINT_PTR>(timer);
 }
 
-// Every event goes to the handler of the running RunModal: the button clicks, every window
-// command (the behaviour hands back those it does not take through DefaultSysCommand), the
+// Every event goes to the handler of the running RunModal: the button clicks, the port list's
+// pick, the window menu's own items as intents (the system's items stay the system's), the
 // close request (the behaviour ends the dialog itself), the posted receive notifications and
 // the capture timers' ticks, and the system's word that devices came or went (WM_DEVICECHANGE),
 // as PortsChanged.
@@ -64,28 +63,28 @@ public:
 
     // IDialogHost
     int RunModal(IDialogHandler& handler) override;
-    void EndDialog(int nResult) override;
-    void DefaultSysCommand(std::uint32_t nCommand) override;
-    bool HasSystemMenu() override;
-    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override;
-    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast, std::uint32_t nChecked) override;
-    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override;
-    void AppendMenuSeparator() override;
-    void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override;
-    void SetWindowIcons() override;
-    void AddPortEntry(const std::string& strText) override;
-    void SelectPortEntry(int nIndex) override;
-    int GetPortSelection() override;
-    std::string GetPortEntryText(int nIndex) override;
-    void RemovePortEntry(int nIndex) override;
-    void SetProgressRange(int nLower, int nUpper) override;
+    // Ends as the close button's handling does, with IDCANCEL.
+    void EndWindow() override;
+    void ShowPorts(const std::vector<std::string>& entries,
+                   std::optional<std::size_t> nSelected) override;
+    void ShowMenu(const WindowMenu& menu) override;
+    void SetOpenText(const std::string& strText) override;
     void SetWindowTitle(const std::string& strTitle) override;
-    void SetControlText(int nControlId, const std::string& strText) override;
-    bool IsChecked(int nControlId) override;
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
     int RunAboutBox() override;
     std::optional<std::string> ChooseFolder(const std::string& strTitle,
                                             const std::string& strCurrent) override;
+
+    // Ends the modal run with nResult (what Enter, Esc and the close handling do).
+    void EndDialog(int nResult);
+
+    // The port list's entries by index, in the list's own order (sorted as text).
+    // An index past the end selects nothing and empties the edit field.
+    void SelectPortEntry(int nIndex);
+    // The selected entry's index, or -1 when none is selected.
+    int GetPortSelection();
+    // Throws std::invalid_argument for an index outside the list.
+    std::string GetPortEntryText(int nIndex);
 
     // The running dialog's window; nullptr outside RunModal.
     HWND GetWindow() const { return m_hwnd.load(); }
@@ -95,8 +94,18 @@ private:
     INT_PTR HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     INT_PTR OnInitDialog();
     INT_PTR OnCommand(WORD nId, WORD nCode);
+    // The window commands of our own menu items reach the behaviour as its intents; others
+    // are the dialog manager's.
     INT_PTR OnSysCommand(std::uint32_t nCommand);
     void Dispatch(EDialogMessage message, std::uint32_t nParam);
+    void CreateMenu(const std::vector<std::string>& rates);
+    void AppendMenuItem(HMENU hMenu, UINT nFlags, UINT_PTR nId, const std::string& strText);
+    void AddPortEntry(const std::string& strText);
+    void RemovePortEntry(int nIndex);
+    // Tells the behaviour what the list shows picked now, when the user has changed it.
+    void ReportPick();
+    // The list's pick as a place in m_shownPorts, or NO_PORT.
+    std::uint32_t PickedPlace();
     // The control with that identifier; throws std::invalid_argument when there is none.
     HWND Control(int nControlId) const;
     HMENU SystemMenu() const;
@@ -111,8 +120,11 @@ private:
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;
-    std::vector<HMENU> m_subMenus;              // the window menu's, owned by it
-    std::set<std::uint32_t> m_subMenuCommands;  // their items' commands
+    HMENU m_hRateMenu = nullptr;  // the window menu's, owned by it; nullptr until it is made
+    std::size_t m_nRates = 0;     // its items
+    bool m_bMenuMade = false;
+    std::vector<std::string> m_shownPorts;    // as ShowPorts last gave them
+    std::uint32_t m_nReportedPick = NO_PORT;  // the pick the behaviour knows of
     struct IconDestroyer {
         void operator()(HICON hIcon) const { DestroyIcon(hIcon); }
     };
@@ -124,8 +136,4 @@ private:
     std::atomic<HWND> m_hwnd{nullptr};     // read by the port's reader thread
     IDialogHandler* m_pHandler = nullptr;  // set while RunModal runs
     CPreviewControl m_preview;
-    // The window command being delivered, and whether the behaviour handed it back.
-    std::uint32_t m_nSysCommand = 0;
-    bool m_bInSysCommand = false;
-    bool m_bDefaultSysCommand = false;
 };

@@ -121,7 +121,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         }
         CVideoRecorder recorder(CreateRecordFile);
         CRecordingSink recording(recorder, ERecordScope::Video, store);
-        CCaptureController controller(std::make_unique<CnComm>(portList));
+        CCaptureController controller(std::make_unique<CnComm>());
         controller.SetReconnect(commandLine.bReconnect);
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);

@@ -125,13 +125,3 @@ Outcome CSerialPortList::Scan() {
     }
     return Outcome::Ok();
 }
-
-std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    for (const SerialPortEntry& entry : m_known) {
-        if (entry.nPort == nPort) {
-            return entry.strDevice;
-        }
-    }
-    return std::nullopt;
-}

@@ -81,10 +81,3 @@ Outcome CSerialPortList::Scan() {
     m_present = std::move(present);
     return Outcome::Ok();
 }
-
-std::optional<std::string> CSerialPortList::FindDevice(std::int32_t nPort) const {
-    if (!IsValidPortNumber(nPort)) {
-        return std::nullopt;
-    }
-    return DevicePath(nPort);
-}

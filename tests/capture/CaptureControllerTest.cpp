@@ -35,6 +35,12 @@
 
 namespace {
 
+// The port list's entry of port nPort, as Windows lists it.
+SerialPortEntry Entry(std::int32_t nPort) {
+    const std::string strName = "COM" + std::to_string(nPort);
+    return {nPort, strName, "\\\\.\\" + strName, strName};
+}
+
 namespace fs = std::filesystem;
 
 // What happened, in order: "progress N" (the bar shown at N), "show N" (frame length),
@@ -144,7 +150,7 @@ protected:
         m_pController->SetFrontEnd(&m_window, &m_window);
         m_pController->AddSink(m_preview);
         m_pController->AddSink(m_store);
-        ASSERT_TRUE(m_pController->Open(3));
+        ASSERT_TRUE(m_pController->Open(Entry(3)));
     }
     void TearDown() override { m_pController.reset(); }
 
@@ -409,7 +415,7 @@ TEST_F(CaptureControllerTest, ClosedPortPartialFrameGoesOnAfterReopen) {
     m_pPort->Receive({0xFF, 0xD8, 0x01});
     EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_TRUE(m_pController->Close());
-    ASSERT_TRUE(m_pController->Open(4));
+    ASSERT_TRUE(m_pController->Open(Entry(4)));
     m_pPort->Receive({0xFF, 0xD9});
     EXPECT_TRUE(m_pController->OnPortReceive());
     ASSERT_EQ(m_window.m_shown.size(), 1u);
@@ -478,7 +484,7 @@ TEST_F(CaptureControllerTest, FileErrorStopsTheStallTimerUntilTheUserActs) {
 TEST_F(CaptureControllerTest, ReopenedPortInVideoModeGetsARequest) {
     EXPECT_TRUE(m_pController->SetVideo(true));
     EXPECT_TRUE(m_pController->Close());
-    ASSERT_TRUE(m_pController->Open(4));
+    ASSERT_TRUE(m_pController->Open(Entry(4)));
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count());
     Take();
     EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Stall));
@@ -502,7 +508,7 @@ TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfter
     EXPECT_EQ(m_window.m_nTimerMs, 0);
     EXPECT_TRUE(m_window.m_reconnectTimers.empty());
     EXPECT_TRUE(m_pController->OnPortReceive());  // told once
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     m_pPort->Receive({0x08, 0xFF, 0xD9});  // the dropped frame's end completes nothing
     EXPECT_TRUE(m_pController->OnPortReceive());
     EXPECT_EQ(m_window.m_shown.size(), 1u);
@@ -538,7 +544,7 @@ TEST_F(CaptureControllerTest, TheStallIntervalFollowsTheCamerasAnswers) {
         EXPECT_TRUE(m_pController->OnPortReceive());
     }
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::FLOOR.count());
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     EXPECT_EQ(m_window.m_nTimerMs, CStallRule::CEILING.count()) << "a new port, unknown";
 }
 
@@ -577,6 +583,9 @@ TEST_F(ReconnectTest, LostLinkDropsThePartialFrameAndComesBackWithGrowingPauses)
     EXPECT_EQ(m_window.m_reconnectTimers,
               (std::vector<std::int32_t>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
     EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3, 3, 3, 3, 3, 3}));
+    // The entry the user opened, as the list gave it: nothing looks its device up again.
+    EXPECT_EQ(m_pPort->m_openedDevices, std::vector<std::string>(7, Entry(3).strDevice));
+    EXPECT_EQ(m_pController->GetLinkStatus().strPort, "COM3");
 
     m_pPort->m_missing.clear();
     m_pPort->m_written.clear();
@@ -626,7 +635,7 @@ TEST_F(ReconnectTest, CloseEndsReconnecting) {
     EXPECT_FALSE(m_pController->IsOpening());
     EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Closed);
 
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     Lose();
     EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Reconnect));
     EXPECT_TRUE(m_pController->Close());
@@ -826,6 +835,6 @@ TEST_F(CaptureControllerTest, ImageWithALineErrorIsDroppedCountedAndVideoGoesOn)
     EXPECT_EQ(ReadFileBytes(m_dir / "Moravik_0.jpg"), FRAME_B);
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 1u);
     EXPECT_TRUE(m_pController->Close());
-    ASSERT_TRUE(m_pController->Open(3));
+    ASSERT_TRUE(m_pController->Open(Entry(3)));
     EXPECT_EQ(m_pController->GetLinkStatus().nDamagedImages, 0u) << "a new opening counts anew";
 }

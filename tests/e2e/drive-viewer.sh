@@ -54,7 +54,12 @@ start_camsim_and_open() {
     pick_rate 921600
     tick_record_video
     key Tab space
-    sleep 0.5
+    wait_for_open
+}
+
+# Waits for the title to say that the port is open.
+wait_for_open() {
+    wait_for_title 100 "^$port_re open\$" || fail "the port did not open; the title reads \"$(title)\""
 }
 
 # Picks a rate for the selected port as a user does: the window menu (open_window_menu, which
@@ -101,6 +106,9 @@ check_line_rate() {
 }
 count_images() { find "$work/out" -name 'Moravik_*.jpg' | wc -l; }
 
+# The port as the title names it: its entry in the port list, "COM3" or "COM3 (ttyUSB0)".
+port_re='COM[0-9]+( \([^)]*\))?'
+
 # The window's title, which says where the link stands.
 title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 
@@ -123,16 +131,16 @@ wait_for_title() {
 snapshot_then_video() {
     key Tab space
     wait_for 150 test -s "$work/out/Moravik_0.jpg" || fail "the snapshot was not saved"
-    [[ "$(title)" =~ ^COM[0-9]+\ open$ ]] || fail "the title reads \"$(title)\""
+    [[ "$(title)" =~ ^$port_re\ open$ ]] || fail "the title reads \"$(title)\""
     sleep 1
     [ "$(count_images)" -eq 1 ] || fail "a snapshot saved $(count_images) images"
     key Tab space
     # Record video is ticked: the film goes on over the drop, and its length shows.
-    wait_for_title 150 '^COM[0-9]+ lost, retry at [0-9:]+, rec [0-9]+:[0-9]{2}$' ||
+    wait_for_title 150 "^$port_re lost, retry at [0-9:]+, rec [0-9]+:[0-9]{2}\$" ||
         fail "the drop of the link did not show; the title reads \"$(title)\""
     [ -n "${MORAVIK_E2E_LOST_SHOT:-}" ] && import -window root "$MORAVIK_E2E_LOST_SHOT"
     grep -q '^hung up the terminal' "$work/camsim.log" || fail "the title says lost, camsim did not drop"
-    wait_for_title 150 '^COM[0-9]+: [0-9.]+ images/s' ||
+    wait_for_title 150 "^$port_re: [0-9.]+ images/s" ||
         fail "the link did not come back; the title reads \"$(title)\""
     local back
     back=$(count_images)

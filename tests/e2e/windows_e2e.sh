@@ -75,7 +75,7 @@ close_window_menu() { key Escape Escape; }
 pick_rate 921600
 tick_record_video
 key Tab space
-sleep 1
+wait_for_open
 snapshot_then_video
 check_saved_in_order
 check_film

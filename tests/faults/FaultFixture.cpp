@@ -38,7 +38,7 @@ void FaultTest::SetUp() {
     m_pList = std::make_unique<CSerialPortList>(m_root.Path());
     ASSERT_TRUE(Succeeded(m_pList->Scan()));
     m_pStore = std::make_unique<CFrameStore>(m_pWork->Path());
-    auto pPort = std::make_unique<CnComm>(*m_pList);
+    auto pPort = std::make_unique<CnComm>();
     m_pPort = pPort.get();
     m_pRecording = std::make_unique<CRecordingSink>(m_recorder, ERecordScope::Video, *m_pStore);
     m_pController = std::make_unique<CCaptureController>(std::move(pPort));
@@ -51,7 +51,7 @@ void FaultTest::SetUp() {
                                               m_rates, *m_pPictures, m_record);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
-    m_host.SelectPortEntry(0);
+    m_pDlg->OnMessage(EDialogMessage::PortPicked, 0);
     Click(EDialogMessage::ClickedOpen);
     ASSERT_TRUE(PumpUntil([&] { return m_pController->IsOpen(); }, std::chrono::seconds(10)));
     ASSERT_EQ(m_host.GetOpenCaption(), STR_CLOSE);
@@ -67,7 +67,7 @@ void FaultTest::TearDown() {
 }
 
 void FaultTest::Click(EDialogMessage message) {
-    m_pDlg->OnMessage(message, 0);
+    m_pDlg->OnMessage(message, m_host.ClickParam(message));
 }
 
 bool FaultTest::PumpUntil(const std::function<bool()>& bDone, std::chrono::milliseconds limit) {

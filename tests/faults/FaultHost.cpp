@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "res/resource.h"
-
 using Clock = std::chrono::steady_clock;
 
 bool CFaultHost::Pump(const std::function<bool()>& bDone, std::chrono::milliseconds limit) {
@@ -62,7 +60,7 @@ void CFaultHost::PostPortReceive(std::int32_t nPort) {
 void CFaultHost::PostUserEvent(EDialogMessage message) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_pending.push_back({message, 0, Clock::now()});
+        m_pending.push_back({message, ClickParam(message), Clock::now()});
     }
     m_posted.notify_one();
 }
@@ -84,20 +82,6 @@ int CFaultHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
     handler.OnMessage(EDialogMessage::InitDialog, 0);
     return 0;
-}
-
-void CFaultHost::AddPortEntry(const std::string& strText) {
-    m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), strText), strText);
-}
-
-void CFaultHost::SelectPortEntry(int nIndex) {
-    m_nSelection = nIndex < static_cast<int>(m_entries.size()) ? nIndex : -1;
-}
-
-void CFaultHost::SetControlText(int nControlId, const std::string& strText) {
-    if (nControlId == IDC_OPEN) {
-        m_strOpenCaption = strText;
-    }
 }
 
 void CFaultHost::ShowMessageBox(const std::string& strText, EMessageIcon icon) {

@@ -32,9 +32,6 @@ struct DeliveredUserEvent {
 // thread may call.
 class CFaultHost : public CNullDialogHost {
 public:
-    // The window menu's items themselves are not looked at; the rates' commands reach the
-    // behaviour as the menu would send them.
-    bool HasSystemMenu() override { return true; }
     // Delivers the queued events in order, and the timers' ticks when they are due, to the
     // running handler until bDone gives true or the time is up; returns bDone's last answer.
     // Waits without spinning while nothing is due.
@@ -57,6 +54,10 @@ public:
     const std::vector<RecordedBox>& GetBoxes() const { return m_boxes; }
     const std::string& GetOpenCaption() const { return m_strOpenCaption; }
     void SetVideoTick(bool bTick) { m_bVideoTick = bTick; }
+    // What a click delivers with it: Video's tick as SetVideoTick left it.
+    std::uint32_t ClickParam(EDialogMessage message) const {
+        return message == EDialogMessage::ClickedVideo && m_bVideoTick ? 1 : 0;
+    }
 
     void PostPortReceive(std::int32_t nPort) override;
     void PostPortOpened(std::int32_t nPort) override;
@@ -65,14 +66,13 @@ public:
     bool ShowJpeg(const std::uint8_t* pData, std::int32_t nLength) override;
 
     int RunModal(IDialogHandler& handler) override;
-    void AddPortEntry(const std::string& strText) override;
-    void SelectPortEntry(int nIndex) override;
-    int GetPortSelection() override { return m_nSelection; }
-    std::string GetPortEntryText(int nIndex) override { return m_entries.at(nIndex); }
+    void ShowPorts(const std::vector<std::string>& entries,
+                   std::optional<std::size_t> /*nSelected*/) override {
+        m_entries = entries;
+    }
     // The port list as the window filled it.
     const std::vector<std::string>& GetEntries() const { return m_entries; }
-    void SetControlText(int nControlId, const std::string& strText) override;
-    bool IsChecked(int) override { return m_bVideoTick; }
+    void SetOpenText(const std::string& strText) override { m_strOpenCaption = strText; }
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override;
 
 private:
@@ -96,7 +96,6 @@ private:
     std::int32_t m_nShown = 0;
     std::vector<RecordedBox> m_boxes;
     std::vector<std::string> m_entries;
-    int m_nSelection = -1;
     std::string m_strOpenCaption;
     bool m_bVideoTick = false;
 };

@@ -72,7 +72,7 @@ TEST_F(FullDiskTest, ShortWriteShowsTheBoxRemovesThePartialFileAndStopsTheVideoC
     // Video stays ticked, but no request follows the image that was not saved.
     PumpFor(300ms);
     EXPECT_TRUE(m_pLine->Read(1, 500ms).empty());
-    EXPECT_TRUE(m_pDlg->GetController().IsVideo());
+    EXPECT_TRUE(m_pController->IsVideo());
 
     // Snapshot starts the chain again.
     Click(EDialogMessage::ClickedSnapshot);

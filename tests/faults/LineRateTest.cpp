@@ -5,7 +5,6 @@
 #include "FaultFixture.h"
 #include "capture/CameraProtocol.h"
 #include "capture/FrameAssembler.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -16,11 +15,11 @@ std::uint32_t TerminalRate(int nFd) {
 }
 
 // 921600 is the eighth of the window menu's rates.
-constexpr std::uint32_t RATE_921600 = IDM_LINE_RATE_FIRST + 7 * IDM_LINE_RATE_STEP;
+constexpr std::uint32_t RATE_921600 = 7;
 
 TEST_F(FaultTest, TheRatePickedInTheWindowMenuIsTheTerminalsFromTheNextOpen) {
     EXPECT_EQ(TerminalRate(m_pLine->MasterFd()), 115200u);
-    m_pDlg->OnMessage(EDialogMessage::SysCommand, RATE_921600);
+    m_pDlg->OnMessage(EDialogMessage::RatePicked, RATE_921600);
     EXPECT_EQ(TerminalRate(m_pLine->MasterFd()), 115200u) << "the open port is left as it is";
     Click(EDialogMessage::ClickedOpen);  // closes
     Click(EDialogMessage::ClickedOpen);

@@ -184,7 +184,7 @@ protected:
 // stall intervals.
 TEST_F(LossyLineTest, VideoRunsOnOverALineThatLosesEndsAndRequests) {
     constexpr std::int32_t IMAGES = 100;
-    m_pDlg->GetController().SetStallInterval(STALL_MS);
+    m_pController->SetStallInterval(STALL_MS);
     CCamera camera(*m_pLine, Photo(), 5, 7);
     ASSERT_TRUE(RunVideo(camera, IMAGES));
 
@@ -254,10 +254,10 @@ TEST_F(FaultTest, UserEventsAreServedPromptlyDuringAFlood) {
 
     m_host.SetVideoTick(false);
     m_host.PostUserEvent(EDialogMessage::ClickedVideo);
-    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->GetController().IsVideo(); }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return !m_pController->IsVideo(); }, 10s));
     PumpFor(300ms);
     m_host.PostUserEvent(EDialogMessage::Close);
-    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->GetController().IsOpen(); }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return !m_pController->IsOpen(); }, 10s));
     bStop.store(true);
     camera.join();
 

@@ -32,10 +32,9 @@
 // A line gives the port under test and plays the camera at its far end:
 //   // Makes the line; skips the test (GTEST_SKIP) where there is none, fails where it breaks.
 //   void SetUp();
-//   CSerialPortList& List();                // what CnComm resolves port numbers through
-//   std::int32_t Port() const;              // the number that opens the line
+//   SerialPortEntry Port() const;           // the port list's entry of the line
 //   std::string Device() const;             // the device as the user's lines name it
-//   std::int32_t AbsentPort() const;        // a valid number with no device behind it
+//   SerialPortEntry AbsentPort() const;     // an entry whose device is not there
 //   Outcome AbsentPortFailure() const;      // what opening it gives
 //   static std::vector<std::uint32_t> Rates();  // rates the device runs at, the default aside
 //   bool Send(const Bytes& data);           // the camera sends every byte; false on a failure
@@ -174,7 +173,7 @@ TYPED_TEST_SUITE_P(CnCommContract);
 
 TYPED_TEST_P(CnCommContract, AllByteValuesPassUnchangedBothWays) {
     auto& line = this->m_line;
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     const Bytes data = TestFixture::NumberedBytes(256);
 
@@ -189,7 +188,7 @@ TYPED_TEST_P(CnCommContract, AllByteValuesPassUnchangedBothWays) {
 // The receive queue grows as far as a slow window thread leaves it to, and keeps every byte.
 TYPED_TEST_P(CnCommContract, ABurstArrivesWholeAndInOrderWhileDrainedSlowly) {
     auto& line = this->m_line;
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     const Bytes data = TestFixture::RandomBytes(TypeParam::BURST_BYTES, 12345);
     std::atomic<bool> bSent{false};
@@ -217,7 +216,7 @@ TYPED_TEST_P(CnCommContract, ABurstArrivesWholeAndInOrderWhileDrainedSlowly) {
 // the reader keeps queueing.
 TYPED_TEST_P(CnCommContract, SmallWritesAndDrainsInterleavedKeepEveryByteInOrder) {
     auto& line = this->m_line;
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     const Bytes data = TestFixture::RandomBytes(512 * 1024, 99);
     std::atomic<bool> bSent{false};
@@ -253,7 +252,7 @@ TYPED_TEST_P(CnCommContract, OneNotificationStandsForTheBytesUntilTheyAreTaken) 
     using namespace std::chrono_literals;
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetNotify(&notify);
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     // An idle reader shows only as time passing: the wait ends, and fails, at the first post.
@@ -271,7 +270,7 @@ TYPED_TEST_P(CnCommContract, OneNotificationStandsForTheBytesUntilTheyAreTaken) 
     ASSERT_TRUE(line.Send({0xFF}));
     ASSERT_TRUE(notify.WaitForPosts(2, TestFixture::LIMIT));
     for (const std::int32_t nPort : notify.Ports()) {
-        EXPECT_EQ(nPort, line.Port());
+        EXPECT_EQ(nPort, line.Port().nPort);
     }
 
     // Taking the byte re-arms the post, so only the missing target keeps the next ones quiet.
@@ -290,7 +289,7 @@ TYPED_TEST_P(CnCommContract, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
     using namespace std::chrono_literals;
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetUrgentPair(0xFF, 0xD9);
     port.SetNotify(&notify);
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
@@ -373,7 +372,7 @@ TYPED_TEST_P(CnCommContract, ImageEndsAreAnnouncedAtOnceOtherBytesOncePerTick) {
 
 TYPED_TEST_P(CnCommContract, CloseIsPromptAndTheQueueSurvivesIt) {
     CRecordingNotify notify;
-    CnComm port(this->m_line.List());
+    CnComm port;
     ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(this->m_line, port, notify));
 
     EXPECT_LT(TestFixture::TimedClose(port), TypeParam::CLOSE_LIMIT);
@@ -391,7 +390,7 @@ TYPED_TEST_P(CnCommContract, CloseKeepsItsBoundWhileBytesStreamIn) {
     constexpr int ROUNDS = 40;
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetNotify(&notify);
     typename TestFixture::Clock::duration worst{};
     {
@@ -417,7 +416,7 @@ TYPED_TEST_P(CnCommContract, OpenDiscardsWhatWaitedOnTheLine) {
     ASSERT_TRUE(WaitUntil([&] { return line.WaitingOnLine() >= 3; }, TestFixture::LIMIT))
         << "the bytes never reached the port's device";
 
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     const Bytes marker = {0xFF, 0xD8};
     ASSERT_TRUE(line.Send(marker));
@@ -430,7 +429,7 @@ TYPED_TEST_P(CnCommContract, OpenDiscardsWhatWaitedOnTheLine) {
 TYPED_TEST_P(CnCommContract, AVanishedCameraIsReportedOnceAfterItsBytesAndLeavesTheProcessIdle) {
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(line, port, notify));
     ASSERT_TRUE(line.Send({4}));
     // A far end that goes discards what the port's device has not read yet.
@@ -462,7 +461,7 @@ TYPED_TEST_P(CnCommContract, AVanishedCameraIsReportedOnceAfterItsBytesAndLeaves
 TYPED_TEST_P(CnCommContract, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetNotify(&notify);
     const Bytes sent = TestFixture::RandomBytes(300, 7);
     const auto Part = [&](std::ptrdiff_t nFrom, std::ptrdiff_t nTo) {
@@ -488,24 +487,22 @@ TYPED_TEST_P(CnCommContract, OrderHoldsAcrossATakenBatchACloseAndAReopen) {
     EXPECT_TRUE(port.PeekReceived().empty());
 }
 
-// Numbers outside 1 to 1024 and numbers with no device are refused with the user's line, and
+// An entry without a device (Windows lists "COMA1" as the system gives it) and one whose device
+// is not there are refused with the user's line, naming the port as the list shows it, and
 // leave a port that writes nothing.
-TYPED_TEST_P(CnCommContract, RefusedNumbersLeaveThePortClosed) {
+TYPED_TEST_P(CnCommContract, RefusedEntriesLeaveThePortClosed) {
     auto& line = this->m_line;
-    const std::string strNoSuchPort = ": no such serial port";
     const struct {
-        std::int32_t nPort;
+        SerialPortEntry port;
         Outcome expected;
     } cases[] = {
-        {0, Outcome::Failed("COM0" + strNoSuchPort)},
-        {1025, Outcome::Failed("COM1025" + strNoSuchPort)},
-        {-1, Outcome::Failed("COM-1" + strNoSuchPort)},
+        {{0, "COMA1", "", "COMA1"}, Outcome::Failed("COMA1: no such serial port")},
         {line.AbsentPort(), line.AbsentPortFailure()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.nPort);
-        CnComm port(line.List());
-        const Outcome opened = port.Open(c.nPort);
+        SCOPED_TRACE(c.port.strText);
+        CnComm port;
+        const Outcome opened = port.Open(c.port);
         EXPECT_FALSE(opened);
         EXPECT_EQ(opened.strLine, c.expected.strLine);
         EXPECT_EQ(opened.nSystemCode, c.expected.nSystemCode);
@@ -513,7 +510,7 @@ TYPED_TEST_P(CnCommContract, RefusedNumbersLeaveThePortClosed) {
         const std::uint8_t b = 0x10;
         EXPECT_FALSE(port.Write(&b, 1));
     }
-    CnComm port(line.List());
+    CnComm port;
     EXPECT_TRUE(Succeeded(port.Open(line.Port())));
     EXPECT_TRUE(Succeeded(port.Open(line.Port()))) << "reopening an open port closes it first";
     EXPECT_TRUE(port.IsOpen());
@@ -525,9 +522,9 @@ TYPED_TEST_P(CnCommContract, ASecondOpenerIsRefusedUntilTheFirstCloses) {
         GTEST_SKIP() << TypeParam::SECOND_OPEN_LET_THROUGH;
     }
     auto& line = this->m_line;
-    CnComm first(line.List());
+    CnComm first;
     ASSERT_TRUE(Succeeded(first.Open(line.Port())));
-    CnComm second(line.List());
+    CnComm second;
     EXPECT_FALSE(Succeeded(second.Open(line.Port())));
     EXPECT_FALSE(second.IsOpen());
     first.Close();
@@ -539,7 +536,7 @@ TYPED_TEST_P(CnCommContract, ASecondOpenerIsRefusedUntilTheFirstCloses) {
 TYPED_TEST_P(CnCommContract, BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReader) {
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetNotify(&notify);
     port.BeginOpen(line.Port());
     EXPECT_TRUE(port.IsOpening());
@@ -566,7 +563,9 @@ TYPED_TEST_P(CnCommContract, BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReade
 // FinishOpen: whatever it opened late is closed again.
 TYPED_TEST_P(CnCommContract, GivingUpAnOpeningLeavesNothingOpen) {
     auto& line = this->m_line;
-    CnComm port(line.List());
+    CRecordingNotify notify;
+    CnComm port;
+    port.SetNotify(&notify);
     for (int nRound = 0; nRound < 20; ++nRound) {
         CRecordingNotify notify;
         port.SetNotify(&notify);
@@ -585,7 +584,7 @@ TYPED_TEST_P(CnCommContract, GivingUpAnOpeningLeavesNothingOpen) {
     EXPECT_EQ(port.FinishOpen().step, EOpenStep::Waiting);
     EXPECT_FALSE(port.IsOpen());
 
-    CnComm other(line.List());
+    CnComm other;
     EXPECT_TRUE(Succeeded(other.Open(line.Port())));
     other.Close();
     // The port opens off the window thread again, and its reader is the only one on the line.
@@ -603,7 +602,7 @@ TYPED_TEST_P(CnCommContract, GivingUpAnOpeningLeavesNothingOpen) {
 // The rate is the device's own, as read past the port, in both directions; the bytes still pass.
 TYPED_TEST_P(CnCommContract, TheLineRunsAtTheChosenRate) {
     auto& line = this->m_line;
-    CnComm port(line.List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(line.Port())));
     EXPECT_EQ(line.LineRate(), LineRate::DEFAULT) << "until a rate is chosen";
     port.Close();
@@ -625,7 +624,7 @@ TYPED_TEST_P(CnCommContract, TheLineRunsAtTheChosenRate) {
 TYPED_TEST_P(CnCommContract, AnOpeningOffTheWindowThreadTakesTheRateOfItsStart) {
     auto& line = this->m_line;
     CRecordingNotify notify;
-    CnComm port(line.List());
+    CnComm port;
     port.SetNotify(&notify);
     port.SetLineRate(230400);
     port.BeginOpen(line.Port());
@@ -642,7 +641,7 @@ TYPED_TEST_P(CnCommContract, ARateTheDeviceRefusesLeavesThePortClosedAndSaysWhy)
     }
     auto& line = this->m_line;
     const std::uint32_t nBefore = line.LineRate();
-    CnComm port(line.List());
+    CnComm port;
     port.SetLineRate(TypeParam::REFUSED_RATE);
     const Outcome opened = port.Open(line.Port());
     EXPECT_FALSE(opened);
@@ -666,7 +665,7 @@ REGISTER_TYPED_TEST_SUITE_P(CnCommContract, AllByteValuesPassUnchangedBothWays,
                             CloseKeepsItsBoundWhileBytesStreamIn, OpenDiscardsWhatWaitedOnTheLine,
                             AVanishedCameraIsReportedOnceAfterItsBytesAndLeavesTheProcessIdle,
                             OrderHoldsAcrossATakenBatchACloseAndAReopen,
-                            RefusedNumbersLeaveThePortClosed,
+                            RefusedEntriesLeaveThePortClosed,
                             ASecondOpenerIsRefusedUntilTheFirstCloses,
                             BeginOpenAnnouncesItsEndAndFinishOpenStartsTheReader,
                             GivingUpAnOpeningLeavesNothingOpen, TheLineRunsAtTheChosenRate,

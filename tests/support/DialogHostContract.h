@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,8 @@ inline void PrintTo(const CContractHandler::Event& event, std::ostream* pOut) {
 // A driver owns the host under test and does what the toolkit does differently, on the window
 // thread, inside a run unless said otherwise:
 //   IDialogHost& Host();
+//   void End(int nCode);                 // ends the run with nCode, as the dialog keys do
+//   std::vector<std::string> PortEntries();  // the port list's entries as shown, in order
 //   // Runs the window modally for handler; step runs once the window is shown. The run goes
 //   // on until something ends it; a run that hangs fails and is ended.
 //   int Run(IDialogHandler& handler, const std::function<void()>& step);
@@ -137,7 +140,7 @@ TYPED_TEST_P(DialogHostContract, EachRunDeliversInitDialogFirstAndEndsWithTheCod
         const int nResult = this->Run(handler, [&] {
             bShown = this->m_driver.IsShown();
             bFocusInPortList = this->m_driver.HasFocusIn(IDC_PORT_LIST);
-            this->Host().EndDialog(nCode);
+            this->m_driver.End(nCode);
         });
         EXPECT_EQ(nResult, nCode);
         EXPECT_EQ(handler.Messages(), std::vector<EDialogMessage>{EDialogMessage::InitDialog});
@@ -155,8 +158,9 @@ TYPED_TEST_P(DialogHostContract, TheWindowStartsWithTheTemplatesTexts) {
         EXPECT_EQ(this->m_driver.ControlText(IDC_SNAPSHOT), STR_SNAPSHOT);
         EXPECT_EQ(this->m_driver.ControlText(IDC_VIDEO), STR_VIDEO);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
-        EXPECT_FALSE(this->Host().IsChecked(IDC_VIDEO));
-        this->Host().EndDialog(IDOK);
+        EXPECT_EQ(this->m_driver.ProgressLower(), 0);
+        EXPECT_EQ(this->m_driver.ProgressUpper(), 100);
+        this->m_driver.End(IDOK);
     });
 }
 
@@ -176,7 +180,7 @@ TYPED_TEST_P(DialogHostContract, EnterEndsWithOkEscWithCancelAndNeitherSendsClos
     for (const KeyCase& c : cases) {
         CContractHandler handler([this](EDialogMessage message, std::uint32_t) {
             if (message == EDialogMessage::ClickedOpen) {
-                this->Host().EndDialog(PRESSED);
+                this->m_driver.End(PRESSED);
             }
         });
         const int nResult = this->Run(handler, [&] { this->m_driver.PressKey(c.nFocus, c.key); });
@@ -194,7 +198,7 @@ TYPED_TEST_P(DialogHostContract, TheCloseButtonOnlyAsksTheBehaviourWhichEndsTheD
     const int nFirst = this->Run(asked, [&] {
         this->m_driver.AskToClose();
         bShownAfterClose = this->m_driver.IsShown();
-        this->Host().EndDialog(7);
+        this->m_driver.End(7);
     });
     EXPECT_EQ(nFirst, 7);
     EXPECT_TRUE(bShownAfterClose);
@@ -202,141 +206,114 @@ TYPED_TEST_P(DialogHostContract, TheCloseButtonOnlyAsksTheBehaviourWhichEndsTheD
 
     CContractHandler ending([this](EDialogMessage message, std::uint32_t) {
         if (message == EDialogMessage::Close) {
-            this->Host().EndDialog(IDCANCEL);
+            this->m_driver.End(IDCANCEL);
         }
     });
     EXPECT_EQ(this->Run(ending, [this] { this->m_driver.AskToClose(); }), IDCANCEL);
     EXPECT_EQ(ending.Count(EDialogMessage::Close), 1);  // ending sends no second one
 }
 
-TYPED_TEST_P(DialogHostContract, ClicksReachTheBehaviourAfterTheBoxHasToggledItsTick) {
-    std::vector<bool> ticks;
-    CContractHandler handler([&](EDialogMessage message, std::uint32_t) {
-        if (message == EDialogMessage::ClickedVideo) {
-            ticks.push_back(this->Host().IsChecked(IDC_VIDEO));
-        }
-    });
+TYPED_TEST_P(DialogHostContract, ClicksReachTheBehaviourWithTheTickTheBoxShowsNow) {
+    CContractHandler handler;
     this->Run(handler, [&] {
         for (const int nId : {IDC_OPEN, IDC_SNAPSHOT, IDC_VIDEO, IDC_VIDEO}) {
             this->m_driver.Click(nId);
         }
-        this->Host().EndDialog(IDOK);
+        this->m_driver.End(IDOK);
     });
     using E = EDialogMessage;
-    EXPECT_EQ(handler.Messages(),
-              (std::vector<EDialogMessage>{E::InitDialog, E::ClickedOpen, E::ClickedSnapshot,
-                                           E::ClickedVideo, E::ClickedVideo}));
-    EXPECT_EQ(ticks, (std::vector<bool>{true, false}));
+    const std::vector<CContractHandler::Event> expected = {
+        {E::InitDialog, 0},   {E::ClickedOpen, 0},  {E::ClickedSnapshot, 0},
+        {E::ClickedVideo, 1}, {E::ClickedVideo, 0},
+    };
+    EXPECT_EQ(handler.Events(), expected);
 }
 
-TYPED_TEST_P(DialogHostContract, ButtonTextsChangeByIdentifierAndUnknownIdentifiersAreRefused) {
+TYPED_TEST_P(DialogHostContract, TheOpenButtonShowsTheTextItIsGiven) {
     CContractHandler handler;
     this->Run(handler, [&] {
-        this->Host().SetControlText(IDC_OPEN, STR_CLOSE);
+        this->Host().SetOpenText(STR_CLOSE);
         EXPECT_EQ(this->m_driver.ControlText(IDC_OPEN), STR_CLOSE);
-        this->Host().SetControlText(IDC_SNAPSHOT, "拍照");  // UTF-8 in, as shown
-        EXPECT_EQ(this->m_driver.ControlText(IDC_SNAPSHOT), "拍照");
-        EXPECT_EQ(this->m_driver.ControlText(IDC_OPEN), STR_CLOSE);
-        EXPECT_THROW(this->Host().SetControlText(4711, "x"), std::invalid_argument);
-        EXPECT_THROW(this->Host().IsChecked(4711), std::invalid_argument);
-        this->Host().EndDialog(IDOK);
+        this->Host().SetOpenText("关闭");  // UTF-8 in, as shown
+        EXPECT_EQ(this->m_driver.ControlText(IDC_OPEN), "关闭");
+        EXPECT_EQ(this->m_driver.ControlText(IDC_SNAPSHOT), STR_SNAPSHOT);
+        this->m_driver.End(IDOK);
     });
 }
 
-// Sorted as text, so COM10 comes before COM2 and case does not count; adding selects nothing.
-TYPED_TEST_P(DialogHostContract, ThePortListSortsAsTextAndSelectsByIndex) {
+// The entries in the order given, and the pick given; showing them announces nothing.
+TYPED_TEST_P(DialogHostContract, ThePortListShowsTheEntriesAndThePickItIsGiven) {
     CContractHandler handler;
     this->Run(handler, [&] {
         IDialogHost& host = this->Host();
-        for (const char* pszEntry : {"COM4 (ttyS3)", "COM10 (ttyUSB0)", "COM1 (ttyS0)", "COM3",
-                                     "COM11 (ttyUSB1)", "com2 (ttyS1)", "COM3"}) {
-            host.AddPortEntry(pszEntry);
-        }
-        const std::vector<std::string> sorted = {
+        std::vector<std::string> entries = {
             "COM1 (ttyS0)", "COM10 (ttyUSB0)", "COM11 (ttyUSB1)", "com2 (ttyS1)", "COM3",
             "COM3",         "COM4 (ttyS3)"};
-        std::vector<std::string> entries;
-        for (int i = 0; i < static_cast<int>(sorted.size()); ++i) {
-            entries.push_back(host.GetPortEntryText(i));
-        }
-        EXPECT_EQ(entries, sorted);
-        EXPECT_EQ(host.GetPortSelection(), -1);
+        host.ShowPorts(entries, std::nullopt);
+        EXPECT_EQ(this->m_driver.PortEntries(), entries);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
 
-        host.SelectPortEntry(4);
-        EXPECT_EQ(host.GetPortSelection(), 4);
+        host.ShowPorts(entries, 4);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM3");
-        // Past the end: nothing selected and the edit field empty.
-        host.SelectPortEntry(7);
-        EXPECT_EQ(host.GetPortSelection(), -1);
+        host.ShowPorts(entries, std::nullopt);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
 
-        host.AddPortEntry("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
-        EXPECT_EQ(host.GetPortEntryText(7), "COM5 (蓝牙)");
-        // Asking for an entry that is not there is the caller's mistake.
-        EXPECT_THROW(host.GetPortEntryText(8), std::logic_error);
-        EXPECT_THROW(host.GetPortEntryText(-1), std::logic_error);
-        host.EndDialog(IDOK);
+        entries.push_back("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
+        host.ShowPorts(entries, 7);
+        EXPECT_EQ(this->m_driver.PortEntries(), entries);
+        EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
+        this->m_driver.End(IDOK);
     });
 }
 
-// The user's pick is announced; the behaviour's own selection is not.
+// The user's pick is announced as its place in the list given; the behaviour's own is not.
 TYPED_TEST_P(DialogHostContract, APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot) {
     CContractHandler handler;
     this->Run(handler, [&] {
-        this->Host().AddPortEntry("COM1");
-        this->Host().AddPortEntry("COM2");
-        this->Host().SelectPortEntry(0);
-        EXPECT_EQ(handler.Count(EDialogMessage::PortSelected), 0);
+        this->Host().ShowPorts({"COM1", "COM2"}, 0);
+        EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
         this->m_driver.PressKey(IDC_PORT_LIST, EKey::Down);
-        EXPECT_EQ(handler.Count(EDialogMessage::PortSelected), 1);
-        EXPECT_EQ(this->Host().GetPortSelection(), 1);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM2");
-        this->Host().EndDialog(IDOK);
+        this->m_driver.End(IDOK);
     });
+    const std::vector<CContractHandler::Event> expected = {{EDialogMessage::InitDialog, 0},
+                                                           {EDialogMessage::PortPicked, 1}};
+    EXPECT_EQ(handler.Events(), expected);
 }
 
-// Ports that come and go: the selection stays on its entry while others are added and removed,
-// and goes with its own entry, which empties the field.
-TYPED_TEST_P(DialogHostContract, ThePortListKeepsTheSelectionOnItsEntryAsEntriesComeAndGo) {
+// Ports that come and go: the pick stays on its entry while others come and go, and an
+// entry that goes with the pick empties the field.
+TYPED_TEST_P(DialogHostContract, ThePortListKeepsThePickOnItsEntryAsEntriesComeAndGo) {
     CContractHandler handler;
     this->Run(handler, [&] {
         IDialogHost& host = this->Host();
-        for (const char* pszEntry : {"COM1", "COM3", "COM4", "COM7"}) {
-            host.AddPortEntry(pszEntry);
-        }
-        host.SelectPortEntry(2);
-        host.AddPortEntry("COM2");
-        EXPECT_EQ(host.GetPortSelection(), 3);
+        host.ShowPorts({"COM1", "COM3", "COM4", "COM7"}, 2);
+        host.ShowPorts({"COM1", "COM2", "COM3", "COM4", "COM7"}, 3);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
-        host.RemovePortEntry(0);
-        host.RemovePortEntry(3);
-        EXPECT_EQ(host.GetPortSelection(), 2);
-        EXPECT_EQ(host.GetPortEntryText(2), "COM4");
+        host.ShowPorts({"COM2", "COM3", "COM4"}, 2);
+        EXPECT_EQ(this->m_driver.PortEntries(), (std::vector<std::string>{"COM2", "COM3", "COM4"}));
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
 
-        host.RemovePortEntry(2);
-        EXPECT_EQ(host.GetPortSelection(), -1);
+        host.ShowPorts({"COM2", "COM3"}, std::nullopt);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
-        EXPECT_EQ(host.GetPortEntryText(0), "COM2");
-        EXPECT_EQ(host.GetPortEntryText(1), "COM3");
-        EXPECT_THROW(host.GetPortEntryText(2), std::logic_error);
-        EXPECT_THROW(host.RemovePortEntry(2), std::logic_error);
-        EXPECT_EQ(handler.Count(EDialogMessage::PortSelected), 0);
-        host.EndDialog(IDOK);
+        EXPECT_EQ(this->m_driver.PortEntries(), (std::vector<std::string>{"COM2", "COM3"}));
+        host.ShowPorts({}, std::nullopt);
+        EXPECT_TRUE(this->m_driver.PortEntries().empty());
+        EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
+        this->m_driver.End(IDOK);
     });
 }
 
-// Neither end is the bar's own default, so each call shows.
-TYPED_TEST_P(DialogHostContract, TheProgressBarTakesItsRangeAndPosition) {
+// The bar runs from 0 to 100 (TheWindowStartsWithTheTemplatesTexts); neither position is its
+// start.
+TYPED_TEST_P(DialogHostContract, TheProgressBarTakesItsPosition) {
     CContractHandler handler;
     this->Run(handler, [&] {
-        this->Host().SetProgressRange(5, 250);
-        this->Host().SetProgressPos(137);
-        EXPECT_EQ(this->m_driver.ProgressLower(), 5);
-        EXPECT_EQ(this->m_driver.ProgressUpper(), 250);
-        EXPECT_EQ(this->m_driver.ProgressPos(), 137);
-        this->Host().EndDialog(IDOK);
+        for (const int nPos : {37, 100}) {
+            this->Host().SetProgressPos(nPos);
+            EXPECT_EQ(this->m_driver.ProgressPos(), nPos);
+        }
+        this->m_driver.End(IDOK);
     });
 }
 
@@ -345,102 +322,62 @@ TYPED_TEST_P(DialogHostContract, TheTitleSaysWhatTheWindowIsDoing) {
     this->Run(handler, [&] {
         this->Host().SetWindowTitle("正在连接 COM3");
         EXPECT_EQ(this->m_driver.Title(), "正在连接 COM3");
-        this->Host().EndDialog(IDOK);
+        this->m_driver.End(IDOK);
     });
 }
 
-TYPED_TEST_P(DialogHostContract, TheAboutItemFollowsASeparatorAtTheMenusEndAndReachesTheBehaviour) {
-    CContractHandler handler;
-    this->Run(handler, [&] {
-        // A failed check must not leave the step early: the run would not end.
-        EXPECT_TRUE(this->Host().HasSystemMenu());
-        const std::size_t nBefore = this->m_driver.Menu().size();
-        this->Host().AppendMenuSeparator();
-        this->Host().AppendMenuItem(IDM_ABOUT, STR_ABOUT_MENU);
-        const std::vector<MenuEntry> menu = this->m_driver.Menu();
-        EXPECT_EQ(menu.size(), nBefore + 2);
-        if (menu.size() == nBefore + 2) {
-            EXPECT_TRUE(menu[nBefore].bSeparator);
-            EXPECT_FALSE(menu[nBefore + 1].bSeparator);
-            EXPECT_EQ(menu[nBefore + 1].strText, STR_ABOUT_MENU);
-            this->m_driver.PickMenuEntry({nBefore + 1});
-        }
-        this->Host().EndDialog(IDOK);
-    });
-    const std::vector<CContractHandler::Event> expected = {
-        {EDialogMessage::InitDialog, 0},
-        {EDialogMessage::SysCommand, static_cast<std::uint32_t>(IDM_ABOUT)}};
-    EXPECT_EQ(handler.Events(), expected);
-}
-
-// A check item of the window menu shows its tick as told, and picking it still reaches the
-// behaviour (the tick is the behaviour's to change, not the menu's).
-TYPED_TEST_P(DialogHostContract, ACheckItemShowsItsTickAsToldAndReachesTheBehaviour) {
-    CContractHandler handler;
-    this->Run(handler, [&] {
-        const std::size_t nAt = this->m_driver.Menu().size();
-        this->Host().AppendMenuItem(IDM_RECORD_VIDEO, STR_RECORD_VIDEO_MENU);
-        const auto Checked = [&] {
-            const std::vector<MenuEntry> menu = this->m_driver.Menu();
-            return menu.size() > nAt && menu[nAt].bChecked;
-        };
-        EXPECT_FALSE(Checked());
-        this->Host().CheckMenuItem(IDM_RECORD_VIDEO, true);
-        EXPECT_TRUE(Checked());
-        this->m_driver.PickMenuEntry({nAt});
-        EXPECT_TRUE(Checked());
-        this->Host().CheckMenuItem(IDM_RECORD_VIDEO, false);
-        EXPECT_FALSE(Checked());
-        this->Host().EndDialog(IDOK);
-    });
-    const std::vector<CContractHandler::Event> expected = {
-        {EDialogMessage::InitDialog, 0},
-        {EDialogMessage::SysCommand, static_cast<std::uint32_t>(IDM_RECORD_VIDEO)}};
-    EXPECT_EQ(handler.Events(), expected);
-}
-
-// The rates' submenu: one item at a time shows as chosen (none when the chosen command is not
-// among them), and picking one sends its command.
-TYPED_TEST_P(DialogHostContract, ASubMenuShowsWhichItemIsChosenAndItsItemsReachTheBehaviour) {
+// After a separator at the menu's end: the rates (one shown as chosen, or none), the recording
+// check item, the folder and About; each reaches the behaviour as what the user asked. The
+// ticks are the behaviour's to set: showing the menu again changes them and adds no item.
+TYPED_TEST_P(DialogHostContract, TheWindowMenuShowsItsChoicesAndTellsWhatTheUserAsked) {
     CContractHandler handler;
     this->Run(handler, [&] {
         const std::size_t nBefore = this->m_driver.Menu().size();
-        this->Host().AppendSubMenu(
-            "Baud rate(&B)",
-            {{0x100, "9600 baud"}, {0x110, "115200 baud"}, {0x120, "3000000 baud"}});
-        const auto SubMenu = [&] {
+        const std::vector<std::string> rates = {"9600 baud", "115200 baud", "3000000 baud"};
+        this->Host().ShowMenu({rates, 1, false});
+        const auto Ticks = [&] {
+            std::vector<bool> ticks;
             const std::vector<MenuEntry> menu = this->m_driver.Menu();
-            return menu.size() == nBefore + 1 ? menu.back() : MenuEntry{};
-        };
-        const MenuEntry subMenu = SubMenu();
-        EXPECT_EQ(subMenu.strText, "Baud rate(&B)");
-        std::vector<std::string> texts;
-        for (const MenuEntry& item : subMenu.subEntries) {
-            texts.push_back(item.strText);
-        }
-        EXPECT_EQ(texts, (std::vector<std::string>{"9600 baud", "115200 baud", "3000000 baud"}));
-
-        const auto Checked = [&] {
-            std::vector<bool> checked;
-            for (const MenuEntry& item : SubMenu().subEntries) {
-                checked.push_back(item.bChecked);
+            if (menu.size() == nBefore + 5) {
+                for (const MenuEntry& item : menu[nBefore + 1].subEntries) {
+                    ticks.push_back(item.bChecked);
+                }
+                ticks.push_back(menu[nBefore + 2].bChecked);
             }
-            return checked;
+            return ticks;
         };
-        this->Host().CheckMenuRadio(0x100, 0x120, 0x110);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false}));
-        this->Host().CheckMenuRadio(0x100, 0x120, 0x120);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
-        this->Host().CheckMenuRadio(0x100, 0x120, 0x130);
-        EXPECT_EQ(Checked(), (std::vector<bool>{false, false, false}));
+        const std::vector<MenuEntry> menu = this->m_driver.Menu();
+        EXPECT_EQ(menu.size(), nBefore + 5);  // a failed check must not leave the step early
+        if (menu.size() == nBefore + 5) {
+            EXPECT_TRUE(menu[nBefore].bSeparator);
+            EXPECT_EQ(menu[nBefore + 1].strText, STR_LINE_RATE_MENU);
+            std::vector<std::string> texts;
+            for (const MenuEntry& item : menu[nBefore + 1].subEntries) {
+                texts.push_back(item.strText);
+            }
+            EXPECT_EQ(texts, rates);
+            EXPECT_EQ(menu[nBefore + 2].strText, STR_RECORD_VIDEO_MENU);
+            EXPECT_EQ(menu[nBefore + 3].strText, STR_SAVE_FOLDER_MENU);
+            EXPECT_EQ(menu[nBefore + 4].strText, STR_ABOUT_MENU);
+        }
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, true, false, false}));
+        this->Host().ShowMenu({rates, 2, true});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, true, true}));
+        this->Host().ShowMenu({rates, std::nullopt, true});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, true}));
 
-        this->m_driver.PickMenuEntry({nBefore, 0});
-        this->m_driver.PickMenuEntry({nBefore, 2});
-        this->Host().EndDialog(IDOK);
+        this->m_driver.PickMenuEntry({nBefore + 2});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, true}));
+        this->m_driver.PickMenuEntry({nBefore + 1, 0});
+        this->m_driver.PickMenuEntry({nBefore + 1, 2});
+        this->m_driver.PickMenuEntry({nBefore + 3});
+        this->m_driver.PickMenuEntry({nBefore + 4});
+        this->m_driver.End(IDOK);
     });
-    const std::vector<CContractHandler::Event> expected = {{EDialogMessage::InitDialog, 0},
-                                                           {EDialogMessage::SysCommand, 0x100},
-                                                           {EDialogMessage::SysCommand, 0x120}};
+    using E = EDialogMessage;
+    const std::vector<CContractHandler::Event> expected = {
+        {E::InitDialog, 0}, {E::RecordToggled, 0}, {E::RatePicked, 0},
+        {E::RatePicked, 2}, {E::FolderAsked, 0},   {E::AboutAsked, 0}};
     EXPECT_EQ(handler.Events(), expected);
 }
 
@@ -458,7 +395,7 @@ TYPED_TEST_P(DialogHostContract, MessageBoxesAreModalOverTheWindowWithOneOkAndTh
                 this->Host().ShowMessageBox(STR_NO_SERIAL_PORTS, icon);
             });
             nReceivedWhileOpen = handler.Count(EDialogMessage::PortReceive);
-            this->Host().EndDialog(IDOK);
+            this->m_driver.End(IDOK);
         });
         const int nIcon = static_cast<int>(icon);
         ASSERT_TRUE(seen.bFound) << nIcon;
@@ -483,7 +420,7 @@ TYPED_TEST_P(DialogHostContract, TheAboutBoxRunsOverTheWindowAndGivesItsEndCode)
         CContractHandler handler;
         this->Run(handler, [&] {
             seen = this->m_driver.AnswerBox(c.answer, [&] { nAbout = this->Host().RunAboutBox(); });
-            this->Host().EndDialog(IDOK);
+            this->m_driver.End(IDOK);
         });
         ASSERT_TRUE(seen.bFound) << c.nExpected;
         EXPECT_TRUE(seen.bOverTheWindow) << c.nExpected;
@@ -494,15 +431,12 @@ TYPED_TEST_P(DialogHostContract, TheAboutBoxRunsOverTheWindowAndGivesItsEndCode)
 
 REGISTER_TYPED_TEST_SUITE_P(
     DialogHostContract, EachRunDeliversInitDialogFirstAndEndsWithTheCodeGiven,
-    ACheckItemShowsItsTickAsToldAndReachesTheBehaviour, TheWindowStartsWithTheTemplatesTexts,
-    EnterEndsWithOkEscWithCancelAndNeitherSendsClose,
+    TheWindowStartsWithTheTemplatesTexts, EnterEndsWithOkEscWithCancelAndNeitherSendsClose,
     TheCloseButtonOnlyAsksTheBehaviourWhichEndsTheDialog,
-    ClicksReachTheBehaviourAfterTheBoxHasToggledItsTick,
-    ButtonTextsChangeByIdentifierAndUnknownIdentifiersAreRefused,
-    ThePortListSortsAsTextAndSelectsByIndex, APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot,
-    ThePortListKeepsTheSelectionOnItsEntryAsEntriesComeAndGo,
-    TheProgressBarTakesItsRangeAndPosition, TheTitleSaysWhatTheWindowIsDoing,
-    TheAboutItemFollowsASeparatorAtTheMenusEndAndReachesTheBehaviour,
-    ASubMenuShowsWhichItemIsChosenAndItsItemsReachTheBehaviour,
+    ClicksReachTheBehaviourWithTheTickTheBoxShowsNow, TheOpenButtonShowsTheTextItIsGiven,
+    ThePortListShowsTheEntriesAndThePickItIsGiven,
+    APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot,
+    ThePortListKeepsThePickOnItsEntryAsEntriesComeAndGo, TheProgressBarTakesItsPosition,
+    TheTitleSaysWhatTheWindowIsDoing, TheWindowMenuShowsItsChoicesAndTellsWhatTheUserAsked,
     MessageBoxesAreModalOverTheWindowWithOneOkAndTheProgramsName,
     TheAboutBoxRunsOverTheWindowAndGivesItsEndCode);

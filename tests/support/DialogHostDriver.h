@@ -61,7 +61,7 @@ protected:
     void Poll() {
         if (!m_bEnding && (m_done(m_events) || Clock::now() >= m_deadline)) {
             m_bEnding = true;
-            m_host.EndDialog(1);
+            m_host.EndWindow();
         }
     }
 

@@ -4,22 +4,24 @@
 #include <stdexcept>
 #include <utility>
 
-Outcome CFakeSerialPort::Open(std::int32_t nPort) {
-    return OpenAt(nPort, m_nRate);
+Outcome CFakeSerialPort::Open(const SerialPortEntry& port) {
+    return OpenAt(port, m_nRate);
 }
 
-Outcome CFakeSerialPort::OpenAt(std::int32_t nPort, std::uint32_t nRate) {
+Outcome CFakeSerialPort::OpenAt(const SerialPortEntry& port, std::uint32_t nRate) {
+    const std::int32_t nPort = port.nPort;
     m_opened.push_back(nPort);
+    m_openedDevices.push_back(port.strDevice);
     m_openedRates.push_back(nRate);
     m_bOpen = IsValidPortNumber(nPort) &&
               std::find(m_missing.begin(), m_missing.end(), nPort) == m_missing.end();
     return m_bOpen ? Outcome::Ok() : Outcome::Failed(m_strOpenFailure);
 }
 
-void CFakeSerialPort::BeginOpen(std::int32_t nPort) {
+void CFakeSerialPort::BeginOpen(const SerialPortEntry& port) {
     Close();
     m_bOpening = true;
-    m_nOpening = nPort;
+    m_opening = port;
     m_nOpeningRate = m_nRate;
 }
 
@@ -28,7 +30,7 @@ OpenStep CFakeSerialPort::FinishOpen() {
         return {};
     }
     m_bOpening = false;
-    Outcome opened = OpenAt(m_nOpening, m_nOpeningRate);
+    Outcome opened = OpenAt(m_opening, m_nOpeningRate);
     const EOpenStep step = opened ? EOpenStep::Opened : EOpenStep::Failed;
     return {step, std::move(opened)};
 }

@@ -14,18 +14,18 @@
 #include "serial/ISerialPort.h"
 #include "serial/PortNumber.h"
 
-// Opens every valid port number except those in m_missing; what the test hands to Receive is
-// what the drain reads; every write, to an open port or not, is kept. Window thread only, as the
-// real port.
+// Opens every entry whose number is a valid port number, except those in m_missing; what the
+// test hands to Receive is what the drain reads; every write, to an open port or not, is kept.
+// Window thread only, as the real port.
 class CFakeSerialPort : public ISerialPort {
 public:
     void SetNotify(IPortNotify* pNotify) override { m_pNotify = pNotify; }
     void SetLineRate(std::uint32_t nRate) override { m_nRate = nRate; }
     // A number that does not open fails with m_strOpenFailure.
-    Outcome Open(std::int32_t nPort) override;
+    Outcome Open(const SerialPortEntry& port) override;
     // The opening waits until the test delivers the window's PortOpened; FinishOpen then opens
     // as Open would.
-    void BeginOpen(std::int32_t nPort) override;
+    void BeginOpen(const SerialPortEntry& port) override;
     OpenStep FinishOpen() override;
     bool IsOpening() const override { return m_bOpening; }
     void Close() override;
@@ -60,6 +60,7 @@ public:
 
     std::vector<std::int32_t> m_missing;       // numbers that do not open
     std::vector<std::int32_t> m_opened;        // every number Open was given
+    std::vector<std::string> m_openedDevices;  // and the device of each entry
     std::vector<std::uint32_t> m_openedRates;  // the line rate of each of them
     std::uint32_t m_nRate = 115200;
     std::string m_strOpenFailure;
@@ -78,7 +79,7 @@ public:
     std::shared_ptr<int> m_pCloses = std::make_shared<int>(0);
 
 private:
-    Outcome OpenAt(std::int32_t nPort, std::uint32_t nRate);
+    Outcome OpenAt(const SerialPortEntry& port, std::uint32_t nRate);
 
     std::vector<std::uint8_t> m_run;  // what PeekReceived gave last
     std::deque<bool> m_damaged;       // for each byte of m_queue
@@ -86,6 +87,6 @@ private:
 
     bool m_bOpen = false;
     bool m_bOpening = false;
-    std::int32_t m_nOpening = 0;
+    SerialPortEntry m_opening;
     std::uint32_t m_nOpeningRate = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "ui/LinkStatusText.h"
@@ -14,7 +15,7 @@ LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false,
     LinkStatus status;
     status.nDamagedImages = nDamaged;
     status.state = state;
-    status.nPort = 7;
+    status.strPort = "COM7";
     status.bVideo = bVideo;
     status.bCameraSilent = bSilent;
     status.rates = {2.94, 31490.0};
@@ -43,14 +44,34 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
     }
 }
 
+// A time of day in the zone the test runs in, on a day without a change of clocks.
+std::chrono::system_clock::time_point LocalTime(int nHour, int nMinute, int nSecond) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 15;
+    local.tm_hour = nHour;
+    local.tm_min = nMinute;
+    local.tm_sec = nSecond;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+// The clock the user reads: hours, minutes and seconds, two digits each.
 TEST(LinkStatusTextTest, LostLinkNamesTheTimeOfTheNextAttempt) {
-    LinkStatus status = Status(ELinkState::Lost);
-    status.nextAttempt = std::chrono::system_clock::now();
-    const std::string strClock = ClockText(status.nextAttempt);
-    EXPECT_TRUE(std::regex_match(strClock, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
-        << strClock;
-    EXPECT_NE(ClockText(status.nextAttempt + 1s), strClock);
-    EXPECT_EQ(WindowTitle(status), "COM7 lost, retry at " + strClock);
+    const struct {
+        std::chrono::system_clock::time_point when;
+        std::string strTitle;
+    } cases[] = {
+        {LocalTime(14, 5, 9), "COM7 lost, retry at 14:05:09"},
+        {LocalTime(0, 0, 0), "COM7 lost, retry at 00:00:00"},
+        {LocalTime(23, 59, 59), "COM7 lost, retry at 23:59:59"},
+    };
+    for (const auto& c : cases) {
+        LinkStatus status = Status(ELinkState::Lost);
+        status.nextAttempt = c.when;
+        EXPECT_EQ(WindowTitle(status), c.strTitle);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +17,6 @@
 #include "capture/VideoRecorder.h"
 #include "files/RecordFile.h"
 #include "res/Strings.h"
-#include "res/resource.h"
 #include "serial/IPortList.h"
 #include "serial/ISerialPort.h"
 #include "serial/PortNumber.h"
@@ -42,34 +40,20 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-// Records what the behaviour asks of the window; the port list behaves like a sorted combo box.
+// Records what the behaviour asks of the window.
 class CFakeHost : public CNullDialogHost {
 public:
     int RunModal(IDialogHandler& handler) override {
         handler.OnMessage(EDialogMessage::InitDialog, 0);
         return 0;
     }
-    void EndDialog(int nResult) override { m_nEndCode = nResult; }
-    void DefaultSysCommand(std::uint32_t nCommand) override { m_defaults.push_back(nCommand); }
-    bool HasSystemMenu() override { return true; }
-    void AppendMenuSeparator() override { m_menu.push_back("-"); }
-    void AppendMenuItem(std::uint32_t nCommand, const std::string& strText) override {
-        m_menu.push_back(std::to_string(nCommand) + " " + strText);
+    void EndWindow() override { m_bEnded = true; }
+    void ShowPorts(const std::vector<std::string>& entries,
+                   std::optional<std::size_t> nSelected) override {
+        m_list = entries;
+        m_nSelection = nSelected ? static_cast<int>(*nSelected) : -1;
     }
-    void AppendSubMenu(const std::string& strText, const std::vector<MenuItem>& items) override {
-        m_menu.push_back(strText + " >");
-        for (const MenuItem& item : items) {
-            m_menu.push_back("  " + std::to_string(item.nCommand) + " " + item.strText);
-        }
-    }
-    void CheckMenuRadio(std::uint32_t nFirst, std::uint32_t nLast,
-                        std::uint32_t nChecked) override {
-        m_checked = nChecked >= nFirst && nChecked <= nLast ? nChecked : 0;
-    }
-    void CheckMenuItem(std::uint32_t nCommand, bool bChecked) override {
-        m_menuChecks[nCommand] = bChecked;
-    }
-    void SetWindowIcons() override { m_bIcons = true; }
+    void ShowMenu(const WindowMenu& menu) override { m_menu = menu; }
     std::optional<std::string> ChooseFolder(const std::string& /*strTitle*/,
                                             const std::string& strCurrent) override {
         m_chooserOpenedAt.push_back(strCurrent);
@@ -78,37 +62,8 @@ public:
     std::optional<std::string> m_strChosenFolder;  // what the user picks; nothing: cancel
     std::vector<std::string> m_chooserOpenedAt;
     void SetWindowTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
-    // The selection stays on its entry, as the toolkits' lists keep it.
-    void AddPortEntry(const std::string& strText) override {
-        const auto it = std::upper_bound(m_list.begin(), m_list.end(), strText);
-        if (m_nSelection >= static_cast<int>(it - m_list.begin())) {
-            ++m_nSelection;
-        }
-        m_list.insert(it, strText);
-    }
-    void RemovePortEntry(int nIndex) override {
-        m_list.erase(m_list.begin() + nIndex);
-        if (m_nSelection == nIndex) {
-            m_nSelection = -1;
-        } else if (m_nSelection > nIndex) {
-            --m_nSelection;
-        }
-    }
+    void SetOpenText(const std::string& strText) override { m_strOpenCaption = strText; }
     std::string SelectedText() const { return m_nSelection >= 0 ? m_list.at(m_nSelection) : ""; }
-    void SelectPortEntry(int nIndex) override {
-        m_nSelection = nIndex < static_cast<int>(m_list.size()) ? nIndex : -1;
-    }
-    int GetPortSelection() override { return m_nSelection; }
-    std::string GetPortEntryText(int nIndex) override { return m_list.at(nIndex); }
-    void SetProgressRange(int nLower, int nUpper) override { m_range = {nLower, nUpper}; }
-    void SetControlText(int nControlId, const std::string& strText) override {
-        ASSERT_EQ(nControlId, IDC_OPEN);
-        m_strOpenCaption = strText;
-    }
-    bool IsChecked(int nControlId) override {
-        EXPECT_EQ(nControlId, IDC_VIDEO);
-        return m_bVideoTick;
-    }
     void ShowMessageBox(const std::string& strText, EMessageIcon icon) override {
         m_boxes.push_back({strText, icon});
     }
@@ -126,17 +81,11 @@ public:
 
     std::vector<std::string> m_list;
     int m_nSelection = -1;
-    std::vector<std::string> m_menu;
-    std::uint32_t m_checked = 0;                 // the submenu's checked command, 0 for none
-    std::map<std::uint32_t, bool> m_menuChecks;  // the menu's own items that show a tick
-    std::vector<std::uint32_t> m_defaults;
+    WindowMenu m_menu;
     std::vector<Box> m_boxes;
-    std::vector<int> m_range;
     std::string m_strOpenCaption = STR_OPEN;
     std::string m_strTitle = STR_MAIN_CAPTION;
-    bool m_bVideoTick = false;
-    bool m_bIcons = false;
-    int m_nEndCode = -1;
+    bool m_bEnded = false;
     int m_nAboutBoxes = 0;
     std::int32_t m_nReconnectMs = 0;  // the running reconnect timer's pause; 0 when stopped
 };
@@ -178,6 +127,11 @@ protected:
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
         m_pDlg->OnMessage(message, nParam);
     }
+    // The user picks the list's entry at nIndex (NO_PORT: types into the field).
+    void Pick(std::uint32_t nIndex) {
+        m_host.m_nSelection = nIndex == NO_PORT ? -1 : static_cast<int>(nIndex);
+        Send(EDialogMessage::PortPicked, nIndex);
+    }
     // The Open button, and the end of the opening it began, if it began one.
     void ClickOpen() {
         Send(EDialogMessage::ClickedOpen);
@@ -203,23 +157,16 @@ protected:
 TEST_F(DlgTest, InitialisationFillsSortsAndSelectsTheFourthEntry) {
     Start();
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
-    EXPECT_EQ(m_host.GetPortEntryText(m_host.m_nSelection), "COM3");
-    // The rates beside About, 115200 shown for the selected port, whose rate nobody picked.
-    ASSERT_EQ(m_host.m_menu.size(), 17u);
-    EXPECT_EQ(m_host.m_menu[0], "-");
-    EXPECT_EQ(m_host.m_menu[1], "Baud rate(&B) >");
-    EXPECT_EQ(m_host.m_menu[2], "  256 9600 baud");
-    EXPECT_EQ(m_host.m_menu[6], "  320 115200 baud");
-    EXPECT_EQ(m_host.m_menu[13], "  432 3000000 baud");
-    EXPECT_EQ(m_host.m_menu[14], "48 Record video(&R)");
-    EXPECT_EQ(m_host.m_menu[15], "32 Save to folder(&F)…");
-    EXPECT_EQ(m_host.m_menu[16], "16 关于 Moravik_BT(&A)...");
-    EXPECT_EQ(m_host.m_menuChecks, (std::map<std::uint32_t, bool>{{IDM_RECORD_VIDEO, false}}));
-    EXPECT_EQ(m_host.m_checked, 320u);
-    EXPECT_EQ(m_host.m_range, (std::vector<int>{0, 100}));
-    EXPECT_TRUE(m_host.m_bIcons);
+    EXPECT_EQ(m_host.SelectedText(), "COM3");
+    // The standard rates, 115200 shown for the selected port, whose rate nobody picked.
+    ASSERT_EQ(m_host.m_menu.rates.size(), 12u);
+    EXPECT_EQ(m_host.m_menu.rates[0], "9600 baud");
+    EXPECT_EQ(m_host.m_menu.rates[4], "115200 baud");
+    EXPECT_EQ(m_host.m_menu.rates[11], "3000000 baud");
+    EXPECT_EQ(m_host.m_menu.nChosenRate, 4u);
+    EXPECT_FALSE(m_host.m_menu.bRecord);
     EXPECT_TRUE(m_host.m_boxes.empty());
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
 }
 
 // The box keeps its fixed text and says why on its second line.
@@ -271,7 +218,7 @@ TEST_F(DlgTest, FailedOpenShowsTheBoxAndKeepsTheCaption) {
         EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_FAILED, EMessageIcon::Exclamation}}))
             << entry;
         EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
-        EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+        EXPECT_FALSE(m_pPort->IsOpen());
     }
 }
 
@@ -293,25 +240,25 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
     m_ports.m_ports = {"COM1", "COM10", "COM11", "COM12 (ttyUSB0)"};
     Start();
     Send(EDialogMessage::ClickedOpen);
-    EXPECT_TRUE(m_pDlg->GetController().IsOpening());
-    EXPECT_EQ(m_host.m_strTitle, "connecting to COM12");
+    EXPECT_TRUE(m_pPort->IsOpening());
+    EXPECT_EQ(m_host.m_strTitle, "connecting to COM12 (ttyUSB0)");  // as the list shows it
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
     EXPECT_TRUE(m_pPort->m_written.empty());
 
     Send(EDialogMessage::ClickedOpen);  // gives up
-    EXPECT_FALSE(m_pDlg->GetController().IsOpening());
+    EXPECT_FALSE(m_pPort->IsOpening());
     EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     Send(EDialogMessage::PortOpened);  // the given-up opening's late end
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(m_host.m_boxes.size(), 1u);
 
     ClickOpen();
-    EXPECT_TRUE(m_pDlg->GetController().IsOpen());
-    EXPECT_EQ(m_host.m_strTitle, "COM12 open");
+    EXPECT_TRUE(m_pPort->IsOpen());
+    EXPECT_EQ(m_host.m_strTitle, "COM12 (ttyUSB0) open");
     EXPECT_EQ(m_host.m_strOpenCaption, STR_CLOSE);
 }
 
@@ -319,21 +266,18 @@ TEST_F(DlgTest, ConnectingShowsInTheTitleAndTheButtonGivesItUp) {
 TEST_F(DlgTest, SnapshotAndVideoNeedAnOpenPort) {
     Start();
     Send(EDialogMessage::ClickedSnapshot);
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{{STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation},
                                                 {STR_OPEN_PORT_FIRST, EMessageIcon::Exclamation}}));
-    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    EXPECT_FALSE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 0u);
 
     ClickOpen();
-    m_host.m_bVideoTick = false;
-    Send(EDialogMessage::ClickedVideo);
-    EXPECT_FALSE(m_pDlg->GetController().IsVideo());
+    Send(EDialogMessage::ClickedVideo, 0);
+    EXPECT_FALSE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 0u);
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
-    EXPECT_TRUE(m_pDlg->GetController().IsVideo());
+    Send(EDialogMessage::ClickedVideo, 1);
+    EXPECT_TRUE(m_pController->IsVideo());
     EXPECT_EQ(m_pPort->m_written.size(), 1u);
     Send(EDialogMessage::ClickedSnapshot);
     EXPECT_EQ(m_pPort->m_written.size(), 2u);
@@ -347,14 +291,13 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
     Start();
     m_pController->SetReconnect(false);
     ClickOpen();
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Stall));
     EXPECT_EQ(m_pPort->m_written.size(), 2u);
 
     m_pPort->m_strFailure = "poll: Invalid argument";
     Send(EDialogMessage::PortReceive, 4);
-    EXPECT_FALSE(m_pDlg->GetController().IsOpen());
+    EXPECT_FALSE(m_pPort->IsOpen());
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
@@ -367,8 +310,7 @@ TEST_F(DlgTest, StallTickAndReaderFailureReachTheController) {
 TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     Start();
     ClickOpen();
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     m_pPort->m_strFailure = "the device hung up";
     Send(EDialogMessage::PortReceive, 3);
     EXPECT_TRUE(m_host.m_boxes.empty());
@@ -395,8 +337,7 @@ TEST_F(DlgTest, LostLinkShowsInTheTitleAndComesBackByItself) {
     // Lost again: unticking Video meanwhile is kept, and Close ends it all.
     m_pPort->m_strFailure = "the device hung up";
     Send(EDialogMessage::PortReceive, 3);
-    m_host.m_bVideoTick = false;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 0);
     EXPECT_FALSE(m_pController->IsVideo());
     EXPECT_TRUE(m_host.m_boxes.empty());
     Send(EDialogMessage::ClickedOpen);
@@ -421,8 +362,7 @@ TEST_F(DlgTest, ThePortListFollowsTheSystemAndKeepsTheSelection) {
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM2", "COM3", "COM4"}));
     EXPECT_EQ(m_host.m_nSelection, -1) << "only the start picks an entry for the user";
 
-    m_host.SelectPortEntry(3);  // the user picks COM3
-    Send(EDialogMessage::PortSelected);
+    Pick(3);  // the user picks COM3
     m_ports.m_ports = {"COM1", "COM3", "COM4", "COM10", "COM11", "COM12"};
     Send(EDialogMessage::PortsChanged);
     EXPECT_EQ(m_host.m_list,
@@ -480,8 +420,7 @@ TEST_F(DlgTest, APortGoneWhileInUseLeavesWhenClosedAndItsReturnIsSelected) {
     EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM4"}));
 
     // A pick after the selection left is the user's: an arrival does not take it over.
-    m_host.SelectPortEntry(0);
-    Send(EDialogMessage::PortSelected);
+    Pick(0);
     m_ports.m_ports = {"COM1", "COM4", "COM8", "COM10", "COM11"};
     Send(EDialogMessage::PortsChanged);
     EXPECT_EQ(m_host.SelectedText(), "COM1");
@@ -498,10 +437,10 @@ TEST_F(DlgTest, ASelectedPortGoneWhileClosedLeavesAndNothingIsSelected) {
     EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
-// Commands of the rate menu, lowest rate first.
-constexpr std::uint32_t RATE_9600 = IDM_LINE_RATE_FIRST;
-constexpr std::uint32_t RATE_115200 = IDM_LINE_RATE_FIRST + 4 * IDM_LINE_RATE_STEP;
-constexpr std::uint32_t RATE_921600 = IDM_LINE_RATE_FIRST + 7 * IDM_LINE_RATE_STEP;
+// Places in the rate menu, lowest rate first.
+constexpr std::uint32_t RATE_9600 = 0;
+constexpr std::uint32_t RATE_115200 = 4;
+constexpr std::uint32_t RATE_921600 = 7;
 
 // Each port has its own rate: picked for the selected one, remembered, shown when the user
 // selects a port, and used when it opens. A rate picked while the port is open counts from its
@@ -509,15 +448,15 @@ constexpr std::uint32_t RATE_921600 = IDM_LINE_RATE_FIRST + 7 * IDM_LINE_RATE_ST
 TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
     m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM4"}] = "9600";
     Start();
-    Send(EDialogMessage::SysCommand, RATE_921600);
-    EXPECT_EQ(m_host.m_checked, RATE_921600);
+    Send(EDialogMessage::RatePicked, RATE_921600);
+    EXPECT_EQ(m_host.m_menu.nChosenRate, RATE_921600);
     EXPECT_EQ((m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}]), "921600");
     ClickOpen();
     ASSERT_TRUE(m_pController->IsOpen());
     EXPECT_EQ(m_pPort->m_openedRates.back(), 921600u);
 
-    Send(EDialogMessage::SysCommand, RATE_115200 | 0x2);  // the low bits are the system's
-    EXPECT_EQ(m_host.m_checked, RATE_115200);
+    Send(EDialogMessage::RatePicked, RATE_115200);
+    EXPECT_EQ(m_host.m_menu.nChosenRate, RATE_115200);
     EXPECT_EQ(m_pPort->m_openedRates.size(), 1u) << "the open port is left as it is";
     m_pPort->m_strFailure = "the device hung up";
     Send(EDialogMessage::PortReceive, 3);
@@ -529,9 +468,8 @@ TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
     ClickOpen();
     EXPECT_EQ(m_pPort->m_openedRates.back(), 115200u);
 
-    m_host.SelectPortEntry(4);  // COM4
-    Send(EDialogMessage::PortSelected);
-    EXPECT_EQ(m_host.m_checked, RATE_9600);
+    Pick(4);  // COM4
+    EXPECT_EQ(m_host.m_menu.nChosenRate, RATE_9600);
     ClickOpen();  // closes COM3
     ClickOpen();
     EXPECT_EQ(m_pPort->m_opened.back(), 4);
@@ -542,9 +480,9 @@ TEST_F(DlgTest, TheRatePickedForAPortOpensIt) {
 TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
     m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM3"}] = "9600";
     Start(250000u);
-    ASSERT_EQ(m_host.m_menu.size(), 18u);
-    EXPECT_EQ(m_host.m_menu[8], "  352 250000 baud");
-    EXPECT_EQ(m_host.m_checked, 352u);
+    ASSERT_EQ(m_host.m_menu.rates.size(), 13u);
+    EXPECT_EQ(m_host.m_menu.rates[6], "250000 baud");
+    EXPECT_EQ(m_host.m_menu.nChosenRate, 6u);
     ClickOpen();
     EXPECT_EQ(m_pPort->m_openedRates.back(), 250000u);
 }
@@ -552,10 +490,10 @@ TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
 TEST_F(DlgTest, ARateNeedsASelectedPortAndSaysWhenItIsNotRemembered) {
     Start();
     m_settings.m_strWriteFailure = "/home/u/.config/Moravik_BT/Moravik_BT.conf: access denied";
-    Send(EDialogMessage::SysCommand, RATE_921600);
-    EXPECT_EQ(m_host.m_checked, RATE_921600) << "it counts this run all the same";
-    m_host.SelectPortEntry(-1);
-    Send(EDialogMessage::SysCommand, RATE_9600);
+    Send(EDialogMessage::RatePicked, RATE_921600);
+    EXPECT_EQ(m_host.m_menu.nChosenRate, RATE_921600) << "it counts this run all the same";
+    Pick(NO_PORT);
+    Send(EDialogMessage::RatePicked, RATE_9600);
     EXPECT_EQ(
         m_host.m_boxes,
         (std::vector<Box>{{std::string(STR_RATE_NOT_REMEMBERED) + m_settings.m_strWriteFailure,
@@ -563,17 +501,12 @@ TEST_F(DlgTest, ARateNeedsASelectedPortAndSaysWhenItIsNotRemembered) {
                           {STR_NO_PORT_FOR_RATE, EMessageIcon::Stop}}));
 }
 
-TEST_F(DlgTest, AboutCommandsAndDefaults) {
+TEST_F(DlgTest, AboutRunsTheAboutBoxEachTimeItIsAsked) {
     Start();
-    for (std::uint32_t nCommand = 0x0010; nCommand <= 0x001F; ++nCommand) {
-        Send(EDialogMessage::SysCommand, nCommand);
-    }
-    EXPECT_EQ(m_host.m_nAboutBoxes, 16);
-    Send(EDialogMessage::SysCommand, 0xF060);  // close from the window menu
-    Send(EDialogMessage::SysCommand, 0x0040);
-    Send(EDialogMessage::SysCommand, 0x01C0);  // past the last rate
-    EXPECT_EQ(m_host.m_defaults, (std::vector<std::uint32_t>{0xF060, 0x0040, 0x01C0}));
-    EXPECT_EQ(m_host.m_nAboutBoxes, 16);
+    Send(EDialogMessage::AboutAsked);
+    Send(EDialogMessage::AboutAsked);
+    EXPECT_EQ(m_host.m_nAboutBoxes, 2);
+    EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
 TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
@@ -582,14 +515,14 @@ TEST_F(DlgTest, CloseRequestClosesThePortFirst) {
     ASSERT_TRUE(m_pPort->IsOpen());
     Send(EDialogMessage::Close);
     EXPECT_EQ(*m_pPort->m_pCloses, 1);
-    EXPECT_EQ(m_host.m_nEndCode, IDCANCEL);
+    EXPECT_TRUE(m_host.m_bEnded);
 }
 
 // Esc and Enter end the window without the close handling; destroying it closes the port.
 TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
     Start();
     ClickOpen();
-    ASSERT_TRUE(m_pDlg->GetController().IsOpen());
+    ASSERT_TRUE(m_pPort->IsOpen());
     const std::shared_ptr<int> pCloses = m_pPort->m_pCloses;
     m_pDlg.reset();
     EXPECT_EQ(*pCloses, 1);
@@ -600,11 +533,11 @@ TEST_F(DlgTest, DestroyingTheWindowClosesAnOpenPort) {
 TEST_F(DlgTest, AFolderPickedInTheWindowMenuTakesThePicturesAndIsRemembered) {
     Start();
     EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
-    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);  // cancelled
+    Send(EDialogMessage::FolderAsked);  // cancelled
     EXPECT_EQ(m_store.GetFolder(), m_pictures.Path());
     const CTempDir chosen("chosen");
     m_host.m_strChosenFolder = chosen.Path().string();
-    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    Send(EDialogMessage::FolderAsked);
     EXPECT_EQ(m_host.m_chooserOpenedAt,
               (std::vector<std::string>{m_pictures.Path().string(), m_pictures.Path().string()}));
     EXPECT_EQ(m_store.GetFolder(), chosen.Path());
@@ -627,7 +560,7 @@ TEST_F(DlgTest, AFolderPickedInTheWindowMenuTakesThePicturesAndIsRemembered) {
 TEST_F(DlgTest, AFolderThatCannotBeUsedOrRememberedSaysSo) {
     Start();
     m_host.m_strChosenFolder = (m_pictures.Path() / "gone").string();
-    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    Send(EDialogMessage::FolderAsked);
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::Exclamation);
     EXPECT_EQ(m_host.m_boxes[0].strText.rfind(STR_FOLDER_UNUSABLE, 0), 0u)
@@ -638,7 +571,7 @@ TEST_F(DlgTest, AFolderThatCannotBeUsedOrRememberedSaysSo) {
     const CTempDir chosen("chosen");
     m_settings.m_strWriteFailure = "the settings file cannot be written";
     m_host.m_strChosenFolder = chosen.Path().string();
-    Send(EDialogMessage::SysCommand, IDM_SAVE_FOLDER);
+    Send(EDialogMessage::FolderAsked);
     ASSERT_EQ(m_host.m_boxes.size(), 2u);
     EXPECT_EQ(m_host.m_boxes[1].strText,
               std::string(STR_FOLDER_NOT_REMEMBERED) + m_settings.m_strWriteFailure);
@@ -684,8 +617,8 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 TEST_F(DlgTest, RecordVideoIsARememberedCheckItemAndRecordsWhatVideoSaves) {
     std::ofstream(m_pictures.Path() / "Moravik_6.avi") << "an older film";
     Start();
-    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);
-    EXPECT_TRUE(m_host.m_menuChecks[IDM_RECORD_VIDEO]);
+    Send(EDialogMessage::RecordToggled);
+    EXPECT_TRUE(m_host.m_menu.bRecord);
     EXPECT_EQ((m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}]),
               "1");
     const Bytes picture = ReadTestImage("quadrants_64x48.jpg");
@@ -694,15 +627,13 @@ TEST_F(DlgTest, RecordVideoIsARememberedCheckItemAndRecordsWhatVideoSaves) {
     ClickOpen();
     m_pPort->Receive(picture);  // a Snapshot's: video is not on
     Send(EDialogMessage::PortReceive);
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     for (int i = 0; i < 2; ++i) {
         m_pPort->Receive(picture);
         Send(EDialogMessage::PortReceive);
     }
     EXPECT_NE(m_host.m_strTitle.find(STR_RECORDING), std::string::npos) << m_host.m_strTitle;
-    m_host.m_bVideoTick = false;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 0);
     EXPECT_EQ(m_host.m_strTitle.find(STR_RECORDING), std::string::npos) << m_host.m_strTitle;
     EXPECT_TRUE(m_host.m_boxes.empty());
 
@@ -713,16 +644,15 @@ TEST_F(DlgTest, RecordVideoIsARememberedCheckItemAndRecordsWhatVideoSaves) {
     EXPECT_EQ(rows[2].rfind("1,2,", 0), 0u) << rows[2];
 
     // Video again, recording unticked meanwhile: no film.
-    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::RecordToggled);
+    Send(EDialogMessage::ClickedVideo, 1);
     m_pPort->Receive(picture);
     Send(EDialogMessage::PortReceive);
     EXPECT_FALSE(fs::exists(m_pictures.Path() / "Moravik_8.avi"));
-    Send(EDialogMessage::SysCommand, IDM_RECORD_VIDEO);  // on again, for the next run
-    Send(EDialogMessage::Close);                         // ends the film the next picture started
+    Send(EDialogMessage::RecordToggled);  // on again, for the next run
+    Send(EDialogMessage::Close);          // ends the film the next picture started
     Start();
-    EXPECT_TRUE(m_host.m_menuChecks[IDM_RECORD_VIDEO]);
+    EXPECT_TRUE(m_host.m_menu.bRecord);
 }
 
 // A film that cannot be written says so with its path, and video goes on saving pictures.
@@ -731,8 +661,7 @@ TEST_F(DlgTest, AFilmThatCannotBeCreatedSaysSoAndVideoGoesOn) {
     Start();
     m_recorder.SetFile(m_pictures.Path() / "no folder" / "film.avi");
     ClickOpen();
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     const Bytes picture = ReadTestImage("quadrants_64x48.jpg");
     const std::size_t nWritesBefore = m_pPort->m_written.size();
     m_pPort->Receive(picture);
@@ -754,8 +683,7 @@ TEST_F(DlgTest, TheSessionsEndClosesThePortAndEndsTheFilm) {
     m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}] = "1";
     Start();
     ClickOpen();
-    m_host.m_bVideoTick = true;
-    Send(EDialogMessage::ClickedVideo);
+    Send(EDialogMessage::ClickedVideo, 1);
     m_pPort->Receive(ReadTestImage("quadrants_64x48.jpg"));
     Send(EDialogMessage::PortReceive);
     ASSERT_TRUE(m_recorder.IsRecording());
@@ -764,7 +692,7 @@ TEST_F(DlgTest, TheSessionsEndClosesThePortAndEndsTheFilm) {
     EXPECT_FALSE(m_recorder.IsRecording());
     EXPECT_EQ(ReadLines(m_pictures.Path() / "Moravik_0.csv").size(), 2u);
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
-    EXPECT_EQ(m_host.m_nEndCode, -1);
+    EXPECT_FALSE(m_host.m_bEnded);
     EXPECT_TRUE(m_host.m_boxes.empty());
 }
 

@@ -60,7 +60,7 @@ curl -sf "$base/status.json" >"$work/status.json" || fail "curl got no status"
 python3 - "$work/status.json" <<'PY' || fail "the status: $(cat "$work/status.json")"
 import json, sys
 status = json.load(open(sys.argv[1]))
-assert status["state"] == "open" and status["port"] == "COM1", status
+assert status["state"] == "open" and status["port"] == "COM1 (ttyUSB0)", status
 assert status["saved"] > 0 and status["imagesPerSecond"] > 0, status
 PY
 curl -sf "$base/" | grep -q 'stream.mjpg' || fail "the page does not show the stream"

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "QtWindowDriver.h"
 #include "RecordingHandler.h"
@@ -111,18 +113,31 @@ TEST_F(QtDialogHostTest, ControlsHaveTheTemplatesKindsAndTabOrder) {
     EXPECT_EQ(order, QStringList({"IDC_PORT_LIST", "IDC_OPEN", "IDC_SNAPSHOT", "IDC_VIDEO"}));
 }
 
-// The window behaviour sets texts and reads ticks of the buttons alone.
-TEST_F(QtDialogHostTest, ControlsOtherThanTheButtonsTakeNoTextOrTick) {
-    EXPECT_THROW(m_host.SetControlText(IDC_PREVIEW, "x"), std::invalid_argument);
-    EXPECT_THROW(m_host.SetControlText(IDC_PORT_LIST, "x"), std::invalid_argument);
-    EXPECT_THROW(m_host.IsChecked(IDC_PORT_LIST), std::invalid_argument);
+// Text typed over the pick leaves no entry picked, which the behaviour hears once, however many
+// keys are typed; picking from the list again is heard as that pick.
+TEST_F(QtDialogHostTest, TypingOverThePickIsHeardAsNoPortPicked) {
+    CRecordingHandler handler;
+    RunWith(handler, [&] {
+        m_host.ShowPorts({"COM1", "COM3", "COM4"}, 1);
+        auto* pList = Control<QComboBox>("IDC_PORT_LIST");
+        QTest::keyClicks(pList->lineEdit(), "12");
+        pList->setCurrentIndex(2);
+        emit pList->activated(2);
+        m_host.EndDialog(IDOK);
+    });
+    std::vector<std::uint32_t> picks;
+    for (const RecordedMessage& recorded : handler.GetMessages()) {
+        if (recorded.message == EDialogMessage::PortPicked) {
+            picks.push_back(recorded.nParam);
+        }
+    }
+    EXPECT_EQ(picks, (std::vector<std::uint32_t>{NO_PORT, 2}));
 }
 
 TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     CRecordingHandler handler([this](EDialogMessage message, std::uint32_t) {
         if (message == EDialogMessage::InitDialog) {
-            m_host.AppendMenuSeparator();
-            m_host.AppendMenuItem(IDM_ABOUT, STR_ABOUT_MENU);
+            m_host.ShowMenu({});
         }
     });
     QStringList items;
@@ -150,15 +165,21 @@ TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_TRUE(bSeparatorFirst);
-    EXPECT_EQ(items, QStringList({QString::fromUtf8(STR_ABOUT_MENU)}));
-    ASSERT_EQ(handler.Count(EDialogMessage::SysCommand), 1);
-    EXPECT_EQ(handler.GetMessages().back().nParam, static_cast<std::uint32_t>(IDM_ABOUT));
+    EXPECT_EQ(items,
+              QStringList(
+                  {QString::fromUtf8(STR_LINE_RATE_MENU), QString::fromUtf8(STR_RECORD_VIDEO_MENU),
+                   QString::fromUtf8(STR_SAVE_FOLDER_MENU), QString::fromUtf8(STR_ABOUT_MENU)}));
+    EXPECT_EQ(handler.Count(EDialogMessage::AboutAsked), 1);
 }
 
 // The drawn images serve their own sizes; the drawing serves the larger ones.
 TEST_F(QtDialogHostTest, TheWindowIconIsTheProgramsIconAtEverySize) {
-    m_host.SetWindowIcons();
-    const QIcon icon = m_host.windowIcon();
+    CRecordingHandler handler;
+    QIcon icon;
+    RunWith(handler, [&] {
+        icon = m_host.windowIcon();
+        m_host.EndDialog(IDOK);
+    });
     ASSERT_FALSE(icon.isNull());
     for (const int nSize : {16, 32, 48}) {
         const QImage drawn(QStringLiteral(":/icons/IDI_APP-%1.png").arg(nSize));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
+#include "app/qt/QtPortList.h"
 
 namespace {
 
@@ -20,38 +21,40 @@ class QtPortListTest : public ::testing::Test {
 protected:
     void Add(const std::vector<std::string>& entries) {
         for (const std::string& strEntry : entries) {
-            m_host.AddPortEntry(strEntry);
+            List().AddEntry(strEntry);
         }
     }
 
-    QComboBox* PortList() { return m_host.findChild<QComboBox*>("IDC_PORT_LIST"); }
+    // The list in its place in the window, as wide as the template makes it.
+    CQtPortList& List() { return *m_host.findChild<CQtPortList*>("IDC_PORT_LIST"); }
+    QComboBox* PortList() { return &List(); }
 
     CQtDialogHost m_host;
 };
 
 TEST_F(QtPortListTest, TypedTextLeavesNoEntrySelectedUntilOneIsPickedAgain) {
     Add({"COM1", "COM3", "COM4", "COM10"});
-    m_host.SelectPortEntry(1);
+    List().SelectEntry(1);
     QTest::keyClicks(PortList()->lineEdit(), "2");
-    EXPECT_EQ(m_host.GetPortSelection(), -1);
+    EXPECT_EQ(List().GetSelection(), -1);
     EXPECT_EQ(PortList()->count(), 4);  // the typed text did not become an entry
 
-    m_host.SelectPortEntry(2);
-    EXPECT_EQ(m_host.GetPortSelection(), 2);
+    List().SelectEntry(2);
+    EXPECT_EQ(List().GetSelection(), 2);
 }
 
 // Ports that leave while the user types do not take the typed text with them, nor select one.
 TEST_F(QtPortListTest, TypedTextStaysWhenEntriesAreRemoved) {
     Add({"COM1", "COM3", "COM4", "COM10"});
-    m_host.SelectPortEntry(1);
+    List().SelectEntry(1);
     QTest::keyClicks(PortList()->lineEdit(), "2");
     const QString typed = PortList()->lineEdit()->text();
     for (const int nIndex : {2, 1, 0}) {  // after it, the entry it was typed over, before it
-        m_host.RemovePortEntry(nIndex);
+        List().RemoveEntry(nIndex);
         EXPECT_EQ(PortList()->lineEdit()->text(), typed) << nIndex;
-        EXPECT_EQ(m_host.GetPortSelection(), -1) << nIndex;
+        EXPECT_EQ(List().GetSelection(), -1) << nIndex;
     }
-    EXPECT_EQ(m_host.GetPortEntryText(0), "COM4");
+    EXPECT_EQ(List().GetEntryText(0), "COM4");
 }
 
 // The box keeps the template's width: the field shows the selected entry's device, so two
@@ -66,18 +69,18 @@ TEST_F(QtPortListTest, TheFieldShowsTheDeviceSoTwoAdaptersLookDifferent) {
         QString strField;
     } cases[] = {{1, "ttyUSB40"}, {2, "ttyUSB41"}, {0, "ttyS0"}, {3, "COM5"}};
     for (const auto& c : cases) {
-        m_host.SelectPortEntry(c.nIndex);
+        List().SelectEntry(c.nIndex);
         EXPECT_EQ(pEdit->text(), c.strField);
         EXPECT_LE(metrics.horizontalAdvance(pEdit->text()), pEdit->width()) << "it fits";
-        EXPECT_EQ(m_host.GetPortSelection(), c.nIndex);
-        EXPECT_EQ(PortList()->toolTip().toStdString(), m_host.GetPortEntryText(c.nIndex));
+        EXPECT_EQ(List().GetSelection(), c.nIndex);
+        EXPECT_EQ(PortList()->toolTip().toStdString(), List().GetEntryText(c.nIndex));
     }
     // The whole entry would not fit: that is why the device stands for it.
     EXPECT_GT(metrics.horizontalAdvance(QStringLiteral("COM41 (ttyUSB40)")), pEdit->width());
 
     const QString strLong = QStringLiteral("COM12 (ttyUSB0) on a long way to the camera");
     Add({strLong.toStdString()});
-    m_host.SelectPortEntry(PortList()->findText(strLong));
+    List().SelectEntry(PortList()->findText(strLong));
     EXPECT_EQ(pEdit->text(), strLong) << "no device in brackets at its end";
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);  // the field selects its text
     QCoreApplication::sendEvent(PortList(), &focusIn);
@@ -94,13 +97,13 @@ TEST_F(QtPortListTest, TheFieldShowsTheDeviceSoTwoAdaptersLookDifferent) {
 // Keys and the field's end of editing keep the pick: the device shown is no entry's text.
 TEST_F(QtPortListTest, TheDeviceInTheFieldKeepsTheSelection) {
     Add({"COM1 (ttyS0)", "COM2 (ttyUSB0)", "COM3 (ttyUSB1)"});
-    m_host.SelectPortEntry(0);
+    List().SelectEntry(0);
     QTest::keyClick(PortList(), Qt::Key_Down);
-    EXPECT_EQ(m_host.GetPortSelection(), 1);
+    EXPECT_EQ(List().GetSelection(), 1);
     EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
     QTest::keyClick(PortList()->lineEdit(), Qt::Key_Return);
     emit PortList()->lineEdit()->editingFinished();
-    EXPECT_EQ(m_host.GetPortSelection(), 1);
+    EXPECT_EQ(List().GetSelection(), 1);
     EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/qt/QtDialogHost.h"
+#include "app/qt/QtPortList.h"
 #include "res/resource.h"
 #include "serial/SerialPortList.h"
 #include "support/DialogParts.h"
@@ -46,10 +47,10 @@ private:
     std::function<void()> m_onChanged;
 };
 
-std::vector<std::string> Entries(IDialogHost& host, int nCount) {
+std::vector<std::string> Entries(const CQtPortList& list) {
     std::vector<std::string> entries;
-    for (int i = 0; i < nCount; ++i) {
-        entries.push_back(host.GetPortEntryText(i));
+    for (int i = 0; i < list.count(); ++i) {
+        entries.push_back(list.GetEntryText(i));
     }
     return entries;
 }
@@ -69,23 +70,21 @@ TEST(QtPortWatcherTest, ATerminalLinkedIntoDevWhileTheWindowRunsComesAndGoesInTh
     CMoravik_BTDlg dlg(host, parts.controller, parts.recording, portList, parts.rates, parts.folder,
                        parts.record);
 
+    CQtPortList& list = *host.findChild<CQtPortList*>("IDC_PORT_LIST");
     std::vector<std::vector<std::string>> seen;  // the list after each change that showed
     CPortsChangedTap tap(dlg, [&] {
         if (seen.empty() && fs::is_symlink(added)) {
-            try {
-                seen.push_back(Entries(host, 2));
-            } catch (const std::exception&) {
+            if (list.count() < 2) {
                 return;  // told before the link was made: the next change comes
             }
-            host.SelectPortEntry(1);
+            seen.push_back(Entries(list));
+            list.setCurrentIndex(1);  // the user's pick
+            emit list.activated(1);
             fs::remove(added);
-        } else if (seen.size() == 1 && !fs::exists(fs::symlink_status(added))) {
-            try {
-                host.GetPortEntryText(1);
-            } catch (const std::exception&) {
-                seen.push_back(Entries(host, 1));
-                host.EndDialog(IDOK);
-            }
+        } else if (seen.size() == 1 && !fs::exists(fs::symlink_status(added)) &&
+                   list.count() == 1) {
+            seen.push_back(Entries(list));
+            host.EndDialog(IDOK);
         }
     });
     QTimer::singleShot(0, &host, [&] { fs::create_symlink(second.SlavePath(), added); });
@@ -99,7 +98,7 @@ TEST(QtPortWatcherTest, ATerminalLinkedIntoDevWhileTheWindowRunsComesAndGoesInTh
     EXPECT_EQ(host.RunModal(tap), IDOK);
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"COM1 (ttyUSB0)", "COM2 (ttyUSB1)"},
                                                            {"COM1 (ttyUSB0)"}}));
-    EXPECT_EQ(host.GetPortSelection(), -1) << "the selected entry went with its device";
+    EXPECT_EQ(list.GetSelection(), -1) << "the selected entry went with its device";
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ public:
     static constexpr int ABANDON_MS = 30000;
 
     IDialogHost& Host() { return m_host; }
+    void End(int nCode) { m_host.EndDialog(nCode); }
+
+    std::vector<std::string> PortEntries() {
+        auto* pList = qobject_cast<QComboBox*>(Control(IDC_PORT_LIST));
+        std::vector<std::string> entries;
+        for (int i = 0; i < pList->count(); ++i) {
+            entries.push_back(pList->itemText(i).toStdString());
+        }
+        return entries;
+    }
 
     int Run(IDialogHandler& handler, const std::function<void()>& step) {
         QTimer::singleShot(0, &m_host, step);
@@ -39,7 +49,7 @@ public:
         abandon.setSingleShot(true);
         QObject::connect(&abandon, &QTimer::timeout, &m_host, [this] {
             ADD_FAILURE() << "the window ran longer than " << ABANDON_MS << " ms";
-            m_host.EndDialog(-2);
+            End(-2);
         });
         abandon.start(ABANDON_MS);
         return m_host.RunModal(handler);

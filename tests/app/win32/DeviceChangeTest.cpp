@@ -108,7 +108,9 @@ TEST_F(DeviceChangeTest, TheListFollowsAPortAddedAndRemovedWhileTheWindowRuns) {
         EXPECT_EQ(Entries(hwnd), (std::vector<std::string>{"COM1", "COM12", "COM3"}));
         EXPECT_EQ(m_host.GetPortSelection(), -1);
 
-        m_host.SelectPortEntry(1);
+        m_host.SelectPortEntry(1);  // the user's pick, which the list announces
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDC_PORT_LIST)));
         SetPort("COM12", false);
         SendMessageW(hwnd, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
         EXPECT_EQ(Entries(hwnd), (std::vector<std::string>{"COM1", "COM3"}));

@@ -50,16 +50,6 @@ void ExpectIconOfSize(HICON hIcon, int nSize) {
     DestroyIcon(hIcon);
 }
 
-TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
-    for (const int nSize : {48, 32, 16}) {
-        auto hIcon =
-            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP),
-                                          IMAGE_ICON, nSize, nSize, LR_DEFAULTCOLOR));
-        ASSERT_NE(hIcon, nullptr) << nSize;
-        ExpectIconOfSize(hIcon, nSize);
-    }
-}
-
 // The icon's directory as the resource compiler stores it (RT_GROUP_ICON): a header, then one
 // entry per image, packed to two bytes.
 #pragma pack(push, 2)
@@ -80,23 +70,65 @@ struct IconDirectoryHeader {
 };
 #pragma pack(pop)
 
+// The icon's directory of IDI_APP, as the resource compiler stored it.
+struct IconDirectory {
+    const BYTE* pBytes = nullptr;
+    std::vector<IconDirectoryEntry> entries;
+};
+
+IconDirectory ReadIconDirectory() {
+    const HMODULE hModule = GetModuleHandleW(nullptr);
+    const HRSRC hGroup = FindResourceW(hModule, MAKEINTRESOURCEW(IDI_APP), RT_GROUP_ICON);
+    if (hGroup == nullptr) {
+        return {};
+    }
+    IconDirectory directory;
+    directory.pBytes = static_cast<const BYTE*>(LockResource(LoadResource(hModule, hGroup)));
+    if (directory.pBytes == nullptr) {
+        return {};
+    }
+    IconDirectoryHeader header{};
+    std::memcpy(&header, directory.pBytes, sizeof(header));
+    if (SizeofResource(hModule, hGroup) <
+        sizeof(header) + header.nCount * sizeof(IconDirectoryEntry)) {
+        return {};
+    }
+    for (WORD i = 0; i < header.nCount; ++i) {
+        IconDirectoryEntry entry{};
+        std::memcpy(&entry, directory.pBytes + sizeof(header) + i * sizeof(entry), sizeof(entry));
+        directory.entries.push_back(entry);
+    }
+    return directory;
+}
+
+// Loading at a size scales whatever image is nearest, so an icon without these sizes would load
+// at them all the same: the directory itself must hold them, and the system must pick each of
+// them for its own size.
+TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
+    const IconDirectory directory = ReadIconDirectory();
+    ASSERT_FALSE(directory.entries.empty());
+    for (const int nSize : {48, 32, 16}) {
+        const auto it = std::find_if(directory.entries.begin(), directory.entries.end(),
+                                     [&](const IconDirectoryEntry& entry) {
+                                         return entry.nWidth == nSize && entry.nHeight == nSize;
+                                     });
+        ASSERT_NE(it, directory.entries.end()) << nSize;
+        EXPECT_EQ(LookupIconIdFromDirectoryEx(const_cast<BYTE*>(directory.pBytes), TRUE, nSize,
+                                              nSize, LR_DEFAULTCOLOR),
+                  it->nId)
+            << nSize;
+    }
+}
+
 // Every image of the icon is there at its own size, not only made from another at load: the
 // directory lists each size once, and each image reads back at the size it is listed with (the
 // largest is stored as PNG, which the system must read as well).
 TEST(ResourcesTest, IconHoldsAnImageForEachSizeWindowsAsksFor) {
     const HMODULE hModule = GetModuleHandleW(nullptr);
-    const HRSRC hGroup = FindResourceW(hModule, MAKEINTRESOURCEW(IDI_APP), RT_GROUP_ICON);
-    ASSERT_NE(hGroup, nullptr);
-    const auto* pDirectory = static_cast<const BYTE*>(LockResource(LoadResource(hModule, hGroup)));
-    ASSERT_NE(pDirectory, nullptr);
-    IconDirectoryHeader header{};
-    std::memcpy(&header, pDirectory, sizeof(header));
-    ASSERT_GE(SizeofResource(hModule, hGroup),
-              sizeof(header) + header.nCount * sizeof(IconDirectoryEntry));
+    const IconDirectory directory = ReadIconDirectory();
+    ASSERT_FALSE(directory.entries.empty());
     std::vector<int> sizes;
-    for (WORD i = 0; i < header.nCount; ++i) {
-        IconDirectoryEntry entry{};
-        std::memcpy(&entry, pDirectory + sizeof(header) + i * sizeof(entry), sizeof(entry));
+    for (const IconDirectoryEntry& entry : directory.entries) {
         const int nSize = entry.nWidth == 0 ? 256 : entry.nWidth;
         sizes.push_back(nSize);
         const HRSRC hImage = FindResourceW(hModule, MAKEINTRESOURCEW(entry.nId), RT_ICON);

@@ -12,9 +12,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "HostRun.h"
@@ -79,7 +80,7 @@ protected:
 // 144 DPI and compares the sizes it prints).
 TEST_F(Win32DialogHostTest, NothingIsCutAtTheDisplaysScale) {
     m_run.Run([this](HWND hwnd) {
-        m_host.SetControlText(IDC_OPEN, STR_CLOSE);  // the wider of the button's two texts
+        m_host.SetOpenText(STR_CLOSE);  // the wider of the button's two texts
         HDC hdc = GetDC(hwnd);
         struct Control {
             int nId;
@@ -183,57 +184,56 @@ TEST_F(Win32DialogHostTest, OpensCentredInTheWorkArea) {
     });
 }
 
-// Picked, a submenu's item comes as a window command from Windows and as a menu command from
-// Wine; both reach the behaviour as the window command, and a menu command of another number is
-// no window command.
-TEST_F(Win32DialogHostTest, ASubMenuItemSentAsAMenuCommandIsTheWindowCommand) {
+// Picked, a rate's item comes as a window command from Windows and as a menu command from
+// Wine; both reach the behaviour as the rate picked, and a menu command of another number is
+// no rate.
+TEST_F(Win32DialogHostTest, ARateItemSentAsAMenuCommandIsTheRatePicked) {
     m_run.Run([this](HWND hwnd) {
-        m_host.AppendSubMenu("Baud rate(&B)", {{0x100, "9600 baud"}, {0x120, "3000000 baud"}});
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x120, 0), 0);
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(0x130, 0), 0);
+        m_host.ShowMenu({{"9600 baud", "3000000 baud"}, std::nullopt, false});
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDM_LINE_RATE_FIRST + IDM_LINE_RATE_STEP, 0), 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDM_LINE_RATE_FIRST + 2 * IDM_LINE_RATE_STEP, 0),
+                     0);
     });
-    std::vector<std::uint32_t> commands;
-    for (const HostEvent& event : m_run.EventsOfBody()) {
-        EXPECT_EQ(event.message, EDialogMessage::SysCommand);
-        commands.push_back(event.nParam);
-    }
-    EXPECT_EQ(commands, (std::vector<std::uint32_t>{0x120}));
+    const std::vector<HostEvent> events = m_run.EventsOfBody();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].message, EDialogMessage::RatePicked);
+    EXPECT_EQ(events[0].nParam, 1u);
 }
 
-TEST_F(Win32DialogHostTest, EveryWindowCommandReachesTheBehaviourWithItsIdentifier) {
-    m_run.Run([](HWND hwnd) {
-        for (WPARAM nCommand = 0x10; nCommand <= 0x1F; ++nCommand) {
+// The window commands of the window's own items reach the behaviour as what the user asked,
+// whatever the system put in their low bits; others are no intent of the user's.
+TEST_F(Win32DialogHostTest, TheWindowMenusOwnCommandsReachTheBehaviourAsIntents) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.ShowMenu({{"9600 baud", "115200 baud"}, 0, false});
+        for (const WPARAM nCommand :
+             {static_cast<WPARAM>(IDM_ABOUT), static_cast<WPARAM>(IDM_ABOUT | 0x3),
+              static_cast<WPARAM>(IDM_RECORD_VIDEO), static_cast<WPARAM>(IDM_SAVE_FOLDER),
+              static_cast<WPARAM>((IDM_LINE_RATE_FIRST + IDM_LINE_RATE_STEP) | 0x2),
+              static_cast<WPARAM>(IDM_LINE_RATE_FIRST + 2 * IDM_LINE_RATE_STEP),
+              static_cast<WPARAM>(0x0040)}) {
             SendMessageW(hwnd, WM_SYSCOMMAND, nCommand, 0);
         }
     });
-    std::vector<std::uint32_t> commands;
+    std::vector<std::pair<EDialogMessage, std::uint32_t>> events;
     for (const HostEvent& event : m_run.EventsOfBody()) {
-        EXPECT_EQ(event.message, EDialogMessage::SysCommand);
-        commands.push_back(event.nParam);
+        events.emplace_back(event.message, event.nParam);
     }
-    std::vector<std::uint32_t> expected;
-    for (std::uint32_t nCommand = 0x10; nCommand <= 0x1F; ++nCommand) {
-        expected.push_back(nCommand);
-    }
-    EXPECT_EQ(commands, expected);
+    using E = EDialogMessage;
+    EXPECT_EQ(events, (std::vector<std::pair<EDialogMessage, std::uint32_t>>{{E::AboutAsked, 0},
+                                                                             {E::AboutAsked, 0},
+                                                                             {E::RecordToggled, 0},
+                                                                             {E::FolderAsked, 0},
+                                                                             {E::RatePicked, 1}}));
 }
 
-// Close from the window menu comes back to the behaviour as the close request only when the
-// behaviour hands the command to the default handling.
-TEST_F(Win32DialogHostTest, ACommandHandedBackGetsTheDefaultHandling) {
-    bool bHandBack = false;
-    m_run.SetReaction([&](EDialogMessage message, std::uint32_t nParam) {
-        if (message == EDialogMessage::SysCommand && bHandBack) {
-            m_host.DefaultSysCommand(nParam);
-        }
-    });
+// The system's own commands keep the system's handling: Close from the window menu comes to
+// the behaviour as the close request, which does not end the dialog by itself.
+TEST_F(Win32DialogHostTest, TheSystemsOwnCommandsKeepTheDefaultHandling) {
     m_run.Run([&](HWND hwnd) {
-        SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 0);
-        bHandBack = true;
+        m_host.ShowMenu({});
         SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 1);
-        EXPECT_TRUE(IsWindow(hwnd));  // the close request does not end the dialog by itself
+        EXPECT_TRUE(IsWindow(hwnd));
     });
 }
 
@@ -253,20 +253,29 @@ TEST_F(Win32DialogHostTest, TheWindowIsGoneOnceTheRunHasEnded) {
     EXPECT_EQ(m_host.GetWindow(), nullptr);
 }
 
-// The port list's notifications are no clicks: a pick is announced as such, the rest not at all.
-TEST_F(Win32DialogHostTest, OfThePortListsNotificationsOnlyThePickIsAnnounced) {
-    m_run.Run([](HWND hwnd) {
+// The port list's notifications are no clicks: a change of the pick is announced, as its place
+// in the list shown, the rest not at all.
+TEST_F(Win32DialogHostTest, OfThePortListsNotificationsOnlyAChangedPickIsAnnounced) {
+    m_run.Run([this](HWND hwnd) {
+        m_host.ShowPorts({"COM1", "COM2"}, std::nullopt);
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
-        for (const WORD nCode : {CBN_SELCHANGE, CBN_DROPDOWN, CBN_EDITCHANGE, CBN_SETFOCUS}) {
+        const auto Notify = [&](WORD nCode) {
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, nCode),
                          reinterpret_cast<LPARAM>(hwndList));
+        };
+        SendMessageW(hwndList, CB_SETCURSEL, 1, 0);
+        for (const WORD nCode : {CBN_SELCHANGE, CBN_DROPDOWN, CBN_EDITCHANGE, CBN_SETFOCUS}) {
+            Notify(nCode);
         }
+        SendMessageW(hwndList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // typed over
+        Notify(CBN_EDITCHANGE);
     });
-    std::vector<EDialogMessage> messages;
+    std::vector<std::pair<EDialogMessage, std::uint32_t>> events;
     for (const HostEvent& event : m_run.EventsOfBody()) {
-        messages.push_back(event.message);
+        events.emplace_back(event.message, event.nParam);
     }
-    EXPECT_EQ(messages, (std::vector<EDialogMessage>{EDialogMessage::PortSelected}));
+    EXPECT_EQ(events, (std::vector<std::pair<EDialogMessage, std::uint32_t>>{
+                          {EDialogMessage::PortPicked, 1}, {EDialogMessage::PortPicked, NO_PORT}}));
 }
 
 // The box keeps the template's width; the dropped list grows to its longest entry.
@@ -275,10 +284,10 @@ TEST_F(Win32DialogHostTest, TheDroppedListIsAsWideAsItsLongestEntry) {
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
         RECT box{};
         GetWindowRect(hwndList, &box);
-        m_host.AddPortEntry("COM1");
+        m_host.ShowPorts({"COM1"}, std::nullopt);
         EXPECT_LE(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), box.right - box.left);
         const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
-        m_host.AddPortEntry(strLong);
+        m_host.ShowPorts({"COM1", strLong}, std::nullopt);
         const HDC hdc = GetDC(hwndList);
         SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
         SIZE size{};
@@ -293,8 +302,7 @@ TEST_F(Win32DialogHostTest, TheDroppedListIsAsWideAsItsLongestEntry) {
 }
 
 TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
-    m_run.Run([this](HWND hwnd) {
-        m_host.SetWindowIcons();
+    m_run.Run([](HWND hwnd) {
         const auto hBig = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
         const auto hSmall = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
         EXPECT_NE(hBig, nullptr);
@@ -332,9 +340,8 @@ int SmallIconWidth(HWND hwnd) {
 // rectangle as the suggested one; the common scales are each tried, going up and coming back.
 TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth) {
     m_run.Run([this](HWND hwnd) {
-        m_host.SetWindowIcons();
         const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
-        m_host.AddPortEntry(strLong);
+        m_host.ShowPorts({strLong}, std::nullopt);
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
         const UINT nStart = GetDpiForWindow(hwnd);
         const LRESULT nStartWidth = SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0);
@@ -392,10 +399,9 @@ TEST_F(Win32DialogHostTest, AnErrorRaisedInTheBehaviourIsShownAndTheWindowRunsOn
     });
     SeenBox seen;
     m_run.Run([&](HWND hwnd) {
-        std::thread answerer(
-            [&seen, hwnd] { seen = CWin32WindowDriver::FindAndAnswer(hwnd, EBoxAnswer::Ok); });
-        SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
-        answerer.join();
+        seen = CWin32WindowDriver::AnswerInBoxLoop(hwnd, EBoxAnswer::Ok, [hwnd] {
+            SendDlgItemMessageW(hwnd, IDC_SNAPSHOT, BM_CLICK, 0, 0);
+        });
         SendDlgItemMessageW(hwnd, IDC_OPEN, BM_CLICK, 0, 0);  // the window goes on
     });
     EXPECT_EQ(seen.strCaption, CWin32WindowDriver::ProgramName());

@@ -1,6 +1,6 @@
 // Drives the Win32 host for the window hosts' shared suite (DialogHostContract.h): keys through
 // the dialog manager, clicks as BM_CLICK, the window menu read with the menu functions, and
-// boxes answered from a second thread while the window's thread runs the box.
+// boxes answered from inside their own loop by a timer of the window's thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HostRun.h"
@@ -25,6 +24,17 @@
 class CWin32WindowDriver {
 public:
     IDialogHost& Host() { return m_host; }
+    void End(int nCode) { m_host.EndDialog(nCode); }
+
+    std::vector<std::string> PortEntries() {
+        std::vector<std::string> entries;
+        const int nCount =
+            static_cast<int>(SendMessageW(Control(IDC_PORT_LIST), CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < nCount; ++i) {
+            entries.push_back(m_host.GetPortEntryText(i));
+        }
+        return entries;
+    }
 
     int Run(IDialogHandler& handler, const std::function<void()>& step) {
         CHostRun run(m_host);
@@ -112,55 +122,86 @@ public:
         SendMessageW(m_host.GetWindow(), WM_SYSCOMMAND, nId, 0);
     }
 
-    // The window's thread is inside the box: a second thread finds the box, reads it and
-    // answers it with the key.
     SeenBox AnswerBox(EBoxAnswer answer, const std::function<void()>& open) {
-        const HWND hwnd = m_host.GetWindow();
-        SeenBox seen;
-        std::thread answerer([&seen, hwnd, answer] { seen = FindAndAnswer(hwnd, answer); });
-        open();
-        answerer.join();
-        return seen;
+        return AnswerInBoxLoop(m_host.GetWindow(), answer, open);
     }
 
     // The message boxes' caption is the executable's name without its extension.
     static std::string ProgramName() { return "win32_host_tests"; }
 
-    // Finds the box the window's thread shows over hwndOwner, reads it and answers it with
-    // the key; gives up (bFound false) after some seconds.
-    static SeenBox FindAndAnswer(HWND hwndOwner, EBoxAnswer answer) {
-        const DWORD nThread = GetWindowThreadProcessId(hwndOwner, nullptr);
-        for (int nTry = 0; nTry < 1000; ++nTry) {
-            struct Search {
-                HWND hwndOwner;
-                HWND hwndBox;
-            } search{hwndOwner, nullptr};
-            EnumThreadWindows(
-                nThread,
-                [](HWND hwndTop, LPARAM lParam) -> BOOL {
-                    auto* pSearch = reinterpret_cast<Search*>(lParam);
-                    if (GetWindow(hwndTop, GW_OWNER) == pSearch->hwndOwner &&
-                        IsWindowVisible(hwndTop)) {
-                        pSearch->hwndBox = hwndTop;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&search));
-            if (search.hwndBox != nullptr) {
-                SeenBox seen = Read(search.hwndBox);
-                seen.bOverTheWindow = !IsWindowEnabled(hwndOwner);  // the box is modal
-                const WPARAM nKey = answer == EBoxAnswer::Ok ? VK_RETURN : VK_ESCAPE;
-                PostMessageW(search.hwndBox, WM_KEYDOWN, nKey, 0x00000001);
-                PostMessageW(search.hwndBox, WM_KEYUP, nKey, static_cast<LPARAM>(0xC0000001));
-                return seen;
-            }
-            Sleep(20);
+    // Calls open on the window's thread, which shows a box over hwndOwner and returns once the
+    // box is answered. The box runs its own loop on that thread, which serves the thread's
+    // timers: a timer started before open ticks inside that loop, where it finds the box once
+    // the box is up, reads it and answers it with the key. It gives up (bFound false) after
+    // some seconds without a box.
+    static SeenBox AnswerInBoxLoop(HWND hwndOwner, EBoxAnswer answer,
+                                   const std::function<void()>& open) {
+        BoxWatch watch{hwndOwner, answer, GetTickCount64() + BOX_LIMIT_MS, 0, {}};
+        s_pWatch = &watch;
+        watch.nTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnBoxTick);
+        open();
+        if (watch.nTimer != 0) {
+            KillTimer(nullptr, watch.nTimer);
         }
-        return {};
+        s_pWatch = nullptr;
+        return watch.seen;
     }
 
 private:
+    static constexpr ULONGLONG BOX_LIMIT_MS = 20000;
+
+    struct BoxWatch {
+        HWND hwndOwner;
+        EBoxAnswer answer;
+        ULONGLONG nDeadline;
+        UINT_PTR nTimer = 0;
+        SeenBox seen;
+    };
+    static inline BoxWatch* s_pWatch = nullptr;  // the watch of the running AnswerInBoxLoop
+
+    static void CALLBACK OnBoxTick(HWND /*hwnd*/, UINT /*nMessage*/, UINT_PTR /*nId*/,
+                                   DWORD /*nTime*/) {
+        BoxWatch* pWatch = s_pWatch;
+        if (pWatch == nullptr || pWatch->nTimer == 0) {
+            return;
+        }
+        const HWND hwndBox = FindBox(pWatch->hwndOwner);
+        if (hwndBox == nullptr && GetTickCount64() < pWatch->nDeadline) {
+            return;  // not up yet: the next tick looks again
+        }
+        KillTimer(nullptr, pWatch->nTimer);
+        pWatch->nTimer = 0;
+        if (hwndBox == nullptr) {
+            return;
+        }
+        pWatch->seen = Read(hwndBox);
+        pWatch->seen.bOverTheWindow = !IsWindowEnabled(pWatch->hwndOwner);  // the box is modal
+        const WPARAM nKey = pWatch->answer == EBoxAnswer::Ok ? VK_RETURN : VK_ESCAPE;
+        PostMessageW(hwndBox, WM_KEYDOWN, nKey, 0x00000001);
+        PostMessageW(hwndBox, WM_KEYUP, nKey, static_cast<LPARAM>(0xC0000001));
+    }
+
+    // The visible window of this thread that hwndOwner owns, or nullptr.
+    static HWND FindBox(HWND hwndOwner) {
+        struct Search {
+            HWND hwndOwner;
+            HWND hwndBox;
+        } search{hwndOwner, nullptr};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwndTop, LPARAM lParam) -> BOOL {
+                auto* pSearch = reinterpret_cast<Search*>(lParam);
+                if (GetWindow(hwndTop, GW_OWNER) == pSearch->hwndOwner &&
+                    IsWindowVisible(hwndTop)) {
+                    pSearch->hwndBox = hwndTop;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.hwndBox;
+    }
+
     HWND Control(int nControlId) { return GetDlgItem(m_host.GetWindow(), nControlId); }
 
     PBRANGE Range() {

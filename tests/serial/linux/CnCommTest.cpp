@@ -38,7 +38,7 @@ TEST_F(PtyTest, OpenSetsRawLineAndCloseRestoresIt) {
     // The pty keeps CRTSCTS (it forces only CS8, CREAD and no parity), so it can be checked.
     ASSERT_NE(before.c_cflag & CRTSCTS, 0u);
 
-    CnComm port(*m_pList);
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(Port())));
     termios t{};
     ASSERT_EQ(tcgetattr(m_nSlave, &t), 0);
@@ -70,7 +70,7 @@ TEST_F(PtyTest, OpenSetsRawLineAndCloseRestoresIt) {
 // depends on where the limit found it, so the byte may or may not be among them.
 TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
     CRecordingNotify notify;
-    CnComm port(*m_pList);
+    CnComm port;
     ASSERT_NO_FATAL_FAILURE(OpenWithThreeBytesAnnounced(*this, port, notify));
 
     rlimit saved{};
@@ -118,7 +118,7 @@ TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
 // reaches the window once, whether the write or the reader noticed it first.
 TEST_F(PtyTest, AWriteAfterAHangUpFailsAndTheLossIsToldOnce) {
     CRecordingNotify notify;
-    CnComm port(*m_pList);
+    CnComm port;
     port.SetNotify(&notify);
     ASSERT_TRUE(Succeeded(port.Open(Port())));
     ASSERT_TRUE(GoAway());

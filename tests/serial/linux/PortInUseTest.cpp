@@ -179,7 +179,7 @@ TEST(OpenFailureText, RefusedPermissionReadsTheDevicesOwnerGroupAndMode) {
 // A device that went away (an unplugged adapter, an unbound rfcomm, a dangling link).
 TEST_F(PortInUseTest, VanishedDeviceIsNamedAsNotThere) {
     m_root.Link("/dev/pts/no-such-terminal");
-    CnComm port(*m_pList);
+    CnComm port;
     EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": the device is not there (No such file or directory)");
 }
@@ -188,7 +188,7 @@ TEST_F(PortInUseTest, VanishedDeviceIsNamedAsNotThere) {
 TEST_F(PortInUseTest, AnotherProcessHoldingTheTerminalIsNamed) {
     CSleeper holder(m_line.SlavePath());
     ASSERT_TRUE(WaitUntilHeld(holder.Pid()));
-    CnComm port(*m_pList);
+    CnComm port;
     EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
     EXPECT_FALSE(port.IsOpen());
@@ -203,7 +203,7 @@ TEST_F(PortInUseTest, LockFileLivesWithTheOpenPort) {
     char szPid[16];
     std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(other.Pid()));
     WriteLock(szPid);
-    CnComm port(*m_pList);
+    CnComm port;
     EXPECT_EQ(port.Open(Port()).strLine,
               Device() + ": in use by sleep (pid " + std::to_string(other.Pid()) + ")");
 
@@ -220,7 +220,7 @@ TEST_F(PortInUseTest, LockFileLivesWithTheOpenPort) {
 
 TEST_F(PortInUseTest, DestroyedPortTakesItsLockAlong) {
     {
-        CnComm port(*m_pList);
+        CnComm port;
         fs::create_directories(LockFile().parent_path());
         ASSERT_TRUE(Succeeded(port.Open(Port())));
         EXPECT_TRUE(fs::exists(LockFile()));

@@ -1,6 +1,6 @@
 // A pseudo-terminal reached through a serial port list over a temporary root, so CnComm opens
-// its slave as port 1 ("ttyUSB0" -> /dev/pts/N) while the test plays the camera on the master:
-// the Linux line of CnCommContract, and the fixture of the Linux-only port tests.
+// its slave as the list's entry "COM1 (ttyUSB0)" (-> /dev/pts/N) while the test plays the camera on
+// the master: the Linux line of CnCommContract, and the fixture of the Linux-only port tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Outcome.h"
+#include "serial/SerialPortEntry.h"
 #include "serial/SerialPortList.h"
 #include "support/TestFrames.h"
 #include "support/linux/DeviceRoot.h"
@@ -39,11 +40,11 @@ public:
 
     void SetUp();
 
-    CSerialPortList& List() { return *m_pList; }
-    std::int32_t Port() const { return 1; }
+    SerialPortEntry Port() const { return m_port; }
     std::string Device() const { return m_root.PortLink(); }
-    std::int32_t AbsentPort() const { return 2; }
-    Outcome AbsentPortFailure() const { return Outcome::Failed("COM2: no such serial port"); }
+    // The entry a second adapter would have, had it not been pulled.
+    SerialPortEntry AbsentPort() const;
+    Outcome AbsentPortFailure() const;
 
     bool Send(const Bytes& data) { return m_line.Write(data); }
     Bytes Receive(std::size_t nCount, std::chrono::milliseconds limit) {
@@ -65,6 +66,7 @@ protected:
     const int m_nSlave = m_line.SlaveFd();
     CDeviceRoot m_root;
     std::unique_ptr<CSerialPortList> m_pList;
+    SerialPortEntry m_port;  // the list's entry of the line
 };
 
 class PtyTest : public ::testing::Test, public CPtyPortLine {

@@ -68,9 +68,10 @@ TEST_F(SerialPortListTest, FindsSerialDevicesInFixedOrder) {
         "COM5 (ttyACM0)", "COM6 (ttyAMA3)", "COM7 (rfcomm0)",
     };
     EXPECT_EQ(PresentTexts(), expected);
-    EXPECT_EQ(m_list.FindDevice(3), Dev() + "/ttyUSB2");
-    EXPECT_EQ(m_list.FindDevice(8), std::nullopt);
-    EXPECT_EQ(m_list.FindDevice(0), std::nullopt);
+    // Each entry carries the device it opens.
+    for (const SerialPortEntry& entry : m_list.GetPresent()) {
+        EXPECT_EQ(entry.strDevice, Dev() + "/" + entry.strName) << entry.strText;
+    }
 }
 
 TEST_F(SerialPortListTest, RescanKeepsNumbersAndNumbersNewDevicesAfterTheHighest) {
@@ -86,7 +87,6 @@ TEST_F(SerialPortListTest, RescanKeepsNumbersAndNumbersNewDevicesAfterTheHighest
     ASSERT_TRUE(m_list.Scan());
     EXPECT_EQ(PresentTexts(),
               (std::vector<std::string>{"COM1 (ttyUSB0)", "COM3 (rfcomm0)", "COM4 (ttyACM0)"}));
-    EXPECT_EQ(m_list.FindDevice(2), Dev() + "/ttyUSB1");  // reserved for the vanished device
 
     AddDevice("ttyUSB1");  // comes back under its old number
     ASSERT_TRUE(m_list.Scan());

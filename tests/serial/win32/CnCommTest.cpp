@@ -68,7 +68,7 @@ TEST_F(CnCommLinkTest, SettingsTheLastProgramLeftDoNotTouchTheBytes) {
     });
     ASSERT_TRUE(left.fOutX) << "the driver keeps no flow control: the test shows nothing";
 
-    CnComm port(List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(Port())));
     const std::vector<std::uint8_t> data = {0x11, 0x13, 0x00, 0xFF, 0xD8, 0x13, 0x13, 0x11,
                                             0x00, 0x11, 0x11, 0x13, 0xFF, 0xD9, 0x00, 0x13};
@@ -104,7 +104,7 @@ TEST_F(CnCommLinkTest, CloseRestoresTheLine) {
     ASSERT_EQ(before.StopBits, TWOSTOPBITS);
     ASSERT_TRUE(before.fOutxCtsFlow);
 
-    CnComm port(List());
+    CnComm port;
     ASSERT_TRUE(Succeeded(port.Open(Port())));
     const DCB open = ReadSettings();
     EXPECT_EQ(open.BaudRate, 115200u);
@@ -194,9 +194,8 @@ TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
 // The cause stays for the caller, and the box's second line gives the port and the system's
 // own message for it.
 TEST(CnCommOpenTest, MissingDeviceKeepsTheSystemsCause) {
-    CSerialPortList list;
-    CnComm port(list);
-    const Outcome opened = port.Open(200);
+    CnComm port;
+    const Outcome opened = port.Open({200, "COM200", "\\\\.\\COM200", "COM200"});
     ASSERT_FALSE(opened);
     const auto nCause = static_cast<DWORD>(opened.nSystemCode);
     EXPECT_NE(nCause, static_cast<DWORD>(ERROR_SUCCESS));

@@ -17,9 +17,8 @@ void CComLinkLine::SetUp() {
 }
 
 Outcome CComLinkLine::AbsentPortFailure() const {
-    return Outcome::Failed(
-        "COM" + std::to_string(AbsentPort()) + ": " + SystemMessage(ERROR_FILE_NOT_FOUND),
-        ERROR_FILE_NOT_FOUND);
+    return Outcome::Failed(AbsentPort().strText + ": " + SystemMessage(ERROR_FILE_NOT_FOUND),
+                           ERROR_FILE_NOT_FOUND);
 }
 
 HANDLE CComLinkLine::OpenSecondHandle() const {

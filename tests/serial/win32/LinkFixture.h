@@ -15,6 +15,7 @@
 
 #include "PeerPort.h"
 #include "base/Outcome.h"
+#include "serial/SerialPortEntry.h"
 #include "serial/SerialPortList.h"
 #include "support/TestFrames.h"
 
@@ -41,10 +42,9 @@ public:
     // Skips the test when it does not run on the link.
     void SetUp();
 
-    CSerialPortList& List() { return m_list; }
-    std::int32_t Port() const { return m_nPort; }
+    SerialPortEntry Port() const { return Entry(m_nPort); }
     std::string Device() const { return "COM" + std::to_string(m_nPort); }
-    std::int32_t AbsentPort() const { return 200; }  // the prefix has no COM200
+    SerialPortEntry AbsentPort() const { return Entry(200); }  // the prefix has no COM200
     Outcome AbsentPortFailure() const;
 
     bool Send(const Bytes& data) { return m_peer.WriteAll(data); }
@@ -62,8 +62,13 @@ protected:
     // The port under test, opened as another program would; closed again by the caller.
     HANDLE OpenSecondHandle() const;
 
+    // The entry of COM<nPort>, as the port list makes it.
+    static SerialPortEntry Entry(std::int32_t nPort) {
+        const std::string strName = "COM" + std::to_string(nPort);
+        return {nPort, strName, "\\\\.\\" + strName, strName};
+    }
+
     std::int32_t m_nPort = 0;
-    CSerialPortList m_list;  // Windows opens any COM number, listed or not
     CPeerPort m_peer;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,15 +140,17 @@ TEST_F(SerialPortListTest, MissingKeyFailsWithTheSystemsMessageAndKeepsTheList) 
     EXPECT_EQ(Names(m_list.GetPresent()), std::vector<std::string>{"COM3"});
 }
 
-TEST_F(SerialPortListTest, AnyPortNumberOpensItsComDeviceListedOrNot) {
-    WriteKey({Sz(L"a", L"COM3")});
+// Each entry carries the device it opens; a name that gives no port number has none.
+TEST_F(SerialPortListTest, EachEntryCarriesItsComDevice) {
+    WriteKey({Sz(L"a", L"COM3"), Sz(L"b", L"COM1024"), Sz(L"c", L"COMA1"), Sz(L"d", L"COM1025")});
     ASSERT_TRUE(m_list.Scan());
-    EXPECT_EQ(m_list.FindDevice(3), "\\\\.\\COM3");
-    EXPECT_EQ(m_list.FindDevice(1), "\\\\.\\COM1");
-    EXPECT_EQ(m_list.FindDevice(1024), "\\\\.\\COM1024");
-    for (const std::int32_t nPort : {0, -3, 1025}) {
-        EXPECT_EQ(m_list.FindDevice(nPort), std::nullopt) << nPort;
+    std::vector<std::string> devices;
+    for (const SerialPortEntry& entry : m_list.GetPresent()) {
+        devices.push_back(entry.strText + " " + entry.strDevice);
     }
+    std::sort(devices.begin(), devices.end());
+    EXPECT_EQ(devices, (std::vector<std::string>{"COM1024 \\\\.\\COM1024", "COM1025 ",
+                                                 "COM3 \\\\.\\COM3", "COMA1 "}));
 }
 
 TEST(SystemMessageTest, GivesTheSystemsTextWithoutTheLineBreak) {
