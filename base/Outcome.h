@@ -18,6 +18,19 @@ struct [[nodiscard]] Outcome {
 
     explicit operator bool() const { return bOk; }
 
+    // Several things can fail in one event (a picture, then its recording): the user reads each,
+    // the first first, whose code stays. Nothing when more worked.
+    void Also(Outcome more) {
+        if (more) {
+            return;
+        }
+        if (bOk) {
+            *this = std::move(more);
+        } else {
+            strLine += "\n" + more.strLine;
+        }
+    }
+
     static Outcome Ok() { return {}; }
     static Outcome Failed(std::string strLine, int nSystemCode = 0) {
         return {false, std::move(strLine), nSystemCode};

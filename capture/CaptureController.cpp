@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -12,19 +13,6 @@
 
 namespace {
 constexpr std::size_t CLOCK_EVERY_BYTES = 64 * 1024;
-
-// Several things can fail in one event (a picture, then the recording): the user reads each,
-// the first first.
-void Tell(Outcome& told, Outcome more) {
-    if (more) {
-        return;
-    }
-    if (told) {
-        told = std::move(more);
-    } else {
-        told.strLine += "\n" + more.strLine;
-    }
-}
 }  // namespace
 
 // The end of an image is what the window must act on at once (show, save, ask for the next);
@@ -53,6 +41,14 @@ void CCaptureController::SetFrontEnd(ICaptureThread* pThread, ICaptureView* pVie
 void CCaptureController::AddSink(IPictureSink& sink) {
     m_sinks.push_back(&sink);
     sink.SetThread(m_pThread);
+}
+
+Outcome CCaptureController::ToEverySink(const std::function<Outcome(IPictureSink&)>& handler) {
+    Outcome told;
+    for (IPictureSink* pSink : m_sinks) {
+        told.Also(handler(*pSink));
+    }
+    return told;
 }
 
 void CCaptureController::StartTimer(ECaptureTimer timer, std::int32_t nMs) {
@@ -133,11 +129,7 @@ bool CCaptureController::IsOpening() const {
 
 Outcome CCaptureController::Close() {
     ClosePort();
-    Outcome closed;
-    for (IPictureSink* pSink : m_sinks) {
-        Tell(closed, pSink->OnClosed());
-    }
-    return closed;
+    return ToEverySink([](IPictureSink& sink) { return sink.OnClosed(); });
 }
 
 void CCaptureController::ClosePort() {
@@ -196,13 +188,8 @@ Outcome CCaptureController::SetVideo(bool bOn) {
     } else if (!bOn) {
         StopTimer(ECaptureTimer::Stall);
     }
-    Outcome told;
-    if (bOn != bWasVideo) {
-        for (IPictureSink* pSink : m_sinks) {
-            Tell(told, pSink->OnVideo(bOn));
-        }
-    }
-    return told;
+    return bOn == bWasVideo ? Outcome::Ok()
+                            : ToEverySink([bOn](IPictureSink& sink) { return sink.OnVideo(bOn); });
 }
 
 // A drain that waits on its timer takes every byte queued by then.
@@ -224,13 +211,8 @@ Outcome CCaptureController::OnTimer(ECaptureTimer timer) {
         case ECaptureTimer::Progress:
             m_progress.Show();
             break;
-        case ECaptureTimer::Record: {
-            Outcome told;
-            for (IPictureSink* pSink : m_sinks) {
-                Tell(told, pSink->OnTick());
-            }
-            return told;
-        }
+        case ECaptureTimer::Record:
+            return ToEverySink([](IPictureSink& sink) { return sink.OnTick(); });
     }
     return Outcome::Ok();
 }
@@ -302,7 +284,7 @@ Outcome CCaptureController::Drain() {
         return told;
     }
     WatchForStall();  // after the bytes: whether an image is under way decides how long
-    Tell(told, ArrangeNextDrain());
+    told.Also(ArrangeNextDrain());
     return told;
 }
 
@@ -369,7 +351,7 @@ bool CCaptureController::CompleteFrame() {
     EVideoAsk ask = EVideoAsk::GoOn;
     for (IPictureSink* pSink : m_sinks) {
         SinkReply reply = pSink->Take(picture);
-        Tell(m_sinkFailure, std::move(reply.outcome));
+        m_sinkFailure.Also(std::move(reply.outcome));
         if (reply.video == EVideoAsk::Hold) {
             m_bVideoHalted = true;
             StopTimer(ECaptureTimer::Stall);
@@ -380,7 +362,7 @@ bool CCaptureController::CompleteFrame() {
         }
     }
     if (ask == EVideoAsk::Stop) {
-        Tell(m_sinkFailure, SetVideo(false));
+        m_sinkFailure.Also(SetVideo(false));
     }
     AskForNext();
     return true;
@@ -441,7 +423,7 @@ Outcome CCaptureController::ReportReaderFailure() {
     // is told in the same box.
     Outcome told = Outcome::Failed(
         "The COM port stopped receiving and was closed: " + stopped.strLine, stopped.nSystemCode);
-    Tell(told, Close());
+    told.Also(Close());
     return told;
 }
 

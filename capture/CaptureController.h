@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ public:
     static constexpr int SILENT_AFTER_REQUESTS = 2;
 
 private:
+    // Every sink's answer to handler, each failure told.
+    Outcome ToEverySink(const std::function<Outcome(IPictureSink&)>& handler);
     // The port alone: closed, no opening, no reconnecting.
     void ClosePort();
     void OnStallTimer();
