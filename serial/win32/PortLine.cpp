@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/win32/Utf16.h"
-#include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/LineSettings.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
 
@@ -70,48 +70,6 @@ private:
     HANDLE m_hEvent = nullptr;
 };
 
-// nRate baud, 8N1, in binary mode. Windows drivers keep the line settings from one program's use of
-// a port to the next, so whatever a terminal program left must not touch the bytes: JPEG data
-// carries 0x11 and 0x13, which software flow control would eat (and stop the output on), 0x00,
-// which fNull would drop, and parity errors, which fErrorChar would replace and fAbortOnError
-// would turn into failed reads; fDsrSensitivity would drop everything while DSR is low, as on a
-// three-wire adapter. The characters and limits are set to values SetCommState accepts whatever
-// the driver held. Hardware flow control stays as the device had it.
-// The rate and 8N1 alone: what a driver that refuses the whole line set may still take.
-DCB MakeBareLine(const DCB& current, std::uint32_t nRate) {
-    DCB dcb = current;
-    dcb.BaudRate = nRate;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    return dcb;
-}
-
-// The whole line, not only what changes the bytes: a handshake (CTS, DSR) another program left
-// holds every request to a camera wired with three lines, and DTR left off silences boards on
-// USB CDC, so no handshake, and DTR and RTS on, as serial libraries open a port by default.
-DCB MakeLine(const DCB& current, std::uint32_t nRate) {
-    DCB dcb = MakeBareLine(current, nRate);
-    dcb.fParity = FALSE;
-    dcb.fBinary = TRUE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fNull = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fAbortOnError = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.XonChar = 0x11;
-    dcb.XoffChar = 0x13;
-    dcb.XonLim = 2048;
-    dcb.XoffLim = 512;
-    return dcb;
-}
-
 // Everything an overlapped operation writes into until it has ended: the driver owns it meanwhile.
 // When an operation does not end after its cancellation, the block is left behind on purpose
 // (see CPortLine::System::CloseDevice), never freed under a driver that may still write to it.
@@ -149,13 +107,6 @@ Outcome SystemFailure(const std::string& strDevice, DWORD nCause = ::GetLastErro
                            static_cast<int>(nCause));
 }
 
-// The rate the device did not take, with why.
-Outcome RateRefused(const std::string& strDevice, std::uint32_t nRate, const std::string& strWhy,
-                    DWORD nCause) {
-    return Outcome::Failed(PortName(strDevice) + ": " + LineRate::Refused(nRate, strWhy),
-                           static_cast<int>(nCause));
-}
-
 }  // namespace
 
 struct CPortLine::System {
@@ -163,9 +114,6 @@ struct CPortLine::System {
 
     // The line, set up and emptied, without the reader.
     Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
-    // Sets the line's settings at nRate and checks that the device runs at it; a rate the
-    // device did not take fails saying so.
-    Outcome SetLine(const std::string& strDevice, const DCB& current, std::uint32_t nRate);
     Outcome StartReader(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
@@ -254,7 +202,7 @@ Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_
     savedDcb = current;
     // Only advice to the driver: one that refuses it keeps its own buffer, and works.
     static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
-    if (Outcome set = SetLine(strDevice, current, nRate); !set) {
+    if (Outcome set = LineSettings::Apply(hDevice, PortName(strDevice), current, nRate); !set) {
         return set;
     }
     // A read returns at once with what is there: the reader reads only what ClearCommError
@@ -267,38 +215,6 @@ Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_
         !::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) ||
         !::SetCommMask(hDevice, EV_RXCHAR)) {
         return SystemFailure(strDevice);
-    }
-    return Outcome::Ok();
-}
-
-// A driver refuses a rate it cannot make (ERROR_INVALID_PARAMETER), or may run it at another:
-// only reading the state back tells whether the line really runs at it. Some virtual and
-// Bluetooth drivers refuse the whole line set alike: the rate and 8N1 alone are tried then, and
-// only when those are refused too is it the rate that was.
-Outcome CPortLine::System::SetLine(const std::string& strDevice, const DCB& current,
-                                   std::uint32_t nRate) {
-    DCB wanted = MakeLine(current, nRate);
-    if (!::SetCommState(hDevice, &wanted)) {
-        DWORD nError = ::GetLastError();
-        const bool bRefused = nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED;
-        DCB bare = MakeBareLine(current, nRate);
-        if (!bRefused || !::SetCommState(hDevice, &bare)) {
-            nError = bRefused ? ::GetLastError() : nError;
-            if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
-                return RateRefused(strDevice, nRate, SystemMessage(nError), nError);
-            }
-            return SystemFailure(strDevice, nError);
-        }
-    }
-    DCB actual{};
-    actual.DCBlength = sizeof(actual);
-    if (!::GetCommState(hDevice, &actual)) {
-        return SystemFailure(strDevice);
-    }
-    if (!LineRate::IsNear(nRate, actual.BaudRate)) {
-        return RateRefused(strDevice, nRate,
-                           "it runs at " + std::to_string(actual.BaudRate) + " baud instead",
-                           ERROR_INVALID_PARAMETER);
     }
     return Outcome::Ok();
 }
@@ -334,7 +250,7 @@ void CPortLine::System::CloseDevice() {
         ::CancelIoEx(hDevice, nullptr);
         ::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
         if (savedDcb) {
-            ::SetCommState(hDevice, &*savedDcb);
+            LineSettings::Restore(hDevice, *savedDcb);
         }
         ::CloseHandle(hDevice);
         hDevice = INVALID_HANDLE_VALUE;
