@@ -19,7 +19,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "serial/LineRate.h"
@@ -177,9 +176,6 @@ Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_
     return Outcome::Ok();
 }
 
-// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
-// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
-// device is closed in every case.
 void CPortLine::System::StopReader() {
     if (reader.joinable()) {
         bStop.store(true);
@@ -190,6 +186,9 @@ void CPortLine::System::StopReader() {
     }
 }
 
+// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
+// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
+// device is closed in every case.
 void CPortLine::System::CloseDevice() {
     StopReader();
     wake.Destroy();

@@ -7,17 +7,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "base/win32/Utf16.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/EventHandle.h"
 #include "serial/win32/LineSettings.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
@@ -45,30 +46,6 @@ constexpr DWORD DRIVER_IN_QUEUE = 512 * 1024;
 constexpr DWORD DRIVER_OUT_QUEUE = 4096;
 // The errors ClearCommError reports that mean received bytes were lost or changed.
 constexpr DWORD DAMAGE_ERRORS = CE_OVERRUN | CE_RXOVER | CE_FRAME | CE_RXPARITY | CE_BREAK;
-
-// A manual-reset event, closed with its owner.
-class CEventHandle {
-public:
-    CEventHandle() = default;
-    ~CEventHandle() { Destroy(); }
-    CEventHandle(const CEventHandle&) = delete;
-    CEventHandle& operator=(const CEventHandle&) = delete;
-
-    bool Create() {
-        m_hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        return m_hEvent != nullptr;
-    }
-    void Destroy() {
-        if (m_hEvent != nullptr) {
-            ::CloseHandle(m_hEvent);
-            m_hEvent = nullptr;
-        }
-    }
-    HANDLE Get() const { return m_hEvent; }
-
-private:
-    HANDLE m_hEvent = nullptr;
-};
 
 // Everything an overlapped operation writes into until it has ended: the driver owns it meanwhile.
 // When an operation does not end after its cancellation, the block is left behind on purpose
