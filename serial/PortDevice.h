@@ -8,12 +8,10 @@
 
 #include "base/Outcome.h"
 #include "serial/LineCloser.h"
-
-class CNotifyTarget;
-class CReceiveQueue;
+#include "serial/PortLine.h"
 
 // Window thread only; the reader thread touches only the queue and the notification target,
-// which must outlive the device. Each platform implements it in a file of its own.
+// which must outlive the device. What differs per platform is CPortLine's.
 class CPortDevice {
 public:
     // closer: where the closings of every device of the port run, so a later opening knows of
@@ -56,18 +54,11 @@ public:
     static bool IsGoneOnWrite(int nCode);
 
 private:
-    // The platform's reader thread, started on the open line; on failure the device is closed
-    // and the outcome carries the cause.
-    Outcome StartReaderThread(std::int32_t nPort);
-    // A write found the link gone: the loss goes to the queue and the window, once an opening.
-    void ReportWriteLoss(const std::string& strCause, int nCode);
-    // One write on the device: *pWritten counts what left; a failure carries the failed call
-    // and the system's code.
-    Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
-
-    struct Impl;
-    // Shared with a closing that outlasts its bound: the opening's own state goes with it.
-    std::shared_ptr<Impl> m_pImpl;
+    // The open line; shared with a closing that outlasts its bound, which keeps it.
+    std::shared_ptr<CPortLine> m_pLine;
+    CReceiveQueue& m_queue;
+    CNotifyTarget& m_notify;
     CLineCloser m_closer;
-    std::string m_strDevice;  // the last OpenLine's
+    std::string m_strDevice;   // the last OpenLine's
+    std::int32_t m_nPort = 0;  // the open port's number
 };

@@ -1,6 +1,6 @@
 // The serial device on Linux: a termios device and one reader thread blocked in poll() on the
 // device and a wake-up descriptor.
-#include "serial/PortDevice.h"
+#include "serial/PortLine.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "serial/LineRate.h"
@@ -35,10 +34,6 @@
 
 namespace {
 
-constexpr auto WRITE_LIMIT = std::chrono::milliseconds(250);
-// How long Close waits for the device to be closed; and an opening, for a closing past that.
-constexpr auto CLOSE_LIMIT = std::chrono::milliseconds(1500);
-constexpr auto GIVEN_UP_WAIT = std::chrono::milliseconds(2000);
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 constexpr const char* DEVICE_GONE =
     "the device hung up: the camera was switched off or went out of range, or the adapter was "
@@ -64,8 +59,8 @@ std::string LockFolderFor(const std::string& strDevice) {
 
 }  // namespace
 
-struct CPortDevice::Impl {
-    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
+struct CPortLine::System {
+    explicit System(CPortLine& l) : line(l), queue(l.m_queue), notify(l.m_notify) {}
 
     // The line, set up and emptied, without the reader.
     Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
@@ -87,6 +82,7 @@ struct CPortDevice::Impl {
     // Milliseconds poll() may wait before held-back bytes are due; -1 when none are held back.
     int PollTimeout() const;
 
+    CPortLine& line;
     CReceiveQueue& queue;
     CNotifyTarget& notify;
 
@@ -99,15 +95,12 @@ struct CPortDevice::Impl {
     std::unique_ptr<CUucpLock> pLock;  // from the check before opening until the device closes
     std::thread reader;
     std::atomic<bool> bStop{false};
-    std::int32_t nPort = 0;  // window thread: the open port's number
-    // A loss was reported for this opening, by a write or by the reader.
-    std::atomic<bool> bLossReported{false};
 
     std::vector<std::uint8_t> readBuffer = std::vector<std::uint8_t>(READ_CHUNK);  // reader only
     CLineErrors lineErrors;                                                        // reader only
 };
 
-Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
     nFd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0) {
         return SystemFailure(strDevice);
@@ -138,7 +131,7 @@ Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_
 
 // tcsetattr succeeds when any of the settings was taken, and a driver may run a rate it cannot
 // make at another: only reading the rate back tells whether the line really runs at it.
-Outcome CPortDevice::Impl::SetLine(const std::string& strDevice, const termios& current,
+Outcome CPortLine::System::SetLine(const std::string& strDevice, const termios& current,
                                    std::uint32_t nRate) {
     const termios wanted = LineSettings::MakeRaw(current, nRate);
     if (::tcsetattr(nFd, TCSANOW, &wanted) != 0) {
@@ -161,7 +154,7 @@ Outcome CPortDevice::Impl::SetLine(const std::string& strDevice, const termios& 
     return Outcome::Ok();
 }
 
-Outcome CPortDevice::Impl::RaiseModemLines(const std::string& strDevice) {
+Outcome CPortLine::System::RaiseModemLines(const std::string& strDevice) {
     const int nLines = TIOCM_DTR | TIOCM_RTS;
     if (::ioctl(nFd, TIOCMBIS, &nLines) == 0 || errno == ENOTTY || errno == EINVAL) {
         return Outcome::Ok();
@@ -169,13 +162,13 @@ Outcome CPortDevice::Impl::RaiseModemLines(const std::string& strDevice) {
     return SystemFailure(strDevice);
 }
 
-Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_t nPort) {
+Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_t nPort) {
     if (!wake.Create()) {
         return SystemFailure(strDevice);
     }
     bStop.store(false);
     try {
-        reader = std::thread(&Impl::ReaderLoop, this, nFd, nPort);
+        reader = std::thread(&System::ReaderLoop, this, nFd, nPort);
     } catch (const std::system_error& e) {
         const int nCause = e.code().value();
         return Outcome::Failed(OpenFailure::FromErrno(strDevice, nCause), nCause);
@@ -183,10 +176,7 @@ Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_
     return Outcome::Ok();
 }
 
-// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
-// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
-// device is closed in every case.
-void CPortDevice::Impl::StopReader() {
+void CPortLine::System::StopReader() {
     if (reader.joinable()) {
         bStop.store(true);
         // Writing an eventfd that we created cannot fail short of a bug; the reader then still
@@ -196,7 +186,10 @@ void CPortDevice::Impl::StopReader() {
     }
 }
 
-void CPortDevice::Impl::CloseDevice() {
+// Undoes whatever OpenDevice got done, in reverse order. Failures here cannot be acted on
+// (the device may have gone away, which makes tcflush and tcsetattr fail with EIO); the
+// device is closed in every case.
+void CPortLine::System::CloseDevice() {
     StopReader();
     wake.Destroy();
     if (nFd < 0) {
@@ -224,7 +217,7 @@ void CPortDevice::Impl::CloseDevice() {
 // One read per wake-up: poll() wakes again at once while more waits, and in between the reader
 // posts and looks at the stop flag, so a device that streams without pause neither keeps the
 // window waiting for its first notification nor holds up Close.
-bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
+bool CPortLine::System::ReadOnce(int nFdDevice, std::size_t* pGot) {
     for (;;) {
         const ssize_t nRead = ::read(nFdDevice, readBuffer.data(), readBuffer.size());
         if (nRead > 0) {
@@ -245,7 +238,7 @@ bool CPortDevice::Impl::ReadOnce(int nFdDevice, std::size_t* pGot) {
     }
 }
 
-int CPortDevice::Impl::PollTimeout() const {
+int CPortLine::System::PollTimeout() const {
     const std::optional<std::chrono::milliseconds> limit = notify.WaitLimit();
     return limit ? static_cast<int>(limit->count()) : -1;
 }
@@ -256,7 +249,7 @@ int CPortDevice::Impl::PollTimeout() const {
 // adapter was pulled) is reported once, after the bytes read before it; the reader then only
 // waits for its stop, as a hung-up terminal stays readable (POLLHUP) for ever and would make the
 // loop spin.
-void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
+void CPortLine::System::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
     lineErrors.Start(nFdDevice);
     while (!bStop.load()) {
         pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {nFdDevice, POLLIN, 0}};
@@ -295,10 +288,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
         }
         if (!bAlive) {
             notify.Flush(nPortNumber);  // nothing more comes to complete what is held back
-            if (!bLossReported.exchange(true)) {
-                queue.Fail(Outcome::Failed(DEVICE_GONE));
-                notify.PostFailure(nPortNumber);
-            }
+            line.ReportLoss(Outcome::Failed(DEVICE_GONE), nPortNumber);
             WaitForStop();
             return;
         }
@@ -306,7 +296,7 @@ void CPortDevice::Impl::ReaderLoop(int nFdDevice, std::int32_t nPortNumber) {
     notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
 }
 
-void CPortDevice::Impl::WaitForStop() {
+void CPortLine::System::WaitForStop() {
     while (!bStop.load()) {
         pollfd fd{wake.Fd(), POLLIN, 0};
         if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
@@ -316,94 +306,75 @@ void CPortDevice::Impl::WaitForStop() {
     }
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify, CLineCloser closer)
-    : m_pImpl(std::make_shared<Impl>(queue, notify)), m_closer(std::move(closer)) {}
+CPortLine::CPortLine(CReceiveQueue& queue, CNotifyTarget& notify)
+    : m_queue(queue), m_notify(notify), m_pSystem(std::make_unique<System>(*this)) {}
 
-CPortDevice::~CPortDevice() {
-    Close();
+CPortLine::~CPortLine() = default;
+
+std::string CPortLine::Name(const std::string& strDevice) {
+    return strDevice;
+}
+
+Outcome CPortLine::StillGivingUp(const std::string& strDevice) {
+    return Outcome::Failed(OpenFailure::StillGivingUp(strDevice), EBUSY);
+}
+
+bool CPortLine::IsGoneOnWrite(int nCode) {
+    return nCode == EIO || nCode == ENXIO || nCode == ENODEV;
+}
+
+// The hang-up's own words: to the user it is the same loss, whichever end noticed it.
+std::string CPortLine::WriteLoss(const Outcome& written) {
+    return std::string(DEVICE_GONE) + " (" + written.strLine + ")";
 }
 
 // Another program that has the port, by the lock file or by its descriptors, is named; the
 // port is then not opened at all, as it would corrupt images by taking bytes from the line.
-Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
-    m_strDevice = strDevice;
-    if (m_closer.IsGivingUp(strDevice) && !m_closer.WaitGivenUp(strDevice, GIVEN_UP_WAIT)) {
-        return Outcome::Failed(OpenFailure::StillGivingUp(strDevice), EBUSY);
-    }
-    m_pImpl->pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
-                                                 std::filesystem::path(strDevice).filename());
-    std::optional<PortHolder> holder = m_pImpl->pLock->FindHolder();
+Outcome CPortLine::Open(const std::string& strDevice, std::uint32_t nRate) {
+    System& sys = *m_pSystem;
+    sys.pLock = std::make_unique<CUucpLock>(LockFolderFor(strDevice),
+                                            std::filesystem::path(strDevice).filename());
+    std::optional<PortHolder> holder = sys.pLock->FindHolder();
     if (!holder) {
         holder = PortHolders::FindProcess(strDevice);
     }
     if (holder) {
-        m_pImpl->pLock.reset();
+        sys.pLock.reset();
         return Outcome::Failed(OpenFailure::InUse(strDevice, *holder), EBUSY);
     }
-    Outcome opened = m_pImpl->OpenDevice(strDevice, nRate);
+    Outcome opened = sys.OpenDevice(strDevice, nRate);
     if (!opened) {
-        m_pImpl->CloseDevice();
+        sys.CloseDevice();
         return opened;
     }
-    m_pImpl->pLock->Acquire();
+    sys.pLock->Acquire();
     return Outcome::Ok();
 }
 
-Outcome CPortDevice::StartReaderThread(std::int32_t nPort) {
-    m_pImpl->nPort = nPort;
-    m_pImpl->bLossReported.store(false);
-    Outcome started = m_pImpl->StartReader(m_strDevice, nPort);
-    if (!started) {
-        m_pImpl->CloseDevice();
-    }
-    return started;
+Outcome CPortLine::StartReader(const std::string& strDevice, std::int32_t nPort) {
+    m_bLossReported.store(false);
+    return m_pSystem->StartReader(strDevice, nPort);
 }
 
-// The hang-up's own words: to the user it is the same loss, whichever end noticed it.
-void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
-    if (m_pImpl->bLossReported.exchange(true)) {
-        return;
-    }
-    m_pImpl->queue.Fail(Outcome::Failed(std::string(DEVICE_GONE) + " (" + strCause + ")", nCode));
-    m_pImpl->notify.PostFailure(m_pImpl->nPort);
+// The wake-up stops the reader at once, so the window thread does it itself.
+void CPortLine::BeginClose() {
+    m_pSystem->StopReader();
 }
 
-bool CPortDevice::IsGoneOnWrite(int nCode) {
-    return nCode == EIO || nCode == ENXIO || nCode == ENODEV;
+// The rest (tcsetattr and close on an adapter that is going) may block.
+void CPortLine::Close() {
+    m_pSystem->CloseDevice();
 }
 
-// The reader is stopped here, so the queue and the notification target hear nothing after
-// Close; the rest (tcsetattr and close on an adapter that is going) runs with a bound.
-void CPortDevice::Close() {
-    if (!IsOpen()) {
-        return;
-    }
-    m_pImpl->StopReader();
-    std::shared_ptr<Impl> pLine = m_pImpl;
-    if (!m_closer.Close(
-            m_strDevice, [pLine] { pLine->CloseDevice(); }, CLOSE_LIMIT)) {
-        m_pImpl = std::make_shared<Impl>(pLine->queue, pLine->notify);
-    }
-}
+// The reader stopped as the closing began: nothing is left to cut off.
+void CPortLine::CutOff() {}
 
-bool CPortDevice::IsOpen() const {
-    return m_pImpl->nFd >= 0;
-}
-
-Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
-    int nWritten = 0;
-    const Outcome written = WriteOnce(pData, nCount, &nWritten);
-    if (written) {
-        return written;
-    }
-    if (IsGoneOnWrite(written.nSystemCode)) {
-        ReportWriteLoss(written.strLine, written.nSystemCode);
-    }
-    return Outcome::Failed(m_strDevice + ": " + written.strLine, written.nSystemCode);
+bool CPortLine::IsOpen() const {
+    return m_pSystem->nFd >= 0;
 }
 
 // The failure's line is the call that failed and the system's words, as the loss reports it.
-Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
+Outcome CPortLine::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
     const auto Failed = [](const char* szCall, int nCause) {
         return Outcome::Failed(std::string(szCall) + ": " + std::system_category().message(nCause),
                                nCause);
@@ -412,7 +383,7 @@ Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWrit
     int& nWritten = *pWritten;
     while (nWritten < nCount) {
         const ssize_t n =
-            ::write(m_pImpl->nFd, pData + nWritten, static_cast<std::size_t>(nCount - nWritten));
+            ::write(m_pSystem->nFd, pData + nWritten, static_cast<std::size_t>(nCount - nWritten));
         if (n > 0) {
             nWritten += static_cast<int>(n);
             continue;
@@ -428,7 +399,7 @@ Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWrit
         if (remaining.count() <= 0) {
             return Failed("write", ETIMEDOUT);
         }
-        pollfd fd{m_pImpl->nFd, POLLOUT, 0};
+        pollfd fd{m_pSystem->nFd, POLLOUT, 0};
         const int nReady = ::poll(&fd, 1, static_cast<int>(remaining.count()));
         if (nReady < 0 && errno != EINTR) {
             return Failed("poll", errno);

@@ -1,30 +1,31 @@
 // The serial device on Windows: a COM handle opened for overlapped I/O and one reader thread
 // blocked in WaitForMultipleObjects on the device's receive event and a stop event.
-#include "serial/PortDevice.h"
+#include "serial/PortLine.h"
 
 #include <windows.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "base/win32/Utf16.h"
-#include "serial/LineRate.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/EventHandle.h"
+#include "serial/win32/LineSettings.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
 
 namespace {
 
-constexpr DWORD WRITE_LIMIT_MS = 250;
+constexpr auto WRITE_LIMIT_MS = static_cast<DWORD>(CPortLine::WRITE_LIMIT.count());
 constexpr DWORD READ_CHUNK = 64 * 1024;
 // Where the reader waits in the read itself: the read returns this long after the last byte
 // came, or when this much came, so a steady stream still reaches the window in small steps. The
@@ -39,11 +40,6 @@ constexpr DWORD RETRY_PAUSE_MS = 10;
 // when their adapter is pulled; past this the operation is left to the system, so that neither
 // Close nor a write can hang the window.
 constexpr DWORD CANCEL_LIMIT_MS = 500;
-// How long Close waits for the closing: the reader's cancellation above, and the driver's
-// PurgeComm, SetCommState and CloseHandle, which a stuck driver may hold for minutes.
-constexpr auto CLOSE_LIMIT = std::chrono::milliseconds(1500);
-// How long an opening waits for the port's last closing, past its bound, to end after all.
-constexpr auto GIVEN_UP_WAIT = std::chrono::milliseconds(2000);
 // The driver's receive buffer asked for: a whole picture at 921,600 baud, so a window held up
 // for a few seconds costs no overrun. Drivers take it as advice.
 constexpr DWORD DRIVER_IN_QUEUE = 512 * 1024;
@@ -51,75 +47,9 @@ constexpr DWORD DRIVER_OUT_QUEUE = 4096;
 // The errors ClearCommError reports that mean received bytes were lost or changed.
 constexpr DWORD DAMAGE_ERRORS = CE_OVERRUN | CE_RXOVER | CE_FRAME | CE_RXPARITY | CE_BREAK;
 
-// A manual-reset event, closed with its owner.
-class CEventHandle {
-public:
-    CEventHandle() = default;
-    ~CEventHandle() { Destroy(); }
-    CEventHandle(const CEventHandle&) = delete;
-    CEventHandle& operator=(const CEventHandle&) = delete;
-
-    bool Create() {
-        m_hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        return m_hEvent != nullptr;
-    }
-    void Destroy() {
-        if (m_hEvent != nullptr) {
-            ::CloseHandle(m_hEvent);
-            m_hEvent = nullptr;
-        }
-    }
-    HANDLE Get() const { return m_hEvent; }
-
-private:
-    HANDLE m_hEvent = nullptr;
-};
-
-// nRate baud, 8N1, in binary mode. Windows drivers keep the line settings from one program's use of
-// a port to the next, so whatever a terminal program left must not touch the bytes: JPEG data
-// carries 0x11 and 0x13, which software flow control would eat (and stop the output on), 0x00,
-// which fNull would drop, and parity errors, which fErrorChar would replace and fAbortOnError
-// would turn into failed reads; fDsrSensitivity would drop everything while DSR is low, as on a
-// three-wire adapter. The characters and limits are set to values SetCommState accepts whatever
-// the driver held. Hardware flow control stays as the device had it.
-// The rate and 8N1 alone: what a driver that refuses the whole line set may still take.
-DCB MakeBareLine(const DCB& current, std::uint32_t nRate) {
-    DCB dcb = current;
-    dcb.BaudRate = nRate;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    return dcb;
-}
-
-// The whole line, not only what changes the bytes: a handshake (CTS, DSR) another program left
-// holds every request to a camera wired with three lines, and DTR left off silences boards on
-// USB CDC, so no handshake, and DTR and RTS on, as serial libraries open a port by default.
-DCB MakeLine(const DCB& current, std::uint32_t nRate) {
-    DCB dcb = MakeBareLine(current, nRate);
-    dcb.fParity = FALSE;
-    dcb.fBinary = TRUE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fNull = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fAbortOnError = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.XonChar = 0x11;
-    dcb.XoffChar = 0x13;
-    dcb.XonLim = 2048;
-    dcb.XoffLim = 512;
-    return dcb;
-}
-
 // Everything an overlapped operation writes into until it has ended: the driver owns it meanwhile.
 // When an operation does not end after its cancellation, the block is left behind on purpose
-// (see CPortDevice::Impl::CloseDevice), never freed under a driver that may still write to it.
+// (see CPortLine::System::CloseDevice), never freed under a driver that may still write to it.
 struct IoBlock {
     CEventHandle waitEvent;   // reader only
     CEventHandle readEvent;   // reader only
@@ -154,23 +84,13 @@ Outcome SystemFailure(const std::string& strDevice, DWORD nCause = ::GetLastErro
                            static_cast<int>(nCause));
 }
 
-// The rate the device did not take, with why.
-Outcome RateRefused(const std::string& strDevice, std::uint32_t nRate, const std::string& strWhy,
-                    DWORD nCause) {
-    return Outcome::Failed(PortName(strDevice) + ": " + LineRate::Refused(nRate, strWhy),
-                           static_cast<int>(nCause));
-}
-
 }  // namespace
 
-struct CPortDevice::Impl {
-    Impl(CReceiveQueue& q, CNotifyTarget& n) : queue(q), notify(n) {}
+struct CPortLine::System {
+    explicit System(CPortLine& l) : line(l), queue(l.m_queue), notify(l.m_notify) {}
 
     // The line, set up and emptied, without the reader.
     Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
-    // Sets the line's settings at nRate and checks that the device runs at it; a rate the
-    // device did not take fails saying so.
-    Outcome SetLine(const std::string& strDevice, const DCB& current, std::uint32_t nRate);
     Outcome StartReader(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
     void ReaderLoop(std::int32_t nPort);
@@ -208,9 +128,6 @@ struct CPortDevice::Impl {
     std::string strWaitFailure;    // reader only, empty until the reader stopped on a failure
     DWORD nWaitError = 0;          // reader only: the system's code of strWaitFailure
     std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
-    std::int32_t nPort = 0;        // window thread: the open port's number
-    // A loss was reported for this opening, by a write or by the reader.
-    std::atomic<bool> bLossReported{false};
     // Line errors (DAMAGE_ERRORS) reported and not yet marked on received bytes.
     std::atomic<DWORD> nLineErrors{0};
 
@@ -231,6 +148,7 @@ struct CPortDevice::Impl {
     std::mutex gate;
     bool bCutOff = false;  // under gate
 
+    CPortLine& line;
     CReceiveQueue& queue;
     CNotifyTarget& notify;
 
@@ -246,7 +164,7 @@ struct CPortDevice::Impl {
     std::atomic<bool> bStop{false};
 };
 
-Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -261,7 +179,7 @@ Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_
     savedDcb = current;
     // Only advice to the driver: one that refuses it keeps its own buffer, and works.
     static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
-    if (Outcome set = SetLine(strDevice, current, nRate); !set) {
+    if (Outcome set = LineSettings::Apply(hDevice, PortName(strDevice), current, nRate); !set) {
         return set;
     }
     // A read returns at once with what is there: the reader reads only what ClearCommError
@@ -278,39 +196,7 @@ Outcome CPortDevice::Impl::OpenDevice(const std::string& strDevice, std::uint32_
     return Outcome::Ok();
 }
 
-// A driver refuses a rate it cannot make (ERROR_INVALID_PARAMETER), or may run it at another:
-// only reading the state back tells whether the line really runs at it. Some virtual and
-// Bluetooth drivers refuse the whole line set alike: the rate and 8N1 alone are tried then, and
-// only when those are refused too is it the rate that was.
-Outcome CPortDevice::Impl::SetLine(const std::string& strDevice, const DCB& current,
-                                   std::uint32_t nRate) {
-    DCB wanted = MakeLine(current, nRate);
-    if (!::SetCommState(hDevice, &wanted)) {
-        DWORD nError = ::GetLastError();
-        const bool bRefused = nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED;
-        DCB bare = MakeBareLine(current, nRate);
-        if (!bRefused || !::SetCommState(hDevice, &bare)) {
-            nError = bRefused ? ::GetLastError() : nError;
-            if (nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED) {
-                return RateRefused(strDevice, nRate, SystemMessage(nError), nError);
-            }
-            return SystemFailure(strDevice, nError);
-        }
-    }
-    DCB actual{};
-    actual.DCBlength = sizeof(actual);
-    if (!::GetCommState(hDevice, &actual)) {
-        return SystemFailure(strDevice);
-    }
-    if (!LineRate::IsNear(nRate, actual.BaudRate)) {
-        return RateRefused(strDevice, nRate,
-                           "it runs at " + std::to_string(actual.BaudRate) + " baud instead",
-                           ERROR_INVALID_PARAMETER);
-    }
-    return Outcome::Ok();
-}
-
-Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_t nPort) {
+Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_t nPort) {
     pIo = std::make_unique<IoBlock>();
     if (!stopEvent.Create() || !pIo->waitEvent.Create() || !pIo->readEvent.Create() ||
         !pIo->writeEvent.Create()) {
@@ -320,7 +206,7 @@ Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_
     strWaitFailure.clear();
     nWaitError = 0;
     try {
-        reader = std::thread(&Impl::ReaderLoop, this, nPort);
+        reader = std::thread(&System::ReaderLoop, this, nPort);
     } catch (const std::system_error&) {
         return SystemFailure(strDevice, ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -329,7 +215,7 @@ Outcome CPortDevice::Impl::StartReader(const std::string& strDevice, std::int32_
 
 // Undoes whatever OpenDevice got done. Failures here cannot be acted on (a device that has gone
 // away refuses PurgeComm and SetCommState); the handle is closed in every case.
-void CPortDevice::Impl::CloseDevice() {
+void CPortLine::System::CloseDevice() {
     if (reader.joinable()) {
         bStop.store(true);
         // Ends a pending WaitCommEvent at once, as documented, even where cancelling would not.
@@ -341,7 +227,7 @@ void CPortDevice::Impl::CloseDevice() {
         ::CancelIoEx(hDevice, nullptr);
         ::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
         if (savedDcb) {
-            ::SetCommState(hDevice, &*savedDcb);
+            LineSettings::Restore(hDevice, *savedDcb);
         }
         ::CloseHandle(hDevice);
         hDevice = INVALID_HANDLE_VALUE;
@@ -356,7 +242,7 @@ void CPortDevice::Impl::CloseDevice() {
     pIo.reset();
 }
 
-bool CPortDevice::Impl::ClearErrors(COMSTAT* pStatus) {
+bool CPortLine::System::ClearErrors(COMSTAT* pStatus) {
     DWORD nErrors = 0;
     if (!::ClearCommError(hDevice, &nErrors, pStatus)) {
         return false;
@@ -365,13 +251,13 @@ bool CPortDevice::Impl::ClearErrors(COMSTAT* pStatus) {
     return true;
 }
 
-DWORD CPortDevice::Impl::WaitLimit() const {
+DWORD CPortLine::System::WaitLimit() const {
     const std::optional<std::chrono::milliseconds> limit = notify.WaitLimit();
     return limit ? static_cast<DWORD>(limit->count()) : INFINITE;
 }
 
 // While the operation is pending, held-back bytes are announced when they are due.
-bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
+bool CPortLine::System::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
     const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
     DWORD nWait = WAIT_TIMEOUT;
     while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
@@ -396,7 +282,7 @@ bool CPortDevice::Impl::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransfer
     return ::GetOverlappedResult(hDevice, pOverlapped, pTransferred, TRUE) != FALSE;
 }
 
-bool CPortDevice::Impl::WaitReceive(bool* pAtOnce) {
+bool CPortLine::System::WaitReceive(bool* pAtOnce) {
     OVERLAPPED& waitOverlapped = pIo->waitOverlapped;
     waitOverlapped = OVERLAPPED{};
     waitOverlapped.hEvent = pIo->waitEvent.Get();
@@ -413,7 +299,7 @@ bool CPortDevice::Impl::WaitReceive(bool* pAtOnce) {
     return FinishReaderIo(&waitOverlapped, &nIgnored);
 }
 
-bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
+bool CPortLine::System::ReadChunk(DWORD nWant, DWORD* pRead) {
     OVERLAPPED& overlapped = pIo->readOverlapped;
     overlapped = OVERLAPPED{};
     overlapped.hEvent = pIo->readEvent.Get();
@@ -439,7 +325,7 @@ bool CPortDevice::Impl::ReadChunk(DWORD nWant, DWORD* pRead) {
     return true;
 }
 
-bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
+bool CPortLine::System::ReadWaiting(bool* pGotBytes) {
     DWORD nRead = 0;
     if (!ReadChunk(WAITING_READ_CHUNK, &nRead)) {
         return false;
@@ -454,7 +340,7 @@ bool CPortDevice::Impl::ReadWaiting(bool* pGotBytes) {
     return ClearErrors(&status) && PauseBeforeRetry();
 }
 
-bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
+bool CPortLine::System::ReadQueued(bool* pGotBytes) {
     COMSTAT status{};
     if (!ClearErrors(&status)) {
         return false;
@@ -481,7 +367,7 @@ bool CPortDevice::Impl::ReadQueued(bool* pGotBytes) {
 // a gap limit blocks until the first byte comes and returns shortly after the last. A device that
 // goes away is reported once, after the bytes read before it; the reader then waits only for the
 // stop event, as a vanished device fails every call at once and would make the loop spin.
-void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
+void CPortLine::System::ReaderLoop(std::int32_t nPortNumber) {
     nReaderPort = nPortNumber;
     bool bCommEvents = true;
     bool bFirstWait = true;
@@ -513,15 +399,15 @@ void CPortDevice::Impl::ReaderLoop(std::int32_t nPortNumber) {
     }
     Pass([&] {
         notify.Flush(nPortNumber);  // bytes read before the stop are drained after the close
-        if (!strWaitFailure.empty() && !bLossReported.exchange(true)) {
-            queue.Fail(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)));
-            notify.PostFailure(nPortNumber);
+        if (!strWaitFailure.empty()) {
+            line.ReportLoss(Outcome::Failed(strWaitFailure, static_cast<int>(nWaitError)),
+                            nPortNumber);
         }
     });
     WaitForStop();
 }
 
-bool CPortDevice::Impl::RideOut(DWORD nError) {
+bool CPortLine::System::RideOut(DWORD nError) {
     if (ClassifyReaderError(nError) == EReaderError::WaitAgain) {
         // The device that still answers ClearCommError is there; one that does not went away
         // (Wine ends the wait alike when the terminal behind a port hangs up).
@@ -536,102 +422,72 @@ bool CPortDevice::Impl::RideOut(DWORD nError) {
     return false;
 }
 
-CPortDevice::CPortDevice(CReceiveQueue& queue, CNotifyTarget& notify, CLineCloser closer)
-    : m_pImpl(std::make_shared<Impl>(queue, notify)), m_closer(std::move(closer)) {}
+CPortLine::CPortLine(CReceiveQueue& queue, CNotifyTarget& notify)
+    : m_queue(queue), m_notify(notify), m_pSystem(std::make_unique<System>(*this)) {}
 
-CPortDevice::~CPortDevice() {
-    Close();
+CPortLine::~CPortLine() = default;
+
+std::string CPortLine::Name(const std::string& strDevice) {
+    return PortName(strDevice);
 }
 
-// The port's last closing, given up on, still holds the device: the driver refuses every other
-// opening with "access denied" until it ends, which is no use to the user.
-Outcome CPortDevice::OpenLine(const std::string& strDevice, std::uint32_t nRate) {
-    m_strDevice = strDevice;
-    if (m_closer.IsGivingUp(strDevice) && !m_closer.WaitGivenUp(strDevice, GIVEN_UP_WAIT)) {
-        return Outcome::Failed(OpenFailure::StillGivingUp(PortName(strDevice)), ERROR_BUSY);
-    }
-    Outcome opened = m_pImpl->OpenDevice(strDevice, nRate);
-    if (!opened) {
-        m_pImpl->CloseDevice();
-    }
-    return opened;
-}
-
-Outcome CPortDevice::StartReaderThread(std::int32_t nPort) {
-    m_pImpl->nPort = nPort;
-    m_pImpl->bLossReported.store(false);
-    Outcome started = m_pImpl->StartReader(m_strDevice, nPort);
-    if (!started) {
-        m_pImpl->CloseDevice();
-    }
-    return started;
-}
-
-void CPortDevice::ReportWriteLoss(const std::string& strCause, int nCode) {
-    if (m_pImpl->bLossReported.exchange(true)) {
-        return;
-    }
-    m_pImpl->queue.Fail(Outcome::Failed(strCause, nCode));
-    m_pImpl->notify.PostFailure(m_pImpl->nPort);
+// The closing still holds the device: the driver refuses every other opening with "access
+// denied" until it ends.
+Outcome CPortLine::StillGivingUp(const std::string& strDevice) {
+    return Outcome::Failed(OpenFailure::StillGivingUp(PortName(strDevice)), ERROR_BUSY);
 }
 
 // The device's driver said it is gone (31, 1167), or a write timed out at the driver (121),
 // as Bluetooth drivers do once the link has dropped while their reads wait on.
-bool CPortDevice::IsGoneOnWrite(int nCode) {
+bool CPortLine::IsGoneOnWrite(int nCode) {
     return nCode == ERROR_GEN_FAILURE || nCode == ERROR_SEM_TIMEOUT ||
            nCode == ERROR_DEVICE_NOT_CONNECTED;
 }
 
-// The window thread never waits on the driver beyond the bound: the closing runs on a thread of
-// its own and, given up on, keeps this opening's state, while the device starts afresh.
-void CPortDevice::Close() {
-    if (!IsOpen()) {
-        return;
-    }
-    std::shared_ptr<Impl> pLine = m_pImpl;
-    if (!m_closer.Close(
-            m_strDevice, [pLine] { pLine->CloseDevice(); }, CLOSE_LIMIT)) {
-        pLine->CutOff();
-        m_pImpl = std::make_shared<Impl>(pLine->queue, pLine->notify);
-    }
+std::string CPortLine::WriteLoss(const Outcome& written) {
+    return DeviceGoneText(static_cast<DWORD>(written.nSystemCode));
 }
 
-bool CPortDevice::IsOpen() const {
-    return m_pImpl->hDevice != INVALID_HANDLE_VALUE;
+Outcome CPortLine::Open(const std::string& strDevice, std::uint32_t nRate) {
+    Outcome opened = m_pSystem->OpenDevice(strDevice, nRate);
+    if (!opened) {
+        m_pSystem->CloseDevice();
+    }
+    return opened;
 }
 
-// A write whose cancellation does not end it in time keeps its block (CloseDevice); the device
+Outcome CPortLine::StartReader(const std::string& strDevice, std::int32_t nPort) {
+    m_bLossReported.store(false);
+    return m_pSystem->StartReader(strDevice, nPort);
+}
+
+// A driver may hold the reader's cancelled wait for minutes: the reader is stopped within the
+// closing's bound, and cut off should it outlast it.
+void CPortLine::BeginClose() {}
+
+void CPortLine::Close() {
+    m_pSystem->CloseDevice();
+}
+
+void CPortLine::CutOff() {
+    m_pSystem->CutOff();
+}
+
+bool CPortLine::IsOpen() const {
+    return m_pSystem->hDevice != INVALID_HANDLE_VALUE;
+}
+
+// A write whose cancellation does not end it in time keeps its block (CloseDevice); the line
 // takes no more writes until it is closed, as its driver has stopped answering, and that is the
-// link's loss. So is a write the driver refuses as gone.
-// A driver whose own timeout ends the write early reports success with fewer bytes: that is a
-// failed write too, though not the link's loss.
-Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
-    int nWritten = 0;
-    const Outcome written = WriteOnce(pData, nCount, &nWritten);
-    const std::string strName = PortName(m_strDevice);
-    if (!written) {
-        if (IsGoneOnWrite(written.nSystemCode)) {
-            ReportWriteLoss(DeviceGoneText(static_cast<DWORD>(written.nSystemCode)),
-                            written.nSystemCode);
-        }
-        return Outcome::Failed(strName + ": " + written.strLine, written.nSystemCode);
-    }
-    if (nWritten < nCount) {
-        return Outcome::Failed(strName + ": write: " + std::to_string(nWritten) + " of " +
-                               std::to_string(nCount) + " bytes left within " +
-                               std::to_string(WRITE_LIMIT_MS) + " ms");
-    }
-    return Outcome::Ok();
-}
-
+// link's loss. A driver whose own timeout ends the write early reports success with fewer bytes.
 // A failure's line is the failed call with the system's words for its cause.
-Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
+Outcome CPortLine::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
     const auto Failed = [](DWORD nCause) {
         return Outcome::Failed("write: " + SystemMessage(nCause), static_cast<int>(nCause));
     };
-    Impl& impl = *m_pImpl;
-    const HANDLE hDevice = impl.hDevice;
-    if (impl.bIoStuck.load() || !impl.pIo) {
+    System& sys = *m_pSystem;
+    const HANDLE hDevice = sys.hDevice;
+    if (sys.bIoStuck.load() || !sys.pIo) {
         return Failed(ERROR_DEVICE_NOT_CONNECTED);
     }
     // A driver left aborting on errors (one that refused the whole line set) holds writes until
@@ -639,12 +495,12 @@ Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWrit
     DWORD nErrors = 0;
     COMSTAT status{};
     if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
-        impl.nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
+        sys.nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
         ::PurgeComm(hDevice, PURGE_TXABORT);
     }
-    OVERLAPPED& overlapped = impl.pIo->writeOverlapped;
+    OVERLAPPED& overlapped = sys.pIo->writeOverlapped;
     overlapped = OVERLAPPED{};
-    overlapped.hEvent = impl.pIo->writeEvent.Get();
+    overlapped.hEvent = sys.pIo->writeEvent.Get();
     ::ResetEvent(overlapped.hEvent);
     DWORD nWritten = 0;
     if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
@@ -662,7 +518,7 @@ Outcome CPortDevice::WriteOnce(const std::uint8_t* pData, int nCount, int* pWrit
     }
     // Either way the count is what has left.
     if (!CancelAndEnd(hDevice, &overlapped, &nWritten)) {
-        impl.bIoStuck.store(true);
+        sys.bIoStuck.store(true);
         return Failed(ERROR_SEM_TIMEOUT);
     }
     *pWritten = static_cast<int>(nWritten);
