@@ -63,6 +63,10 @@ for line in "${lines[@]}"; do
         wait_for 100 grep -q '^port list entry: COM1 (ttyUSB0)$' "$work/camsim.log" ||
             fail "camsim did not come up as COM1 (ttyUSB0)"
         run_line "$HOME" 5 "$line"
+        if [[ $line == *--serve* ]]; then
+            grep -q 'sharing http://127.0.0.1:8080/stream.mjpg' "$work/err.log" ||
+                fail "\"$line\" did not say where it shares: $(cat "$work/err.log")"
+        fi
         kill "$camsim"
         wait "$camsim" 2>/dev/null || true
         wait_for 50 test ! -e /dev/ttyUSB0 || fail "camsim's link stayed"
@@ -86,6 +90,11 @@ pictures=$work/tree/build/pictures
 [ "$(head -c 2 "$HOME/now.jpg" | od -An -tx1 | tr -d ' ')" = ffd8 ] || fail "now.jpg is no JPEG"
 ls "$HOME"/plant-*-0000.jpg >/dev/null || fail "no dated name: $(ls "$HOME")"
 ffprobe -v error "$HOME/lapse.avi" || fail "lapse.avi does not open"
+python3 - "$HOME/three.mjpeg" <<'PY' || fail "three.mjpeg does not hold the three piped pictures"
+import sys
+data = open(sys.argv[1], "rb").read()
+assert data.startswith(b"\xff\xd8") and data.count(b"\xff\xd9") >= 3, len(data)
+PY
 python3 - "$pictures" <<'PY' || fail "the frames taken out of film.avi are not its pictures, each once"
 import glob, os, sys
 folder = sys.argv[1]
