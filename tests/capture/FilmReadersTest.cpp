@@ -15,37 +15,15 @@
 #include "files/RecordFile.h"
 #include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
+#include "support/linux/ToolRun.h"
 #include "support/TestImages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int nStatus = -1;
-    std::string strOutput;  // standard output and standard error together
-};
-
-ToolRun RunTool(const std::string& strCommand) {
-    ToolRun run;
-    std::FILE* pPipe = ::popen((strCommand + " 2>&1").c_str(), "r");
-    if (pPipe == nullptr) {
-        return run;
-    }
-    char szBuffer[4096];
-    for (std::size_t n; (n = std::fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0;) {
-        run.strOutput.append(szBuffer, n);
-    }
-    run.nStatus = ::pclose(pPipe);
-    return run;
-}
-
-// Appended piece by piece: GCC 12 at -O3 takes "'" + string for an overlapping copy.
 std::string Quoted(const fs::path& path) {
-    std::string strQuoted(1, '\'');
-    strQuoted += path.string();
-    strQuoted += '\'';
-    return strQuoted;
+    return ShellQuoted(path.string());
 }
 
 // ffprobe's packets of the video stream, as "pts size", in the order they play.

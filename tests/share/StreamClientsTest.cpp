@@ -12,36 +12,14 @@
 #include "support/OutcomeAssert.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
+#include "support/linux/ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int nStatus = -1;
-    std::string strOutput;  // standard output and standard error together
-};
-
-// Every tool runs under timeout(1), so a client that hangs ends the test rather than holds it.
-ToolRun RunTool(const std::string& strCommand) {
-    ToolRun run;
-    std::FILE* pPipe = ::popen(("timeout 60 " + strCommand + " 2>&1").c_str(), "r");
-    if (pPipe == nullptr) {
-        return run;
-    }
-    char szBuffer[4096];
-    for (std::size_t n; (n = std::fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0;) {
-        run.strOutput.append(szBuffer, n);
-    }
-    run.nStatus = ::pclose(pPipe);
-    return run;
-}
-
 std::string Quoted(const std::string& strText) {
-    std::string strQuoted(1, '\'');
-    strQuoted += strText;
-    strQuoted += '\'';
-    return strQuoted;
+    return ShellQuoted(strText);
 }
 
 // curl's status code for the URL, the body written to file.
