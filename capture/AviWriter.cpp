@@ -244,14 +244,7 @@ void CAviWriter::Indexed(std::uint64_t nChunkAt, std::uint32_t nSize, std::uint6
     } else {
         m_legacy.push_back({nOffset, nSize, nCount});
     }
-}
-
-std::uint64_t CAviWriter::LegacyEntries() const {
-    std::uint64_t nEntries = 0;
-    for (const LegacyRun& run : m_legacy) {
-        nEntries += run.nCount;
-    }
-    return nEntries;
+    m_nLegacyEntries += nCount;
 }
 
 std::uint64_t CAviWriter::ChunksThatFit(std::uint64_t nChunkBytes) const {
@@ -264,7 +257,7 @@ std::uint64_t CAviWriter::PartRoom(std::uint64_t nChunkBytes) const {
     const std::uint64_t nPerChunk = nChunkBytes + (m_bFirstPartEnded ? 0 : LEGACY_ENTRY_BYTES);
     std::uint64_t nUsed = m_nEnd - m_parts.back().nRiffAt;
     if (!m_bFirstPartEnded) {
-        nUsed += CHUNK_HEADER_BYTES + LEGACY_ENTRY_BYTES * LegacyEntries();
+        nUsed += CHUNK_HEADER_BYTES + LEGACY_ENTRY_BYTES * m_nLegacyEntries;
     }
     return nUsed >= m_layout.nPartBytes ? 0 : (m_layout.nPartBytes - nUsed) / nPerChunk;
 }
@@ -351,26 +344,34 @@ Outcome CAviWriter::StartPart() {
     return StartIndexChunk();
 }
 
-// The legacy index closes the first part: players that know only AVI 1.0 play that part.
+// The legacy index closes the first part: players that know only AVI 1.0 play that part. It goes
+// out in pieces (AviLayout::nLegacyPieceEntries).
 Outcome CAviWriter::EndFirstPart() {
-    const std::uint64_t nEntries = LegacyEntries();
-    std::vector<std::uint8_t> index;
-    index.reserve(static_cast<std::size_t>(8 + LEGACY_ENTRY_BYTES * nEntries));
-    CBytes out(index);
-    out.FourCc("idx1").U32(U32(LEGACY_ENTRY_BYTES * nEntries));
+    std::vector<std::uint8_t> piece;
+    CBytes out(piece);
+    out.FourCc("idx1").U32(U32(LEGACY_ENTRY_BYTES * m_nLegacyEntries));
+    std::uint64_t nAt = m_nEnd;
     for (const LegacyRun& run : m_legacy) {
         for (std::uint64_t i = 0; i < run.nCount; ++i) {
             out.FourCc("00dc")
                 .U32(run.nSize > 0 ? AVIIF_KEYFRAME : 0)
                 .U32(U32(run.nOffset + CHUNK_HEADER_BYTES * i))
                 .U32(run.nSize);
+            if (piece.size() >= LEGACY_ENTRY_BYTES * m_layout.nLegacyPieceEntries) {
+                if (Outcome put = Put(nAt, piece); !put) {
+                    return put;
+                }
+                nAt += piece.size();
+                piece.clear();
+            }
         }
     }
-    if (Outcome put = Put(m_nEnd, index); !put) {
+    if (Outcome put = Put(nAt, piece); !put) {
         return put;
     }
+    nAt += piece.size();
     m_parts.front().nMoviEnd = m_nEnd;
-    m_nEnd += index.size();
+    m_nEnd = nAt;
     m_parts.front().nRiffEnd = m_nEnd;
     m_bFirstPartEnded = true;
     m_nFirstPartTicks = m_nTicks;
@@ -394,6 +395,7 @@ void CAviWriter::Remember() {
     m_committed.nLastEntries = m_indexChunks.back().nEntries;
     m_committed.nLegacyRuns = m_legacy.size();
     m_committed.nLastRunCount = m_legacy.empty() ? 0 : m_legacy.back().nCount;
+    m_committed.nLegacyEntries = m_nLegacyEntries;
     m_committed.nLargest = m_nLargest;
     m_committed.nPartChunks = m_nPartChunks;
     m_committed.bFirstPartEnded = m_bFirstPartEnded;
@@ -489,5 +491,6 @@ void CAviWriter::RollBack() {
         if (!m_legacy.empty()) {
             m_legacy.back().nCount = m_committed.nLastRunCount;
         }
+        m_nLegacyEntries = m_committed.nLegacyEntries;
     }
 }

@@ -21,6 +21,9 @@ struct AviLayout {
     // default sizes, a chunk covers over two minutes and each 1 GiB part starts one more: a
     // film of about 150 hours.
     std::uint32_t nIndexChunks = 4096;
+    // The first part's legacy index goes to the file this many entries at a time (1 MiB), so a
+    // part's index of millions of entries takes no more memory than that.
+    std::uint32_t nLegacyPieceEntries = 65536;
 };
 
 // An AVI 2.0 (OpenDML) file with one video stream, each picture a chunk as it came. Time goes
@@ -90,6 +93,7 @@ private:
         std::uint32_t nLastEntries = 0;
         std::size_t nLegacyRuns = 0;
         std::uint64_t nLastRunCount = 0;
+        std::uint64_t nLegacyEntries = 0;
         std::uint32_t nLargest = 0;
         std::uint64_t nPartChunks = 0;
         bool bFirstPartEnded = false;
@@ -118,7 +122,6 @@ private:
     Outcome WriteCounts();
     Outcome Put(std::uint64_t nAt, std::span<const std::uint8_t> bytes);
     Outcome Put32(std::uint64_t nAt, std::uint32_t nValue);
-    std::uint64_t LegacyEntries() const;
 
     IRecordFile& m_file;
     std::uint32_t m_nRate;
@@ -130,7 +133,8 @@ private:
     std::uint32_t m_nLargest = 0;  // the largest chunk, which players size their buffer by
     std::vector<Part> m_parts;
     std::vector<IndexChunk> m_indexChunks;
-    std::vector<LegacyRun> m_legacy;  // the first part's chunks, while it is open
+    std::vector<LegacyRun> m_legacy;     // the first part's chunks, while it is open
+    std::uint64_t m_nLegacyEntries = 0;  // the chunks m_legacy stands for
     bool m_bFirstPartEnded = false;
     std::uint64_t m_nFirstPartTicks = 0;
     std::uint64_t m_nPartChunks = 0;      // in the current part

@@ -96,7 +96,8 @@ std::uint64_t PartsEnd(const fs::path& film) {
 class FilmReadersTest : public testing::Test {
 protected:
     // Small parts and index chunks, so a small film crosses both many times.
-    static constexpr AviLayout SMALL = {8 * 1024, 8, 128};
+    // The legacy index goes out five entries at a time, so its pieces meet inside runs.
+    static constexpr AviLayout SMALL = {8 * 1024, 8, 128, 5};
 
     void SetUp() override {
         ASSERT_EQ(RunTool("ffprobe -version").nStatus, 0) << "the tests need ffprobe (ffmpeg)";
