@@ -17,9 +17,9 @@ struct AviLayout {
     // Entries an index chunk holds: each reserves its room when it starts, so the index grows in
     // place and no crash leaves a half-written one.
     std::uint32_t nIndexEntries = 16384;
-    // Index chunks the header's index of indexes has room for. At 120 ticks a second and the
-    // default sizes, a chunk covers over two minutes and each 1 GiB part starts one more: a
-    // film of about 150 hours.
+    // Index chunks the header's index of indexes has room for. At 30 ticks a second and the
+    // default sizes, a chunk covers over nine minutes and each 1 GiB part starts one more: a
+    // film of about 600 hours.
     std::uint32_t nIndexChunks = 4096;
     // The first part's legacy index goes to the file this many entries at a time (1 MiB), so a
     // part's index of millions of entries takes no more memory than that.

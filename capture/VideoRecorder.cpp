@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -47,6 +48,11 @@ Outcome CVideoRecorder::Start(const std::filesystem::path& folder) {
     if (m_dPlaybackRate > 0) {
         m_nRate = static_cast<std::uint32_t>(std::lround(m_dPlaybackRate * RATE_SCALE));
         m_nScale = RATE_SCALE;
+    } else if (m_dInterval > 0) {
+        // Ticks a second = TICKS_PER_INTERVAL / interval, in thousandths as playback rates are.
+        m_nRate = TICKS_PER_INTERVAL * RATE_SCALE;
+        m_nScale = static_cast<std::uint32_t>(std::clamp<double>(
+            std::round(m_dInterval * RATE_SCALE), 1, std::numeric_limits<std::uint32_t>::max()));
     } else {
         m_nRate = TICKS_PER_SECOND;
         m_nScale = 1;

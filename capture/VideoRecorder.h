@@ -17,10 +17,10 @@
 
 // One recording at a time: an MJPEG AVI (CAviWriter) and a CSV table of the same name
 // (CRecordLog). Each picture stands in the film at the time it came, on a time base of
-// TICKS_PER_SECOND, so none is more than 1/30 s off and a film plays as long as it was
-// recorded; or, with a playback rate, each picture is one frame at that rate (a time-lapse shown
-// faster). The picture size in the headers is the first picture's; a later picture of another
-// size is kept as it came, its size in its row of the table.
+// TICKS_PER_SECOND (a time-lapse's: TICKS_PER_INTERVAL to its interval), so a film plays as long
+// as it was recorded; or, with a playback rate, each picture is one frame at that rate (a
+// time-lapse shown faster). The picture size in the headers is the first picture's; a later picture
+// of another size is kept as it came, its size in its row of the table.
 //
 // A failure to write (a full disk, a folder gone) stops the recording at once, the film cut back
 // to its last whole picture, and fails with the path and the cause. Window thread
@@ -32,9 +32,14 @@ public:
     using CreateFile =
         std::function<Outcome(const std::string& strName, std::unique_ptr<IRecordFile>* ppFile)>;
 
-    // Pictures that came in one drain (a window held up) stand a tick apart: at 120 a second,
-    // up to five of them in a row still land within 1/30 s of their time.
-    static constexpr std::uint32_t TICKS_PER_SECOND = 120;
+    // Every tick costs the film an index entry or two, picture or not: at 30 a second a picture
+    // stands within 1/60 s of its time, and only pictures bunched by a held-up window, or a
+    // camera faster than 30 a second, end up a tick apart, behind it.
+    static constexpr std::uint32_t TICKS_PER_SECOND = 30;
+    // A time-lapse's pictures come an interval apart: ten ticks to an interval keep each within a
+    // twentieth of it, and a week of one picture a minute needs some 100,000 ticks, not 18
+    // million.
+    static constexpr std::uint32_t TICKS_PER_INTERVAL = 10;
 
     struct Picture {
         std::span<const std::uint8_t> jpeg;
@@ -56,6 +61,9 @@ public:
     void SetFile(std::filesystem::path file) { m_file = std::move(file); }
     // Frames a second a film plays at, one picture each; 0 (the default): at their real times.
     void SetPlaybackRate(double dFramesPerSecond) { m_dPlaybackRate = dFramesPerSecond; }
+    // The pictures come dSeconds apart (a time-lapse): at their real times the film's tick is a
+    // tenth of that; 0 (the default): TICKS_PER_SECOND.
+    void SetPictureInterval(double dSeconds) { m_dInterval = dSeconds; }
 
     // Creates the film and its table, numbered on from the highest Moravik_<n>.avi in folder
     // unless a file was set. Fails when they cannot be created.
@@ -91,6 +99,7 @@ private:
     AviLayout m_layout;
     std::filesystem::path m_file;
     double m_dPlaybackRate = 0;
+    double m_dInterval = 0;
 
     std::unique_ptr<IRecordFile> m_pFilm;
     std::unique_ptr<IRecordFile> m_pTable;

@@ -149,6 +149,7 @@ int main(int argc, char* argv[]) {
         recorder.SetFile(std::filesystem::path(
             std::u8string(options.strRecord.begin(), options.strRecord.end())));
         recorder.SetPlaybackRate(options.dRecordRate);
+        recorder.SetPictureInterval(options.dInterval);
         controller.AddSink(recording);
     }
     // With pictures on standard output, events go to standard error.

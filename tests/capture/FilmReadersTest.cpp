@@ -15,8 +15,8 @@
 #include "files/RecordFile.h"
 #include "support/MemoryRecordFile.h"
 #include "support/TempDir.h"
-#include "support/linux/ToolRun.h"
 #include "support/TestImages.h"
+#include "support/linux/ToolRun.h"
 
 namespace {
 

@@ -41,14 +41,17 @@ protected:
     const Clock::time_point m_start = Clock::time_point{} + 10h;
 };
 
-// Each picture stands where it came, to within a frame of 1/30 s, however irregular the pace:
-// pictures that came together follow each other a tick apart. The length runs from the first.
-TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesWithinAThirtiethOfASecond) {
+// Each picture stands at the tick of its time, within half a tick (1/60 s), however irregular the
+// pace; pictures that came together (a held-up window) follow each other a tick apart. The
+// length runs from the first.
+TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesOrATickAfterTheOneBefore) {
     CVideoRecorder recorder(InMemory());
     recorder.SetFile(fs::path("films") / "film.avi");
     ASSERT_TRUE(recorder.Start("unused"));
     const std::vector<Clock::duration> arrivals = {0ms,   7ms,    9ms,    9ms,    480ms,
                                                    481ms, 2017ms, 2017ms, 2017ms, 65003ms};
+    // Ticks of 1/30 s: 7 ms and 9 ms round to tick 0, which the first holds; 480 ms is 14.4.
+    const std::vector<long> ticks = {0, 1, 2, 3, 14, 15, 61, 62, 63, 1950};
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         ASSERT_TRUE(recorder.Add(At(m_start + arrivals[i], static_cast<std::int32_t>(i))));
     }
@@ -58,21 +61,42 @@ TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesWithinAThirtiethOfASec
 
     const auto rows = TableRows();
     ASSERT_EQ(rows.size(), arrivals.size());
-    long nLastTick = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].size(), 11u);
         EXPECT_EQ(rows[i][0], std::to_string(i));
         EXPECT_EQ(rows[i][1], std::to_string(i));
-        const long nTick = std::stol(rows[i][2]);
-        EXPECT_GT(nTick, nLastTick);
-        nLastTick = nTick;
-        const double dArrived = std::chrono::duration<double>(arrivals[i]).count();
-        EXPECT_NEAR(std::stod(rows[i][3]), dArrived, 1.0 / 30) << "picture " << i;
-        EXPECT_NEAR(std::stod(rows[i][4]), dArrived, 1e-6);
+        EXPECT_EQ(std::stol(rows[i][2]), ticks[i]) << "picture " << i;
+        EXPECT_NEAR(std::stod(rows[i][3]), ticks[i] / 30.0, 1e-6);
+        EXPECT_NEAR(std::stod(rows[i][4]), std::chrono::duration<double>(arrivals[i]).count(),
+                    1e-6);
         EXPECT_EQ(rows[i][7], "64");
         EXPECT_EQ(rows[i][8], "48");
     }
     EXPECT_GT(m_pDisk->syncs[(fs::path("films") / "film.avi").string()], 0);
+}
+
+// A time-lapse at its real times: ten ticks to its interval, so a week of one picture a minute
+// is a film of about its pictures' size.
+TEST_F(VideoRecorderTest, ATimeLapseTicksTenTimesAnInterval) {
+    CVideoRecorder recorder(InMemory());
+    recorder.SetFile(fs::path("films") / "film.avi");
+    recorder.SetPictureInterval(60);
+    ASSERT_TRUE(recorder.Start("unused"));
+    const std::uint64_t nWeek = 7 * 24 * 60;
+    for (std::uint64_t i = 0; i < nWeek; ++i) {
+        // A minute apart, give or take two seconds.
+        const auto at = std::chrono::seconds(60 * i + (i % 5)) - 2s;
+        ASSERT_TRUE(recorder.Add(
+            At(m_start + std::max<Clock::duration>(at, 0s), static_cast<std::int32_t>(i))));
+    }
+    ASSERT_TRUE(recorder.Stop(m_start + std::chrono::hours(24 * 7)));
+    const std::uint64_t nFilm = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
+    const std::uint64_t nPictures = nWeek * m_photo.size();
+    EXPECT_LT(nFilm, nPictures * 2) << "a week's film of " << nPictures << " bytes of pictures";
+    const auto rows = TableRows();
+    ASSERT_EQ(rows.size(), nWeek);
+    EXPECT_EQ(rows[1][2], "10");
+    EXPECT_NEAR(std::stod(rows[1][3]), 60.0, 3.0);
 }
 
 // A time-lapse shown faster: one picture a frame, whenever they came.

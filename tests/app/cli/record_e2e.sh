@@ -70,8 +70,9 @@ rm -rf "$work/out"
 stop_camsim_and_link
 
 # --- A disk that fills up: the film stops whole at its last picture, the line names the film
-# and the cause, and the pictures go on being saved elsewhere until then.
-start_camsim
+# and the cause, and the pictures go on being saved elsewhere until then. A camera's pace, not
+# camsim's fifty small pictures a second, which a film of 30 ticks a second puts a tick apart.
+start_camsim --latency 50
 mkdir -p "$work/full"
 # Room for the film's reserved index and about a hundred pictures.
 mount -t tmpfs -o size=400k moravik-full "$work/full"
