@@ -43,9 +43,25 @@ public:
         return Outcome::Ok();
     }
 
+    // The first sync brings the file's entry in its folder to the disk too: without it a power
+    // cut in a film's first seconds can lose the whole film, synced data and all.
     Outcome Sync() override {
         if (::fdatasync(m_nFd) != 0) {
             return Refused(m_strName, "fdatasync", errno);
+        }
+        if (!m_bEntrySynced) {
+            const std::string strFolder = FolderOf(m_strName);
+            const int nFolder = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (nFolder < 0) {
+                return Refused(strFolder, "open", errno);
+            }
+            const bool bSynced = ::fsync(nFolder) == 0;
+            const int nError = errno;
+            ::close(nFolder);
+            if (!bSynced) {
+                return Refused(strFolder, "fsync", nError);
+            }
+            m_bEntrySynced = true;
         }
         return Outcome::Ok();
     }
@@ -66,8 +82,14 @@ public:
     }
 
 private:
+    static std::string FolderOf(const std::string& strName) {
+        const std::size_t nSlash = strName.rfind('/');
+        return nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strName.substr(0, nSlash);
+    }
+
     std::string m_strName;
     int m_nFd;
+    bool m_bEntrySynced = false;
 };
 
 }  // namespace
