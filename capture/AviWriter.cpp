@@ -345,11 +345,18 @@ Outcome CAviWriter::StartPart() {
 }
 
 // The legacy index closes the first part: players that know only AVI 1.0 play that part. It goes
-// out in pieces (AviLayout::nLegacyPieceEntries).
+// out in pieces (AviLayout::nLegacyPieceEntries) into a JUNK chunk the file is first grown to
+// hold, and is named idx1 only once whole. A reader that scans a film cut off meanwhile skips
+// the chunk, which lies within the file, where its entries, read as chunk headers ("00dc", then
+// the flags as a size), would be taken for pictures.
 Outcome CAviWriter::EndFirstPart() {
+    const std::uint64_t nIndexBytes = LEGACY_ENTRY_BYTES * m_nLegacyEntries;
     std::vector<std::uint8_t> piece;
     CBytes out(piece);
-    out.FourCc("idx1").U32(U32(LEGACY_ENTRY_BYTES * m_nLegacyEntries));
+    out.FourCc("JUNK").U32(U32(nIndexBytes));
+    if (Outcome grown = m_file.Truncate(m_nEnd + CHUNK_HEADER_BYTES + nIndexBytes); !grown) {
+        return grown;
+    }
     std::uint64_t nAt = m_nEnd;
     for (const LegacyRun& run : m_legacy) {
         for (std::uint64_t i = 0; i < run.nCount; ++i) {
@@ -370,6 +377,10 @@ Outcome CAviWriter::EndFirstPart() {
         return put;
     }
     nAt += piece.size();
+    CBytes(piece).FourCc("idx1");
+    if (Outcome put = Put(m_nEnd, piece); !put) {
+        return put;
+    }
     m_parts.front().nMoviEnd = m_nEnd;
     m_nEnd = nAt;
     m_parts.front().nRiffEnd = m_nEnd;

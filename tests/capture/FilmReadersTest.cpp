@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +248,41 @@ TEST_F(FilmReadersTest, AFullDiskLeavesAFilmThatReadsWholeUpToItsLastPicture) {
         EXPECT_EQ(Extracted(film, m_dir.Path() / ("full" + std::to_string(nCapacity))),
                   std::vector<Bytes>(m_pictures.begin(),
                                      m_pictures.begin() + static_cast<std::ptrdiff_t>(nKept)));
+    }
+}
+
+// A kill while the first part's legacy index is written (no salvage: the process is gone) leaves
+// a film whose every picture a reader finds is one that was written: no entry half written,
+// or still zeros, is taken for a picture.
+TEST_F(FilmReadersTest, AKillWhileTheLegacyIndexIsWrittenLeavesNoFalsePictures) {
+    const fs::path whole = m_dir.Path() / "whole.avi";
+    ASSERT_NO_FATAL_FAILURE(WriteFilm(whole, true));
+    const std::string strWhole = ReadBytes(whole);
+    const std::size_t nIdx1 = strWhole.find("idx1");
+    ASSERT_NE(nIdx1, std::string::npos);
+    std::set<std::string> sizes;
+    for (const Bytes& picture : m_pictures) {
+        sizes.insert(std::to_string(picture.size()));
+    }
+    for (const std::size_t nEntries : {std::size_t{0}, std::size_t{3}, std::size_t{11}}) {
+        SCOPED_TRACE(std::to_string(nEntries) + " entries written");
+        const fs::path film = m_dir.Path() / ("killed" + std::to_string(nEntries) + ".avi");
+        // The kill comes in the middle of the next entry.
+        CCappedRecordFile file(Create(film), nIdx1 + 8 + 16 * nEntries + 7);
+        CAviWriter writer(file, 60, 1, SMALL);
+        ASSERT_TRUE(writer.Begin(64, 48).bOk);
+        for (std::size_t i = 0; i < m_pictures.size(); ++i) {
+            if (!writer.AddPicture(m_pictures[i], m_ticks[i]).bOk) {
+                break;
+            }
+        }
+        ASSERT_TRUE(file.Close().bOk);
+        const std::vector<std::string> packets = Packets(film);
+        EXPECT_FALSE(packets.empty());
+        for (const std::string& strPacket : packets) {
+            EXPECT_EQ(sizes.count(strPacket.substr(strPacket.find(' ') + 1)), 1u)
+                << "a false picture: " << strPacket;
+        }
     }
 }
 
