@@ -2,6 +2,18 @@
 # The caller sets "work", "capture" (the program), "launch" (an array: empty, or wine), "pids",
 # and for start_camsim "camsim" and "images"; camsim_pid is set when camsim starts.
 
+# The arguments each end-to-end script of moravik-capture on Linux takes (MORAVIK_CAPTURE CAMSIM
+# IMAGE_FOLDER), a work folder named after the script, and the session's end on exit.
+begin_run() {
+    capture=$(realpath "$1")
+    camsim=$(realpath "$2")
+    images=$(realpath "$3")
+    work=$(mktemp -d "/tmp/moravik_$(basename "$0" .sh).XXXXXX")
+    pids=()
+    launch=()
+    trap end_session EXIT
+}
+
 fail() {
     echo "FAIL: $*" >&2
     umount "$work/full" 2>/dev/null || true

@@ -10,13 +10,7 @@ fi
 source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, end_session
 source "$(dirname "$0")/capture-run.sh"
 
-capture=$(realpath "$1")
-camsim=$(realpath "$2")
-images=$(realpath "$3")
-work=$(mktemp -d /tmp/moravik_capture_e2e.XXXXXX)
-pids=()
-launch=()
-trap end_session EXIT
+begin_run "$@"
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
 count_saved() { find "$1" -name 'Moravik_*.jpg' | wc -l; }

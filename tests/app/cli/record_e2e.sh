@@ -11,14 +11,8 @@ fi
 source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, end_session
 source "$(dirname "$0")/capture-run.sh"
 
-capture=$(realpath "$1")
-camsim=$(realpath "$2")
-images=$(realpath "$3")
+begin_run "$@"
 check_film="python3 $(dirname "$(realpath "$0")")/check-film.py"
-work=$(mktemp -d /tmp/moravik_record_e2e.XXXXXX)
-pids=()
-launch=()
-trap end_session EXIT
 
 saved_lines() { grep -c '"event":"saved"' "$work/out.log" || true; }
 saved_at_least() { [ "$(saved_lines)" -ge "$1" ]; }

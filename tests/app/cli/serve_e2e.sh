@@ -11,13 +11,7 @@ fi
 source "$(dirname "$0")/../../support/x-session.sh"  # wait_for, end_session
 source "$(dirname "$0")/capture-run.sh"
 
-capture=$(realpath "$1")
-camsim=$(realpath "$2")
-images=$(realpath "$3")
-work=$(mktemp -d /tmp/moravik_serve_e2e.XXXXXX)
-pids=()
-launch=()
-trap end_session EXIT
+begin_run "$@"
 # The token, if one is made, goes into the test's own settings.
 export XDG_CONFIG_HOME="$work/config"
 
