@@ -16,6 +16,17 @@ inline constexpr const char* STR_SAVE_FOLDER_MENU = "Save to folder(&F)…";
 inline constexpr const char* STR_RECORD_VIDEO_MENU = "Record video(&R)";
 inline constexpr const char* STR_RECORD_NOT_REMEMBERED =
     "The choice to record video could not be remembered: ";
+// The window menu's check item that shares the camera as a local stream; the boxes of its start,
+// which list the addresses one a line, and of its failure, which says why on the next line; and
+// what the title says while it is shared, before the number of viewers.
+inline constexpr const char* STR_SHARE_STREAM_MENU = "Share stream(&S)";
+inline constexpr const char* STR_SHARING_AT = "Sharing the camera. Other programs open:";
+inline constexpr const char* STR_SHARE_FAILED = "The camera cannot be shared.";
+inline constexpr const char* STR_SHARE_NOT_REMEMBERED =
+    "The choice to share the stream could not be remembered: ";
+inline constexpr const char* STR_SHARED = " | shared: ";
+inline constexpr const char* STR_VIEWER = " viewer";
+inline constexpr const char* STR_VIEWERS = " viewers";
 // After the link's state while a film is recorded, with its length as m:ss or h:mm:ss.
 inline constexpr const char* STR_RECORDING = ", rec ";
 inline constexpr const char* STR_DAMAGED = " damaged";

@@ -20,6 +20,8 @@
 #define IDM_SAVE_FOLDER 0x0020
 /* The window menu's check item that has Video record a film as well. */
 #define IDM_RECORD_VIDEO 0x0030
+/* The window menu's check item that shares the camera as a local stream. */
+#define IDM_SHARE_STREAM 0x0050
 /* The window menu's line rates, one command every 0x10 (Windows keeps a window command's low
    four bits for itself), the lowest rate first. */
 #define IDM_LINE_RATE_FIRST 0x0100

@@ -40,6 +40,11 @@ OutcomeOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
                 return Outcome::Failed("--folder needs a folder, such as --folder ~/pictures");
             }
             result.strFolder = args[++i];
+        } else if (strArg == "--serve") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return Outcome::Failed("--serve needs [ADDR:]PORT, such as --serve 8080");
+            }
+            result.strServe = args[++i];
         } else if (strArg == RATE_OPTION) {
             const std::string* pValue = i + 1 < args.size() ? &args[++i] : nullptr;
             const OutcomeOf<std::uint32_t> nRate = ParseRate(pValue);
@@ -66,7 +71,8 @@ std::string IgnoredOptionLine(const std::string& strArg) {
 }
 
 std::string CommandLineHelp() {
-    return "Usage: Moravik_BT [--rate N] [--folder DIR] [--pictures] [--no-reconnect]\n"
+    return "Usage: Moravik_BT [--rate N] [--folder DIR] [--pictures] [--serve [ADDR:]PORT]\n"
+           "                  [--no-reconnect]\n"
            "Shows and saves the JPEG images of a camera module on a serial port.\n"
            "\n"
            "  --rate N        open every port at N baud (such as 921600) this run, in place of\n"
@@ -75,6 +81,11 @@ std::string CommandLineHelp() {
            "                  in the window menu\n"
            "  --pictures      by default, save in the Moravik_BT folder of your Pictures folder\n"
            "                  rather than the folder the program started in\n"
+           "  --serve [ADDR:]PORT\n"
+           "                  share the camera with other programs from the start, as the window\n"
+           "                  menu's Share stream does, on PORT of this machine alone (8080), or\n"
+           "                  of ADDR (0.0.0.0: every address), this run; beyond this machine\n"
+           "                  the addresses carry the token kept with the settings\n"
            "  --no-reconnect  when the link to the camera is lost, close the port and say so,\n"
            "                  instead of opening it again by itself\n"
            "  --help          show this text\n"

@@ -19,6 +19,10 @@ struct CommandLine {
     // --pictures: the folder to fall back on is the user's Pictures folder's Moravik_BT, not
     // the one the program started in (the desktop menu's entry starts it so).
     bool bPictures = false;
+    // --serve [ADDR:]PORT: the camera is shared from the start this run, as the window menu's
+    // "Share stream" shares it, on the address given. Whether it is an address is for the stream
+    // server's own parser to say.
+    std::optional<std::string> strServe;
     // Arguments it does not know, in order: passed over all the same, but named to the user.
     std::vector<std::string> ignored;
 };

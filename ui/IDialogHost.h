@@ -28,6 +28,7 @@ enum class EDialogMessage {
                     // (text typed into the field). Not sent for ShowPorts' own pick.
     RatePicked,     // nParam: the rate's place in the list ShowMenu was given
     RecordToggled,  // the window menu's "record video" item
+    ShareToggled,   // the window menu's "share stream" item
     FolderAsked,    // the window menu's "save to folder" item
     AboutAsked,     // the window menu's About item
     EndSession,     // the user's session ends (logoff, shutdown): the process goes after it
@@ -40,11 +41,13 @@ inline constexpr std::uint32_t NO_PORT = 0xFFFFFFFF;
 enum class EMessageIcon { None, Exclamation, Stop };
 
 // The window menu's choices: the rates offered, which of them shows as chosen, and whether the
-// recording item shows its tick. Its other items (the folder, About) are always there.
+// recording and the sharing items show their ticks. Its other items (the folder, About) are
+// always there.
 struct WindowMenu {
     std::vector<std::string> rates;          // as shown, in order
     std::optional<std::size_t> nChosenRate;  // none: no rate shows as chosen
     bool bRecord = false;
+    bool bShare = false;
 };
 
 // The window behaviour. The host calls OnMessage for every event, on the window thread; it

@@ -44,6 +44,11 @@ std::string StateText(const LinkStatus& status) {
     return {};
 }
 
+// Said while the camera is shared, with no viewer too, so the user sees the share is on.
+std::string SharedText(int nViewers) {
+    return STR_SHARED + std::to_string(nViewers) + (nViewers == 1 ? STR_VIEWER : STR_VIEWERS);
+}
+
 }  // namespace
 
 // The window is as narrow as its template: a title bar holds about thirty characters, so the
@@ -52,7 +57,9 @@ std::string WindowTitle(const LinkStatus& status) {
     const std::string strState = StateText(status);
     const std::string strTitle =
         strState.empty() ? std::string(STR_MAIN_CAPTION) : strState + DamageText(status);
-    return status.recording ? strTitle + STR_RECORDING + LengthText(*status.recording) : strTitle;
+    const std::string strRecording =
+        status.recording ? strTitle + STR_RECORDING + LengthText(*status.recording) : strTitle;
+    return status.nViewers ? strRecording + SharedText(*status.nViewers) : strRecording;
 }
 
 std::string LengthText(std::chrono::steady_clock::duration length) {

@@ -13,10 +13,12 @@
 #include "res/Strings.h"
 #include "serial/IPortList.h"
 #include "ui/AboutDlg.h"
+#include "ui/IStreamShare.h"
 #include "ui/LinkStatusText.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 #include "ui/RecordChoice.h"
+#include "ui/ShareChoice.h"
 
 namespace {
 // The entry shown fourth in the sorted list is selected at start.
@@ -38,14 +40,17 @@ bool Lists(const std::vector<SerialPortEntry>& ports, const SerialPortEntry& por
 
 CMoravik_BTDlg::CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller,
                                CRecordingSink& recording, IPortList& portList, CPortRates& rates,
-                               CPictureFolder& pictures, CRecordChoice& record)
+                               CPictureFolder& pictures, CRecordChoice& record, IStreamShare& share,
+                               CShareChoice& shareChoice)
     : m_host(host),
       m_controller(controller),
       m_recording(recording),
       m_portList(portList),
       m_rates(rates),
       m_pictures(pictures),
-      m_record(record) {}
+      m_record(record),
+      m_share(share),
+      m_shareChoice(shareChoice) {}
 
 // The window's close ends a recording where its failure can be shown; here the window is gone,
 // and a recording that fails to end keeps what it had (the recorder cuts it back).
@@ -127,6 +132,9 @@ Outcome CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nPar
             break;
         case EDialogMessage::RecordToggled:
             return OnRecordChosen();
+        case EDialogMessage::ShareToggled:
+            OnShareChosen();
+            break;
         case EDialogMessage::FolderAsked:
             OnChooseFolder();
             break;
@@ -154,6 +162,10 @@ void CMoravik_BTDlg::OnInitDialog() {
     m_bInitialised = true;
     if (const Outcome started = m_pictures.Start(); !started) {
         m_host.ShowMessageBox(started.strLine, EMessageIcon::Exclamation);
+    }
+    // A share that cannot start now stays remembered: the port may be free at the next start.
+    if (const std::optional<std::string> strListen = m_shareChoice.AtStart()) {
+        StartSharing(*strListen);
     }
 }
 
@@ -239,6 +251,7 @@ void CMoravik_BTDlg::ShowMenu() {
         }
     }
     menu.bRecord = m_recording.IsRecordingOn();
+    menu.bShare = m_share.IsSharing();
     m_host.ShowMenu(menu);
 }
 
@@ -280,6 +293,35 @@ Outcome CMoravik_BTDlg::OnRecordChosen() {
                               EMessageIcon::Exclamation);
     }
     return recorded;
+}
+
+// A share that failed to start leaves the item unticked, and is remembered so.
+void CMoravik_BTDlg::OnShareChosen() {
+    if (m_share.IsSharing()) {
+        m_share.Stop();
+        ShowMenu();
+    } else {
+        StartSharing(m_shareChoice.Chosen());
+    }
+    if (const Outcome remembered = m_shareChoice.Choose(m_share.IsSharing()); !remembered) {
+        m_host.ShowMessageBox(STR_SHARE_NOT_REMEMBERED + remembered.strLine,
+                              EMessageIcon::Exclamation);
+    }
+}
+
+// The addresses are the only place the user reads them, the token too when one is asked for.
+void CMoravik_BTDlg::StartSharing(const std::string& strListen) {
+    const OutcomeOf<std::vector<std::string>> urls = m_share.Start(strListen);
+    ShowMenu();
+    if (!urls) {
+        m_host.ShowMessageBox(STR_SHARE_FAILED + ("\n" + urls.Line()), EMessageIcon::Exclamation);
+        return;
+    }
+    std::string strText = STR_SHARING_AT;
+    for (const std::string& strUrl : *urls) {
+        strText += "\n" + strUrl;
+    }
+    m_host.ShowMessageBox(strText, EMessageIcon::None);
 }
 
 // A port that stopped receiving and is not reconnected has been closed: the button offers to

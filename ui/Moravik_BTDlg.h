@@ -15,20 +15,23 @@ class CRecordingSink;
 class CPictureFolder;
 class CPortRates;
 class CRecordChoice;
+class CShareChoice;
 class IPortList;
+class IStreamShare;
 
 // Runs on the window thread. Every event enters through OnMessage, which reports what its
 // handler failed at in a stop-icon box, so no failure is lost and no exception reaches the
 // toolkit. The window lists the ports of portList and works the port through controller, at
 // the rate rates gives for the selected port, which the user picks in the window menu, and
 // saves in the folder pictures keeps, which the user picks there too; whether Video records a
-// film as well (recording) is record's, the menu's check item. All of them outlive it.
-// Destroying the window closes the port if it is still open.
+// film as well (recording) is record's, the menu's check item; whether share offers the
+// pictures to other programs is shareChoice's, the menu's other check item. All of them outlive
+// it. Destroying the window closes the port if it is still open; the share is main's to end.
 class CMoravik_BTDlg : public IDialogHandler {
 public:
     CMoravik_BTDlg(IDialogHost& host, CCaptureController& controller, CRecordingSink& recording,
                    IPortList& portList, CPortRates& rates, CPictureFolder& pictures,
-                   CRecordChoice& record);
+                   CRecordChoice& record, IStreamShare& share, CShareChoice& shareChoice);
     ~CMoravik_BTDlg() override;
 
     CMoravik_BTDlg(const CMoravik_BTDlg&) = delete;
@@ -67,6 +70,11 @@ private:
     void OnRateChosen(std::size_t nIndex);
     void OnChooseFolder();
     Outcome OnRecordChosen();
+    // Ticked, sharing starts on the chosen port; unticked, it ends. What took effect is
+    // remembered.
+    void OnShareChosen();
+    // Starts sharing at strListen ([ADDR:]PORT); a box gives the addresses, or says why not.
+    void StartSharing(const std::string& strListen);
     Outcome OnClose();
     // Closes the port, or ends the recording when the port is closed already.
     Outcome CloseAll();
@@ -83,6 +91,8 @@ private:
     CPortRates& m_rates;
     CPictureFolder& m_pictures;
     CRecordChoice& m_record;
+    IStreamShare& m_share;
+    CShareChoice& m_shareChoice;
     std::vector<SerialPortEntry> m_ports;       // as listed, in the list's order
     std::vector<SerialPortEntry> m_present;     // the system's, as last read
     std::optional<SerialPortEntry> m_selected;  // the picked entry's port

@@ -17,6 +17,7 @@
 #include "app/cli/PicturePipe.h"
 #include "app/cli/PortChoice.h"
 #include "app/cli/UserSettings.h"
+#include "app/streaming/StreamAccess.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "capture/RecordingSink.h"
@@ -24,8 +25,6 @@
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
-#include "share/AccessToken.h"
-#include "share/RequestRules.h"
 #include "share/StreamServer.h"
 #include "share/StreamSink.h"
 #include "ui/PortRates.h"
@@ -58,24 +57,6 @@ int PrepareFolder(const std::filesystem::path& folder) {
                                          (ec ? ec.message() : "not a folder"));
     }
     return EXIT_ALL_SAVED;
-}
-
-// The stream's token is made once and kept with the settings, so the addresses a user gave to
-// other programs keep working; --new-token makes it anew. Needed beyond loopback alone.
-OutcomeOf<std::string> StreamToken(ISettings& settings, const CaptureOptions& options) {
-    std::optional<std::string> strToken = settings.Read("Share", "Token");
-    if (strToken && !strToken->empty() && !options.bNewToken) {
-        return *strToken;
-    }
-    const std::string strNew = NewAccessToken();
-    if (const Outcome kept = settings.Write("Share", "Token", strNew); !kept) {
-        return Outcome::Failed("the stream's token cannot be kept: " + kept.strLine);
-    }
-    return strNew;
-}
-
-bool IsLoopback(const std::string& strAddress) {
-    return strAddress == "localhost" || IsLoopbackAddress(strAddress);
 }
 
 }  // namespace
@@ -159,18 +140,14 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<CStreamServer> pServer;
     std::optional<CStreamSink> stream;
     if (options.serve) {
-        StreamOptions shared;
-        shared.strAddress = options.serve->strAddress;
-        shared.nPort = options.serve->nPort;
+        OutcomeOf<StreamOptions> access =
+            CStreamAccess(*pSettings).OptionsFor(*options.serve, options.bNewToken);
+        if (!access) {
+            return Fail(EXIT_USAGE, access.Line());
+        }
+        StreamOptions shared = *access;
         shared.strAllowOrigin = options.strAllowOrigin;
         shared.nMaxViewers = options.nMaxViewers;
-        if (!IsLoopback(shared.strAddress) || options.bNewToken) {
-            const OutcomeOf<std::string> token = StreamToken(*pSettings, options);
-            if (!token) {
-                return Fail(EXIT_USAGE, token.Line());
-            }
-            shared.strToken = IsLoopback(shared.strAddress) ? std::string() : *token;
-        }
         OutcomeOf<std::unique_ptr<CStreamServer>> started = CStreamServer::Start(shared);
         if (!started) {
             return Fail(EXIT_USAGE, "--serve: " + started.Line());

@@ -291,6 +291,12 @@ void CQtDialogHost::CreateMenu(const std::vector<std::string>& rates) {
         m_pRecordItem->setChecked(!m_pRecordItem->isChecked());
         Dispatch(EDialogMessage::RecordToggled, 0);
     });
+    m_pShareItem = m_pSystemMenu->addAction(QString::fromUtf8(STR_SHARE_STREAM_MENU));
+    m_pShareItem->setCheckable(true);
+    connect(m_pShareItem, &QAction::triggered, this, [this] {
+        m_pShareItem->setChecked(!m_pShareItem->isChecked());
+        Dispatch(EDialogMessage::ShareToggled, 0);
+    });
     connect(m_pSystemMenu->addAction(QString::fromUtf8(STR_SAVE_FOLDER_MENU)), &QAction::triggered,
             this, [this] { Dispatch(EDialogMessage::FolderAsked, 0); });
     const QString about = QString::fromUtf8(STR_ABOUT_MENU);
@@ -308,6 +314,7 @@ void CQtDialogHost::ShowMenu(const WindowMenu& menu) {
         m_rateItems[n]->setChecked(menu.nChosenRate == n);
     }
     m_pRecordItem->setChecked(menu.bRecord);
+    m_pShareItem->setChecked(menu.bShare);
 }
 
 void CQtDialogHost::ShowSystemMenu(const QPoint& pos) {

@@ -105,6 +105,7 @@ private:
     QMenu* m_pSystemMenu = nullptr;
     std::vector<QAction*> m_rateItems;                    // in the order of the rates shown
     QAction* m_pRecordItem = nullptr;                     // nullptr until the menu is made
+    QAction* m_pShareItem = nullptr;                      // likewise
     std::vector<std::string> m_shownPorts;                // as ShowPorts last gave them
     std::uint32_t m_nReportedPick = NO_PORT;              // the pick the behaviour knows of
     std::array<QTimer*, CAPTURE_TIMER_COUNT> m_timers{};  // by ECaptureTimer

@@ -16,6 +16,7 @@
 
 #include "app/qt/QtDialogHost.h"
 #include "app/settings/linux/QtSettings.h"
+#include "app/streaming/StreamShare.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "capture/PreviewSink.h"
@@ -24,11 +25,13 @@
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "share/ListenAddress.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 #include "ui/RecordChoice.h"
+#include "ui/ShareChoice.h"
 
 namespace {
 
@@ -119,6 +122,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const CommandLine& commandLine = *parsed;
+    if (commandLine.strServe) {
+        if (const OutcomeOf<ListenAddress> where = ParseListenAddress(*commandLine.strServe);
+            !where) {
+            std::fprintf(stderr, "Moravik_BT: --serve: %s\n", where.Line().c_str());
+            return 2;
+        }
+    }
     if (commandLine.bHelp) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         NameIgnoredArguments(argc, argv);
@@ -148,14 +158,17 @@ int main(int argc, char* argv[]) {
     CQtSettings settings(CQtSettings::DefaultFile());
     CPortRates rates(settings, commandLine.nRate);
     CRecordChoice record(settings);
+    CStreamShare share(settings, stderr);
+    CShareChoice shareChoice(settings, commandLine.strServe);
     CPictureFolder pictures(settings, store, store.GetFolder(),
                             CPictureFolder::FromCommandLine(commandLine.strFolder));
     CQtDialogHost host;
     CPreviewSink preview(host);
-    // Each picture is shown, then saved, then recorded.
+    // Each picture is shown, then saved, then recorded, then shared.
     controller.AddSink(preview);
     controller.AddSink(store);
     controller.AddSink(recording);
+    controller.AddSink(share);
     // The list follows ports that come and go; without the watch it is the one read at start.
     if (!host.WatchPortFolder("/dev")) {
         std::fprintf(stderr,
@@ -167,7 +180,8 @@ int main(int argc, char* argv[]) {
                      "Moravik_BT: cannot catch the session's end: a logout ends the program "
                      "without closing the port\n");
     }
-    CMoravik_BTApp app(controller, recording, portList, rates, pictures, record);
+    CMoravik_BTApp app(controller, recording, portList, rates, pictures, record, share,
+                       shareChoice);
     app.InitInstance(host);  // false: the program has no event loop beyond its window
     return 0;
 }

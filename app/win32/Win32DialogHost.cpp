@@ -199,6 +199,8 @@ INT_PTR CWin32DialogHost::OnSysCommand(std::uint32_t nCommand) {
         Dispatch(EDialogMessage::AboutAsked, 0);
     } else if (nItem == IDM_RECORD_VIDEO) {
         Dispatch(EDialogMessage::RecordToggled, 0);
+    } else if (nItem == IDM_SHARE_STREAM) {
+        Dispatch(EDialogMessage::ShareToggled, 0);
     } else if (nItem == IDM_SAVE_FOLDER) {
         Dispatch(EDialogMessage::FolderAsked, 0);
     } else if (nItem >= RateCommand(0) && nItem < RateCommand(m_nRates)) {
@@ -344,6 +346,7 @@ void CWin32DialogHost::CreateMenu(const std::vector<std::string>& rates) {
     m_hRateMenu = hRates;
     m_nRates = rates.size();
     AppendMenuItem(hMenu, MF_STRING, IDM_RECORD_VIDEO, STR_RECORD_VIDEO_MENU);
+    AppendMenuItem(hMenu, MF_STRING, IDM_SHARE_STREAM, STR_SHARE_STREAM_MENU);
     AppendMenuItem(hMenu, MF_STRING, IDM_SAVE_FOLDER, STR_SAVE_FOLDER_MENU);
     if (const std::string strAbout = STR_ABOUT_MENU; !strAbout.empty()) {
         AppendMenuItem(hMenu, MF_STRING, IDM_ABOUT, strAbout);
@@ -373,6 +376,8 @@ void CWin32DialogHost::ShowMenu(const WindowMenu& menu) {
     }
     ::CheckMenuItem(hMenu, IDM_RECORD_VIDEO,
                     MF_BYCOMMAND | (menu.bRecord ? MF_CHECKED : MF_UNCHECKED));
+    ::CheckMenuItem(hMenu, IDM_SHARE_STREAM,
+                    MF_BYCOMMAND | (menu.bShare ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // The list's own entries are changed only where they differ, so that text typed into the field

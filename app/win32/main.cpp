@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/settings/win32/RegistrySettings.h"
+#include "app/streaming/StreamShare.h"
 #include "app/win32/MessageBoxes.h"
 #include "app/win32/Win32DialogHost.h"
 #include "base/win32/Utf16.h"
@@ -29,11 +30,13 @@
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "share/ListenAddress.h"
 #include "ui/CommandLine.h"
 #include "ui/Moravik_BTApp.h"
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 #include "ui/RecordChoice.h"
+#include "ui/ShareChoice.h"
 
 namespace {
 
@@ -88,6 +91,13 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         return 2;
     }
     const CommandLine& commandLine = *parsed;
+    if (commandLine.strServe) {
+        if (const OutcomeOf<ListenAddress> where = ParseListenAddress(*commandLine.strServe);
+            !where) {
+            ShowErrorBox(nullptr, ("--serve: " + where.Line()).c_str());
+            return 2;
+        }
+    }
     // Seen where standard error is kept: a console that redirects it, or Wine's terminal.
     for (const std::string& strArg : commandLine.ignored) {
         std::fprintf(stderr, "%s\n", IgnoredOptionLine(strArg).c_str());
@@ -126,15 +136,19 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCom
         CRegistrySettings settings;
         CPortRates rates(settings, commandLine.nRate);
         CRecordChoice record(settings);
+        CStreamShare share(settings, stderr);
+        CShareChoice shareChoice(settings, commandLine.strServe);
         CPictureFolder pictures(settings, store, store.GetFolder(),
                                 CPictureFolder::FromCommandLine(commandLine.strFolder));
         CWin32DialogHost host(hInstance);
         CPreviewSink preview(host);
-        // Each picture is shown, then saved, then recorded.
+        // Each picture is shown, then saved, then recorded, then shared.
         controller.AddSink(preview);
         controller.AddSink(store);
         controller.AddSink(recording);
-        CMoravik_BTApp app(controller, recording, portList, rates, pictures, record);
+        controller.AddSink(share);
+        CMoravik_BTApp app(controller, recording, portList, rates, pictures, record, share,
+                           shareChoice);
         app.InitInstance(host);  // false: the program has no message loop beyond its window
     } catch (const std::exception& e) {
         ShowErrorBox(nullptr, e.what());

@@ -65,11 +65,11 @@ wine "$send_device_change" >>"$work/viewer.log" 2>&1 || fail "the device change 
 key Up
 
 # Focus is in the port list, on COM5: pick the camera's rate, tick Record video, Tab to Open
-# and press it. Record video is third from the system menu's end, before Save to folder and About
-# (Wine's Restore shares its access key R, so the arrow keys reach it: from the menu's top, Up
-# wraps round to the last item).
+# and press it. Record video is fourth from the system menu's end, before Share stream, Save to
+# folder and About (Wine's Restore shares its access key R, so the arrow keys reach it: from the
+# menu's top, Up wraps round to the last item).
 open_window_menu() { key alt+space; }
-choose_record_item() { key Up Up Up Return; }
+choose_record_item() { key Up Up Up Up Return; }
 # The first Esc leaves the menu for the title bar's, the second the menus.
 close_window_menu() { key Escape Escape; }
 pick_rate 921600

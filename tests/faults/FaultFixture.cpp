@@ -47,8 +47,9 @@ void FaultTest::SetUp() {
     m_pController->AddSink(*m_pRecording);
     m_pPictures =
         std::make_unique<CPictureFolder>(m_settings, *m_pStore, m_pWork->Path(), std::nullopt);
-    m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pRecording, *m_pList,
-                                              m_rates, *m_pPictures, m_record);
+    m_pDlg =
+        std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, *m_pRecording, *m_pList, m_rates,
+                                         *m_pPictures, m_record, m_share, m_shareChoice);
     m_pDlg->DoModal();
     ASSERT_EQ(m_host.GetEntries(), std::vector<std::string>{"COM1 (ttyUSB0)"});
     m_pDlg->OnMessage(EDialogMessage::PortPicked, 0);

@@ -22,6 +22,7 @@
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
+#include "support/FakeStreamShare.h"
 #include "support/MemorySettings.h"
 #include "support/TempDir.h"
 #include "support/TestFrames.h"
@@ -31,6 +32,7 @@
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 #include "ui/RecordChoice.h"
+#include "ui/ShareChoice.h"
 
 class FaultTest : public ::testing::Test {
 protected:
@@ -64,6 +66,8 @@ protected:
     CMemorySettings m_settings;
     CPortRates m_rates{m_settings, std::nullopt};
     CRecordChoice m_record{m_settings};
+    CFakeStreamShare m_share;
+    CShareChoice m_shareChoice{m_settings};
     std::unique_ptr<CPtyLine> m_pLine;
     std::unique_ptr<CFrameStore> m_pStore;
     CPreviewSink m_preview{m_host};

@@ -327,28 +327,30 @@ TYPED_TEST_P(DialogHostContract, TheTitleSaysWhatTheWindowIsDoing) {
 }
 
 // After a separator at the menu's end: the rates (one shown as chosen, or none), the recording
-// check item, the folder and About; each reaches the behaviour as what the user asked. The
-// ticks are the behaviour's to set: showing the menu again changes them and adds no item.
+// and the sharing check items, the folder and About; each reaches the behaviour as what the user
+// asked. The ticks are the behaviour's to set: showing the menu again changes them and adds no
+// item.
 TYPED_TEST_P(DialogHostContract, TheWindowMenuShowsItsChoicesAndTellsWhatTheUserAsked) {
     CContractHandler handler;
     this->Run(handler, [&] {
         const std::size_t nBefore = this->m_driver.Menu().size();
         const std::vector<std::string> rates = {"9600 baud", "115200 baud", "3000000 baud"};
-        this->Host().ShowMenu({rates, 1, false});
+        this->Host().ShowMenu({rates, 1, false, false});
         const auto Ticks = [&] {
             std::vector<bool> ticks;
             const std::vector<MenuEntry> menu = this->m_driver.Menu();
-            if (menu.size() == nBefore + 5) {
+            if (menu.size() == nBefore + 6) {
                 for (const MenuEntry& item : menu[nBefore + 1].subEntries) {
                     ticks.push_back(item.bChecked);
                 }
                 ticks.push_back(menu[nBefore + 2].bChecked);
+                ticks.push_back(menu[nBefore + 3].bChecked);
             }
             return ticks;
         };
         const std::vector<MenuEntry> menu = this->m_driver.Menu();
-        EXPECT_EQ(menu.size(), nBefore + 5);  // a failed check must not leave the step early
-        if (menu.size() == nBefore + 5) {
+        EXPECT_EQ(menu.size(), nBefore + 6);  // a failed check must not leave the step early
+        if (menu.size() == nBefore + 6) {
             EXPECT_TRUE(menu[nBefore].bSeparator);
             EXPECT_EQ(menu[nBefore + 1].strText, STR_LINE_RATE_MENU);
             std::vector<std::string> texts;
@@ -357,26 +359,28 @@ TYPED_TEST_P(DialogHostContract, TheWindowMenuShowsItsChoicesAndTellsWhatTheUser
             }
             EXPECT_EQ(texts, rates);
             EXPECT_EQ(menu[nBefore + 2].strText, STR_RECORD_VIDEO_MENU);
-            EXPECT_EQ(menu[nBefore + 3].strText, STR_SAVE_FOLDER_MENU);
-            EXPECT_EQ(menu[nBefore + 4].strText, STR_ABOUT_MENU);
+            EXPECT_EQ(menu[nBefore + 3].strText, STR_SHARE_STREAM_MENU);
+            EXPECT_EQ(menu[nBefore + 4].strText, STR_SAVE_FOLDER_MENU);
+            EXPECT_EQ(menu[nBefore + 5].strText, STR_ABOUT_MENU);
         }
-        EXPECT_EQ(Ticks(), (std::vector<bool>{false, true, false, false}));
-        this->Host().ShowMenu({rates, 2, true});
-        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, true, true}));
-        this->Host().ShowMenu({rates, std::nullopt, true});
-        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, true}));
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, true, false, false, false}));
+        this->Host().ShowMenu({rates, 2, true, false});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, true, true, false}));
+        this->Host().ShowMenu({rates, std::nullopt, false, true});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, false, true}));
 
         this->m_driver.PickMenuEntry({nBefore + 2});
-        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, true}));
+        this->m_driver.PickMenuEntry({nBefore + 3});
+        EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, false, true}));
         this->m_driver.PickMenuEntry({nBefore + 1, 0});
         this->m_driver.PickMenuEntry({nBefore + 1, 2});
-        this->m_driver.PickMenuEntry({nBefore + 3});
         this->m_driver.PickMenuEntry({nBefore + 4});
+        this->m_driver.PickMenuEntry({nBefore + 5});
         this->m_driver.End(IDOK);
     });
     using E = EDialogMessage;
     const std::vector<CContractHandler::Event> expected = {
-        {E::InitDialog, 0}, {E::RecordToggled, 0}, {E::RatePicked, 0},
+        {E::InitDialog, 0}, {E::RecordToggled, 0}, {E::ShareToggled, 0}, {E::RatePicked, 0},
         {E::RatePicked, 2}, {E::FolderAsked, 0},   {E::AboutAsked, 0}};
     EXPECT_EQ(handler.Events(), expected);
 }

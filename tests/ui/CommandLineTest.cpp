@@ -74,4 +74,22 @@ TEST(CommandLineTest, ARateThatIsNotAPositiveNumberIsRefusedInOneLine) {
     }
 }
 
+// The address is taken as written (the server's parser judges it before the window starts); one
+// that is missing is refused in a line that names the option.
+TEST(CommandLineTest, ServeTakesTheAddressThatFollowsIt) {
+    const OutcomeOf<CommandLine> parsed =
+        ParseCommandLine({"--serve", "0.0.0.0:8081", "--no-reconnect"});
+    ASSERT_TRUE(parsed) << parsed.Line();
+    EXPECT_EQ(parsed->strServe, std::optional<std::string>("0.0.0.0:8081"));
+    EXPECT_FALSE(parsed->bReconnect);
+    EXPECT_EQ(ParseCommandLine({})->strServe, std::nullopt);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--serve"}, {"--serve", ""}}) {
+        const OutcomeOf<CommandLine> refused = ParseCommandLine(args);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.Line().rfind("--serve", 0), 0u) << refused.Line();
+    }
+    EXPECT_NE(CommandLineHelp().find("--serve [ADDR:]PORT"), std::string::npos);
+}
+
 }  // namespace

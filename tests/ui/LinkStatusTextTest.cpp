@@ -44,6 +44,28 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
     }
 }
 
+// The viewers come last, after a recording's length, and the share shows with none as well.
+TEST(LinkStatusTextTest, ASharedCameraCountsItsViewersLast) {
+    const struct {
+        ELinkState state;
+        bool bRecording;
+        int nViewers;
+        std::string strTitle;
+    } cases[] = {
+        {ELinkState::Closed, false, 0, "Moravik_BT | shared: 0 viewers"},
+        {ELinkState::Open, false, 1, "COM7 open | shared: 1 viewer"},
+        {ELinkState::Open, true, 2, "COM7 open, rec 1:05 | shared: 2 viewers"},
+    };
+    for (const auto& c : cases) {
+        LinkStatus status = Status(c.state);
+        status.nViewers = c.nViewers;
+        if (c.bRecording) {
+            status.recording = 65s;
+        }
+        EXPECT_EQ(WindowTitle(status), c.strTitle);
+    }
+}
+
 // A time of day in the zone the test runs in, on a day without a change of clocks.
 std::chrono::system_clock::time_point LocalTime(int nHour, int nMinute, int nSecond) {
     std::tm local{};

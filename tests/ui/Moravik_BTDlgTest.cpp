@@ -21,6 +21,7 @@
 #include "serial/ISerialPort.h"
 #include "serial/PortNumber.h"
 #include "support/FakeSerialPort.h"
+#include "support/FakeStreamShare.h"
 #include "support/MemorySettings.h"
 #include "support/NullDialogHost.h"
 #include "support/TempDir.h"
@@ -29,6 +30,7 @@
 #include "ui/PictureFolder.h"
 #include "ui/PortRates.h"
 #include "ui/RecordChoice.h"
+#include "ui/ShareChoice.h"
 
 namespace {
 
@@ -108,11 +110,13 @@ public:
 class DlgTest : public testing::Test {
 protected:
     void Start(std::optional<std::uint32_t> nCommandLineRate = std::nullopt,
-               std::optional<std::filesystem::path> commandLineFolder = std::nullopt) {
+               std::optional<std::filesystem::path> commandLineFolder = std::nullopt,
+               std::optional<std::string> strCommandLineServe = std::nullopt) {
         m_pDlg.reset();  // the window goes before the controller it works through
         m_pRates = std::make_unique<CPortRates>(m_settings, nCommandLineRate);
         m_pPictures = std::make_unique<CPictureFolder>(m_settings, m_store, m_pictures.Path(),
                                                        commandLineFolder);
+        m_pShareChoice = std::make_unique<CShareChoice>(m_settings, strCommandLineServe);
         auto pPort = std::make_unique<CFakeSerialPort>();
         pPort->m_missing = {99};
         m_pPort = pPort.get();
@@ -120,8 +124,10 @@ protected:
         m_pController->AddSink(m_preview);
         m_pController->AddSink(m_store);
         m_pController->AddSink(m_recording);
+        m_pController->AddSink(m_share);
         m_pDlg = std::make_unique<CMoravik_BTDlg>(m_host, *m_pController, m_recording, m_ports,
-                                                  *m_pRates, *m_pPictures, m_record);
+                                                  *m_pRates, *m_pPictures, m_record, m_share,
+                                                  *m_pShareChoice);
         m_pDlg->DoModal();
     }
     void Send(EDialogMessage message, std::uint32_t nParam = 0) {
@@ -150,6 +156,8 @@ protected:
     CRecordingSink m_recording{m_recorder, ERecordScope::Video, m_store};
     CPreviewSink m_preview{m_host};
     std::unique_ptr<CPictureFolder> m_pPictures;
+    CFakeStreamShare m_share;
+    std::unique_ptr<CShareChoice> m_pShareChoice;
     std::unique_ptr<CCaptureController> m_pController;
     std::unique_ptr<CMoravik_BTDlg> m_pDlg;
 };
@@ -653,6 +661,106 @@ TEST_F(DlgTest, RecordVideoIsARememberedCheckItemAndRecordsWhatVideoSaves) {
     Send(EDialogMessage::Close);          // ends the film the next picture started
     Start();
     EXPECT_TRUE(m_host.m_menu.bRecord);
+}
+
+// Ticked, the camera is shared on the remembered port, and a box gives the addresses; the title
+// counts the viewers; unticked, the share ends. The tick and its port are remembered, and the
+// next run shares again from its start.
+TEST_F(DlgTest, ShareStreamIsARememberedCheckItemThatStartsAndEndsTheShare) {
+    const auto Remembered = [this](const char* szName) {
+        return m_settings.m_values[{CShareChoice::SETTINGS_GROUP, szName}];
+    };
+    Start();
+    EXPECT_TRUE(m_share.m_starts.empty());
+    EXPECT_FALSE(m_host.m_menu.bShare);
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+
+    Send(EDialogMessage::ShareToggled);
+    EXPECT_EQ(m_share.m_starts, std::vector<std::string>{"8080"});
+    EXPECT_TRUE(m_share.IsSharing());
+    EXPECT_TRUE(m_host.m_menu.bShare);
+    ASSERT_EQ(m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_host.m_boxes[0].icon, EMessageIcon::None);
+    EXPECT_EQ(m_host.m_boxes[0].strText,
+              std::string(STR_SHARING_AT) +
+                  "\nhttp://127.0.0.1:8080/stream.mjpg\nhttp://127.0.0.1:8080/snapshot.jpg");
+    EXPECT_EQ(Remembered(CShareChoice::SETTINGS_NAME), "1");
+    EXPECT_EQ(Remembered(CShareChoice::PORT_NAME), "8080");
+
+    // A viewer comes: the next event's title counts it; a picture reaches the share.
+    m_share.m_nViewers = 2;
+    ClickOpen();
+    EXPECT_EQ(m_host.m_strTitle, "COM3 open | shared: 2 viewers");
+    m_pPort->Receive(ReadTestImage("quadrants_64x48.jpg"));
+    Send(EDialogMessage::PortReceive);
+    EXPECT_EQ(m_share.m_nPictures, 1);
+
+    Send(EDialogMessage::ShareToggled);
+    EXPECT_FALSE(m_share.IsSharing());
+    EXPECT_FALSE(m_host.m_menu.bShare);
+    EXPECT_EQ(m_host.m_strTitle, "COM3 open");
+    EXPECT_EQ(Remembered(CShareChoice::SETTINGS_NAME), "0");
+    EXPECT_EQ(m_host.m_boxes.size(), 1u);
+
+    // On again, on a port the user set in the settings; the next run shares from its start.
+    m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::PORT_NAME}] = "8090";
+    Send(EDialogMessage::ShareToggled);
+    Send(EDialogMessage::Close);
+    m_share.Stop();  // main's, as the program ends
+    Start();
+    EXPECT_EQ(m_share.m_starts, (std::vector<std::string>{"8080", "8090", "8090"}));
+    EXPECT_TRUE(m_host.m_menu.bShare);
+    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT | shared: 2 viewers");
+}
+
+// A share that cannot start (a port in use) says why in a box under its fixed line, leaves the
+// item unticked and the window unshared; the user's failed tick is remembered as off, while a
+// remembered share that fails at start stays on for the next run. A tick that cannot be
+// remembered says so, and counts all the same.
+TEST_F(DlgTest, AShareThatCannotStartOrBeRememberedSaysSo) {
+    m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::SETTINGS_NAME}] = "1";
+    m_share.m_strFailure = "127.0.0.1:8080: the port is in use by another program";
+    Start();
+    const Box refused{std::string(STR_SHARE_FAILED) + "\n" + m_share.m_strFailure,
+                      EMessageIcon::Exclamation};
+    EXPECT_EQ(m_host.m_boxes, std::vector<Box>{refused});
+    EXPECT_FALSE(m_host.m_menu.bShare);
+    EXPECT_EQ(m_host.m_strTitle, STR_MAIN_CAPTION);
+    EXPECT_EQ((m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::SETTINGS_NAME}]),
+              "1");
+
+    Send(EDialogMessage::ShareToggled);
+    EXPECT_EQ(m_host.m_boxes, (std::vector<Box>{refused, refused}));
+    EXPECT_FALSE(m_host.m_menu.bShare);
+    EXPECT_EQ((m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::SETTINGS_NAME}]),
+              "0");
+
+    m_share.m_strFailure.clear();
+    m_settings.m_strWriteFailure = "the settings file is read-only";
+    m_host.m_boxes.clear();
+    Send(EDialogMessage::ShareToggled);
+    EXPECT_TRUE(m_share.IsSharing());
+    EXPECT_TRUE(m_host.m_menu.bShare);
+    ASSERT_EQ(m_host.m_boxes.size(), 2u);
+    EXPECT_EQ(m_host.m_boxes[1],
+              (Box{std::string(STR_SHARE_NOT_REMEMBERED) + "the settings file is read-only",
+                   EMessageIcon::Exclamation}));
+}
+
+// --serve shares from the start on its address, ticking the item, whatever was remembered, and
+// is not remembered itself. A stored port that is no port gives way to the default.
+TEST_F(DlgTest, ServeSharesFromTheStartWithoutBeingRemembered) {
+    m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::SETTINGS_NAME}] = "0";
+    m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::PORT_NAME}] = "80800";
+    Start(std::nullopt, std::nullopt, "0.0.0.0:9000");
+    EXPECT_EQ(m_share.m_starts, std::vector<std::string>{"0.0.0.0:9000"});
+    EXPECT_TRUE(m_host.m_menu.bShare);
+    EXPECT_EQ(m_host.m_strTitle, "Moravik_BT | shared: 0 viewers");
+    EXPECT_EQ((m_settings.m_values[{CShareChoice::SETTINGS_GROUP, CShareChoice::SETTINGS_NAME}]),
+              "0");
+    Send(EDialogMessage::ShareToggled);  // off
+    Send(EDialogMessage::ShareToggled);  // on again: the menu's own port
+    EXPECT_EQ(m_share.m_starts, (std::vector<std::string>{"0.0.0.0:9000", "8080"}));
 }
 
 // A film that cannot be written says so with its path, and video goes on saving pictures.

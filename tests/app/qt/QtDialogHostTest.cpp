@@ -168,6 +168,7 @@ TEST_F(QtDialogHostTest, TheContextMenuOffersTheAboutItemWithItsAccessKey) {
     EXPECT_EQ(items,
               QStringList(
                   {QString::fromUtf8(STR_LINE_RATE_MENU), QString::fromUtf8(STR_RECORD_VIDEO_MENU),
+                   QString::fromUtf8(STR_SHARE_STREAM_MENU),
                    QString::fromUtf8(STR_SAVE_FOLDER_MENU), QString::fromUtf8(STR_ABOUT_MENU)}));
     EXPECT_EQ(handler.Count(EDialogMessage::AboutAsked), 1);
 }

@@ -68,7 +68,7 @@ TEST(QtPortWatcherTest, ATerminalLinkedIntoDevWhileTheWindowRunsComesAndGoesInTh
     CQtDialogHost host;
     ASSERT_TRUE(host.WatchPortFolder(root.Path() + "/dev"));
     CMoravik_BTDlg dlg(host, parts.controller, parts.recording, portList, parts.rates, parts.folder,
-                       parts.record);
+                       parts.record, parts.share, parts.shareChoice);
 
     CQtPortList& list = *host.findChild<CQtPortList*>("IDC_PORT_LIST");
     std::vector<std::vector<std::string>> seen;  // the list after each change that showed

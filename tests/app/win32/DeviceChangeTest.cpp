@@ -98,7 +98,7 @@ TEST_F(DeviceChangeTest, TheListFollowsAPortAddedAndRemovedWhileTheWindowRuns) {
     CTempDir pictures{"devchange"};
     CDialogParts parts(pictures.Path());
     CMoravik_BTDlg dlg(m_host, parts.controller, parts.recording, portList, parts.rates,
-                       parts.folder, parts.record);
+                       parts.folder, parts.record, parts.share, parts.shareChoice);
     m_run.SetReaction(
         [&](EDialogMessage message, std::uint32_t nParam) { dlg.OnMessage(message, nParam); });
     m_run.Run([&](HWND hwnd) {

@@ -207,7 +207,8 @@ TEST_F(Win32DialogHostTest, TheWindowMenusOwnCommandsReachTheBehaviourAsIntents)
         m_host.ShowMenu({{"9600 baud", "115200 baud"}, 0, false});
         for (const WPARAM nCommand :
              {static_cast<WPARAM>(IDM_ABOUT), static_cast<WPARAM>(IDM_ABOUT | 0x3),
-              static_cast<WPARAM>(IDM_RECORD_VIDEO), static_cast<WPARAM>(IDM_SAVE_FOLDER),
+              static_cast<WPARAM>(IDM_RECORD_VIDEO), static_cast<WPARAM>(IDM_SHARE_STREAM | 0x1),
+              static_cast<WPARAM>(IDM_SAVE_FOLDER),
               static_cast<WPARAM>((IDM_LINE_RATE_FIRST + IDM_LINE_RATE_STEP) | 0x2),
               static_cast<WPARAM>(IDM_LINE_RATE_FIRST + 2 * IDM_LINE_RATE_STEP),
               static_cast<WPARAM>(0x0040)}) {
@@ -222,6 +223,7 @@ TEST_F(Win32DialogHostTest, TheWindowMenusOwnCommandsReachTheBehaviourAsIntents)
     EXPECT_EQ(events, (std::vector<std::pair<EDialogMessage, std::uint32_t>>{{E::AboutAsked, 0},
                                                                              {E::AboutAsked, 0},
                                                                              {E::RecordToggled, 0},
+                                                                             {E::ShareToggled, 0},
                                                                              {E::FolderAsked, 0},
                                                                              {E::RatePicked, 1}}));
 }
