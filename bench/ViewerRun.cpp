@@ -18,6 +18,8 @@
 #include "capture/VideoRecorder.h"
 #include "files/RecordFile.h"
 #include "res/Strings.h"
+#include "ui/IStreamShare.h"
+#include "ui/ShareChoice.h"
 #include "serial/CnComm.h"
 #include "serial/SerialPortList.h"
 #include "ui/Moravik_BTDlg.h"
@@ -111,6 +113,18 @@ void CViewerRun::WatchOpen(std::function<void()> beforeOpen, std::function<void(
     m_afterOpen = std::move(afterOpen);
 }
 
+namespace {
+// The benchmark measures the window's own pipeline: nothing is shared.
+class CNoShare : public IStreamShare {
+public:
+    OutcomeOf<std::vector<std::string>> Start(const std::string& /*strListen*/) override {
+        return Outcome::Failed("the benchmark shares nothing");
+    }
+    void Stop() override {}
+    bool IsSharing() const override { return false; }
+};
+}  // namespace
+
 std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& onShown,
                                         std::chrono::milliseconds limit) {
     // The port list reads a temporary root, so the benchmark never depends on what /dev holds.
@@ -135,7 +149,10 @@ std::vector<ShownImage> CViewerRun::Run(const CTimingDialogHost::ShownHandler& o
     if (const Outcome kept = record.Choose(m_bRecord); !kept) {
         throw std::runtime_error(kept.strLine);
     }
-    CMoravik_BTDlg dialog(host, controller, recording, *m_pList, rates, pictures, record);
+    CNoShare share;
+    CShareChoice shareChoice(settings);
+    CMoravik_BTDlg dialog(host, controller, recording, *m_pList, rates, pictures, record, share,
+                          shareChoice);
     std::string strError;
     QTimer::singleShot(0, &host, [&] {
         try {
