@@ -46,7 +46,7 @@ for line in open(sys.argv[1]):
 # --- The stream, on a free loopback port, while pictures are saved as well.
 start_camsim
 mkdir -p "$work/out" "$work/ffmpeg"
-"$capture" --rate 921600 --serve 127.0.0.1:0 --folder "$work/out" --duration 20 --json \
+"$capture" --rate 921600 --serve 127.0.0.1:0 --folder "$work/out" --duration 40 --json \
     >"$work/out.log" 2>"$work/err.log" &
 serve_pid=$!
 pids+=("$serve_pid")
@@ -58,6 +58,41 @@ ffmpeg -nostdin -loglevel error -i "$base/stream.mjpg" -frames:v 12 -c copy -f i
     "$work/ffmpeg/frame-%03d.jpg" || fail "ffmpeg did not read the stream"
 [ "$(find "$work/ffmpeg" -name 'frame-*.jpg' | wc -l)" -eq 12 ] || fail "ffmpeg got $(ls "$work/ffmpeg")"
 all_sent "$work"/ffmpeg/frame-*.jpg || fail "ffmpeg's pictures"
+
+# GStreamer splits the stream into its parts, each byte for byte a picture camsim sent.
+mkdir -p "$work/gst"
+timeout 30 gst-launch-1.0 -q souphttpsrc location="$base/stream.mjpg" num-buffers=40 ! \
+    multipartdemux ! multifilesink location="$work/gst/part-%03d.jpg" >"$work/gst.log" 2>&1 ||
+    fail "GStreamer did not read the stream"
+[ "$(find "$work/gst" -name 'part-*.jpg' | wc -l)" -ge 5 ] || fail "GStreamer got $(ls "$work/gst")"
+all_sent "$work"/gst/part-*.jpg || fail "GStreamer's pictures"
+
+# A browser shows the page with the picture in it: the screenshot holds the colours of camsim's
+# pictures (each one colour, save for a small corner) over much of a picture's area.
+timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
+    --screenshot="$work/page.png" --window-size=640,480 "$base/" >"$work/chromium.log" 2>&1 ||
+    fail "Chromium took no screenshot"
+python3 - "$work/page.png" "$images" <<'PY' || fail "the page's screenshot shows no picture"
+import glob, subprocess, sys
+def pixels(path):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-"], check=True, capture_output=True).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+def commonest(path):
+    counts = {}
+    for p in pixels(path):
+        counts[p] = counts.get(p, 0) + 1
+    return max(counts, key=counts.get), len(pixels(path))
+colours = []
+for path in sorted(glob.glob(sys.argv[2] + "/*.jpg")):
+    colour, area = commonest(path)
+    colours.append(colour)
+near = lambda p: any(sum(abs(a - b) for a, b in zip(p, c)) < 60 for c in colours)
+shown = sum(1 for p in pixels(sys.argv[1]) if near(p))
+assert shown > area // 2, "%d pixels of the pictures' colours %s, a picture has %d" % (
+    shown, colours, area)
+print("the page shows a picture: %d pixels of its colours" % shown)
+PY
 
 curl -sf -o "$work/snapshot.jpg" "$base/snapshot.jpg" || fail "curl got no snapshot"
 all_sent "$work/snapshot.jpg" || fail "the snapshot"
