@@ -36,9 +36,7 @@ void CViewerSession::Write(const Buffers& buffers, Handler onDone) {
     m_stream.expires_never();
     m_bWriting = true;
     m_lastProgress = std::chrono::steady_clock::now();
-    if (!m_bWatching) {
-        WatchIdle();
-    }
+    WatchIdle();
     asio::async_write(
         m_stream, buffers,
         [self = shared_from_this()](const beast::error_code& error, std::size_t) -> std::size_t {
@@ -48,6 +46,8 @@ void CViewerSession::Write(const Buffers& buffers, Handler onDone) {
         [self = shared_from_this(), onDone = std::move(onDone)](beast::error_code error,
                                                                 std::size_t) mutable {
             self->m_bWriting = false;
+            // A timer left waiting would keep a finished session, and its socket, for its time.
+            self->m_idleTimer.cancel();
             if (self->m_bDropped) {
                 return;  // the idle timer came first
             }
@@ -233,12 +233,11 @@ void CViewerSession::OnPictureSent(beast::error_code error) {
 
 void CViewerSession::WatchIdle() {
     const auto limit = std::chrono::milliseconds(m_pHub->Options().nIdleDropMs);
-    m_bWatching = true;
+    // Setting the time again abandons a wait already set.
     m_idleTimer.expires_at(m_lastProgress + limit);
     m_idleTimer.async_wait([self = shared_from_this(), limit](beast::error_code error) {
-        self->m_bWatching = false;
         if (error || !self->m_bWriting || self->m_bDropped) {
-            return;  // stopped, or no write waits: the next write sets the timer again
+            return;  // abandoned, or no write waits: the next write sets the timer again
         }
         if (std::chrono::steady_clock::now() - self->m_lastProgress >= limit) {
             // A viewer that takes nothing for this long is gone, or as good as gone.

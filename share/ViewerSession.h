@@ -43,6 +43,7 @@ private:
     // Writes the buffers whole, watched by the idle timer, then calls onDone.
     template <class Buffers, class Handler>
     void Write(const Buffers& buffers, Handler onDone);
+    // Sets the idle timer from m_lastProgress; when it runs out with no progress, Drop.
     void WatchIdle();
     // Leaves the hub and closes the socket; what still waits on it ends with an error, or never.
     void Drop();
@@ -65,7 +66,6 @@ private:
     bool m_bJoined = false;
     bool m_bWaiting = false;  // a stream viewer waiting for a picture or for the resend
     bool m_bWriting = false;
-    bool m_bWatching = false;  // the idle timer is set
     bool m_bDropped = false;
     // When the pending write last moved bytes (or began).
     std::chrono::steady_clock::time_point m_lastProgress;
