@@ -21,13 +21,45 @@ namespace {
 constexpr std::chrono::seconds RESEND_INTERVAL{1};
 // How long a closing connection is read on, for the answer to reach the client whole.
 constexpr std::chrono::seconds CLOSING_READ_TIME{1};
+// A stream viewer's send buffer. The system's own grows to megabytes on loopback, where a slow
+// viewer's pictures would wait for minutes, stale, and the writes that show it still takes
+// something would come too seldom for the idle timer; this is ample for a serial camera's rate.
+constexpr int STREAM_SEND_BUFFER = 4 * 1024;
+// How much one step of a write may hand the socket; each step is progress for the idle timer.
+constexpr std::size_t WRITE_STEP = 64 * 1024;
 
 }  // namespace
+
+template <class Buffers, class Handler>
+void CViewerSession::Write(const Buffers& buffers, Handler onDone) {
+    // The idle timer, not the stream's own timeout, ends a write that takes too long.
+    m_stream.expires_never();
+    m_bWriting = true;
+    m_lastProgress = std::chrono::steady_clock::now();
+    WatchIdle();
+    asio::async_write(
+        m_stream, buffers,
+        [self = shared_from_this()](const beast::error_code& error, std::size_t) -> std::size_t {
+            self->m_lastProgress = std::chrono::steady_clock::now();
+            return error ? 0 : WRITE_STEP;
+        },
+        [self = shared_from_this(), onDone = std::move(onDone)](beast::error_code error,
+                                                                std::size_t) mutable {
+            self->m_bWriting = false;
+            // A timer left waiting would keep a finished session, and its socket, for its time.
+            self->m_idleTimer.cancel();
+            if (self->m_bDropped) {
+                return;  // the idle timer came first
+            }
+            onDone(error);
+        });
+}
 
 CViewerSession::CViewerSession(asio::ip::tcp::socket socket, std::shared_ptr<CViewerHub> pHub)
     : m_pHub(std::move(pHub)),
       m_stream(std::move(socket)),
-      m_resendTimer(m_stream.get_executor()) {}
+      m_resendTimer(m_stream.get_executor()),
+      m_idleTimer(m_stream.get_executor()) {}
 
 CViewerSession::~CViewerSession() {
     if (m_bJoined) {
@@ -123,20 +155,17 @@ void CViewerSession::SendText(bool bKeepAlive) {
             buffers[1] = asio::buffer(m_strBody);
         }
     }
-    m_stream.expires_after(std::chrono::milliseconds(m_pHub->Options().nIdleDropMs));
-    asio::async_write(
-        m_stream, buffers,
-        [self = shared_from_this(), bKeepAlive](beast::error_code error, std::size_t) {
-            self->m_sending = {};
-            if (error) {
-                return;
-            }
-            if (bKeepAlive) {
-                self->ReadRequest();
-            } else {
-                self->Close();
-            }
-        });
+    Write(buffers, [self = shared_from_this(), bKeepAlive](beast::error_code error) {
+        self->m_sending = {};
+        if (error) {
+            return;
+        }
+        if (bKeepAlive) {
+            self->ReadRequest();
+        } else {
+            self->Close();
+        }
+    });
 }
 
 void CViewerSession::StartStream() {
@@ -156,13 +185,16 @@ void CViewerSession::StartStream() {
         SendText(false);
         return;
     }
-    m_stream.expires_after(std::chrono::milliseconds(options.nIdleDropMs));
-    asio::async_write(m_stream, asio::buffer(m_strHead),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                          if (!error) {
-                              self->SendPicture(false);
-                          }
-                      });
+    // Where the system refuses, its own larger buffer serves: slow viewers get older pictures.
+    beast::error_code ignored;
+    m_stream.socket().set_option(asio::socket_base::send_buffer_size(STREAM_SEND_BUFFER), ignored);
+    Write(asio::buffer(m_strHead), [self = shared_from_this()](beast::error_code writeError) {
+        if (writeError) {
+            self->Drop();
+        } else {
+            self->SendPicture(false);
+        }
+    });
 }
 
 void CViewerSession::SendPicture(bool bAgain) {
@@ -186,25 +218,53 @@ void CViewerSession::SendPicture(bool bAgain) {
     static constexpr char END_OF_PART[] = "\r\n";
     const std::array<asio::const_buffer, 3> buffers = {
         asio::buffer(m_strHead), asio::buffer(*m_sending.bytes), asio::buffer(END_OF_PART, 2)};
-    // A viewer that takes nothing for this long is gone, or as good as gone.
-    m_stream.expires_after(std::chrono::milliseconds(m_pHub->Options().nIdleDropMs));
-    asio::async_write(m_stream, buffers,
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                          self->OnPictureSent(error);
-                      });
+    Write(buffers,
+          [self = shared_from_this()](beast::error_code error) { self->OnPictureSent(error); });
 }
 
 void CViewerSession::OnPictureSent(beast::error_code error) {
     m_sending = {};
     if (error) {
-        // Dropped: leave now, so the count is right as soon as the connection is gone.
-        m_pHub->Leave(this);
-        m_bJoined = false;
-        beast::error_code ignored;
-        m_stream.socket().close(ignored);
+        Drop();
         return;
     }
     SendPicture(false);
+}
+
+void CViewerSession::WatchIdle() {
+    const auto limit = std::chrono::milliseconds(m_pHub->Options().nIdleDropMs);
+    // Setting the time again abandons a wait already set.
+    m_idleTimer.expires_at(m_lastProgress + limit);
+    m_idleTimer.async_wait([self = shared_from_this(), limit](beast::error_code error) {
+        if (error || !self->m_bWriting || self->m_bDropped) {
+            return;  // abandoned, or no write waits: the next write sets the timer again
+        }
+        if (std::chrono::steady_clock::now() - self->m_lastProgress >= limit) {
+            // A viewer that takes nothing for this long is gone, or as good as gone.
+            self->Drop();
+        } else {
+            self->WatchIdle();
+        }
+    });
+}
+
+void CViewerSession::Drop() {
+    if (m_bDropped) {
+        return;
+    }
+    m_bDropped = true;
+    // Leave now, so the count is right as soon as the connection is gone, even where a write
+    // the system never ends keeps this session.
+    if (m_bJoined) {
+        m_pHub->Leave(this);
+        m_bJoined = false;
+    }
+    m_bWaiting = false;
+    m_resendTimer.cancel();
+    m_idleTimer.cancel();
+    beast::error_code ignored;
+    m_stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    m_stream.socket().close(ignored);
 }
 
 void CViewerSession::OnNewPicture() {

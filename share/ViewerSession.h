@@ -1,7 +1,9 @@
 // One connection to the stream server: it reads requests, answers them, and for
 // /stream.mjpg sends every picture as it comes. It holds no queue: when a picture is written it
 // takes the newest one there is, so a viewer that reads slowly skips pictures and holds up no
-// one. Runs on the server's thread alone; it lives as long as an operation of its own waits.
+// one. A viewer that takes nothing for Options().nIdleDropMs while a write waits is dropped by a
+// timer of the session's own, whether or not the system ever ends that write. Runs on the
+// server's thread alone; it lives as long as an operation of its own waits.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
@@ -10,6 +12,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +40,13 @@ private:
     // Writes the newest picture if it is newer than the last one sent (or bAgain), else waits.
     void SendPicture(bool bAgain);
     void OnPictureSent(boost::beast::error_code error);
+    // Writes the buffers whole, watched by the idle timer, then calls onDone.
+    template <class Buffers, class Handler>
+    void Write(const Buffers& buffers, Handler onDone);
+    // Sets the idle timer from m_lastProgress; when it runs out with no progress, Drop.
+    void WatchIdle();
+    // Leaves the hub and closes the socket; what still waits on it ends with an error, or never.
+    void Drop();
     // Closes the sending side and reads what the client still sends for a moment, so that an
     // answer to a bad request is not cut off by a reset.
     void Close();
@@ -47,6 +57,7 @@ private:
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> m_parser;
     boost::asio::steady_timer m_resendTimer;
+    boost::asio::steady_timer m_idleTimer;
 
     std::string m_strHead;
     std::string m_strBody;
@@ -54,6 +65,10 @@ private:
     bool m_bHead = false;
     bool m_bJoined = false;
     bool m_bWaiting = false;  // a stream viewer waiting for a picture or for the resend
+    bool m_bWriting = false;
+    bool m_bDropped = false;
+    // When the pending write last moved bytes (or began).
+    std::chrono::steady_clock::time_point m_lastProgress;
     std::uint64_t m_nLastSent = 0;
     char m_drain[512] = {};
 };

@@ -26,8 +26,8 @@ packages=(
     # A lock folder that takes seconds to answer, to open a port slowly (FUSE).
     python3-fusepy
     # The films are read by real players' readers, ffprobe and ffmpeg: the tests' alone; the
-    # stream server is read by ffmpeg and curl.
-    ffmpeg curl
+    # stream server is read by ffmpeg, curl, GStreamer and a headless Chromium.
+    ffmpeg curl gstreamer1.0-tools gstreamer1.0-plugins-good chromium
 )
 
 full=1

@@ -3,9 +3,11 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <cctype>
 #include <chrono>
+#include <functional>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -145,6 +147,40 @@ bool CHttpTestClient::SeesEnd() {
     };
     readOn();
     return RunUntil(bDone);
+}
+
+std::string CHttpTestClient::ReadSlowly(std::size_t nBytesPerSecond,
+                                        std::chrono::milliseconds time) {
+    constexpr int STEPS_PER_SECOND = 10;
+    const auto end = std::chrono::steady_clock::now() + time;
+    std::string strRead = std::move(m_strReceived);
+    m_strReceived.clear();
+    std::string strStep(nBytesPerSecond / STEPS_PER_SECOND, '\0');
+    asio::steady_timer timer(m_io);
+    auto next = std::chrono::steady_clock::now();
+    std::function<void()> step;
+    step = [&] {
+        if (next >= end) {
+            return;
+        }
+        next += std::chrono::milliseconds(1000 / STEPS_PER_SECOND);
+        timer.expires_at(next);
+        timer.async_wait([&](boost::system::error_code) {
+            asio::async_read(m_socket, asio::buffer(strStep),
+                             [&](boost::system::error_code error, std::size_t nRead) {
+                                 strRead.append(strStep, 0, nRead);
+                                 if (error) {
+                                     m_bConnected = false;
+                                 } else {
+                                     step();
+                                 }
+                             });
+        });
+    };
+    step();
+    m_io.restart();
+    m_io.run_for(time + TIMEOUT);
+    return strRead;
 }
 
 std::string CHttpTestClient::Field(const std::string& strHead, const std::string& strName) {

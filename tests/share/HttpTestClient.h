@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     std::optional<Answer> ReadPart();
     // Whether the server ends the connection within the time (what it still sends is skipped).
     bool SeesEnd();
+    // Reads nBytesPerSecond, a tenth of it at a time, for the time given or until the connection
+    // ends (IsConnected() says which); returns what came, with what was read before and kept.
+    std::string ReadSlowly(std::size_t nBytesPerSecond, std::chrono::milliseconds time);
 
     // The value of a field of a head; empty when it is not there.
     static std::string Field(const std::string& strHead, const std::string& strName);

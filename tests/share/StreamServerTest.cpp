@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -207,6 +208,133 @@ TEST(StreamServer, UrlsNameEveryPathAndTheToken) {
     ASSERT_TRUE(guarded);
     EXPECT_EQ(guarded->Urls().at(0), "http://127.0.0.1:" + std::to_string(guarded->Port()) +
                                          "/stream.mjpg?token=tok%20en");
+}
+
+// A viewer that never reads: its socket fills, and it must cost the publisher and a viewer that
+// keeps up nothing, until it is dropped, on every system, however it ends a write that waits.
+TEST(StreamServer, ViewerThatTakesNothingHoldsUpNoOneAndIsDropped) {
+    StreamOptions options;
+    options.nIdleDropMs = 1500;
+    const auto server = StartOnLoopback(options);
+    ASSERT_TRUE(server);
+    const Bytes photo = ReadTestImage("plasma_640x480.jpg");
+    auto picture = [&photo](std::uint32_t n) {
+        return std::make_shared<const Bytes>(WithNumber(photo, n));
+    };
+    server->Publish(picture(0), std::chrono::system_clock::now());
+
+    CHttpTestClient stuck(server->Port(), 4096);
+    ASSERT_TRUE(stuck.SendGet("/stream.mjpg"));
+    CHttpTestClient fast(server->Port());
+    ASSERT_TRUE(fast.SendGet("/stream.mjpg"));
+    ASSERT_FALSE(fast.ReadHead().empty());
+    ASSERT_TRUE(fast.ReadPart());
+    ASSERT_EQ(server->Viewers(), 2);
+
+    // Each picture goes out once the fast viewer has the one before, until the stuck one is
+    // dropped; far more pictures than the stuck socket's buffers hold.
+    Clock::duration longestPublish{};
+    std::uint32_t n = 1;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (server->Viewers() == 2 && Clock::now() < deadline) {
+        const auto expected = picture(n);
+        const auto before = Clock::now();
+        server->Publish(expected, std::chrono::system_clock::now());
+        longestPublish = std::max(longestPublish, Clock::now() - before);
+        std::optional<CHttpTestClient::Answer> part = fast.ReadPart();
+        while (part && part->body != *expected) {
+            part = fast.ReadPart();  // the one before, sent again
+        }
+        ASSERT_TRUE(part) << "the fast viewer got no picture " << n;
+        ++n;
+    }
+    EXPECT_EQ(server->Viewers(), 1);
+    EXPECT_GT(n, 20u);
+    // A Publish that waited on the stuck viewer would take the drop's 1.5 s.
+    EXPECT_LT(longestPublish, std::chrono::milliseconds(500));
+    EXPECT_TRUE(stuck.SeesEnd());
+}
+
+// The pictures of a stream as read: each part's bytes, by the Content-Length of its head.
+std::vector<Bytes> Parts(const std::string& strStream) {
+    std::vector<Bytes> parts;
+    std::size_t nAt = strStream.find("\r\n\r\n");  // the answer's head
+    while (nAt != std::string::npos) {
+        const std::size_t nHead = strStream.find("\r\n\r\n", nAt + 4);
+        const std::size_t nLength = strStream.find("Content-Length: ", nAt);
+        if (nHead == std::string::npos || nLength > nHead) {
+            break;
+        }
+        const std::size_t nSize = std::stoul(strStream.substr(nLength + 16));
+        if (nHead + 4 + nSize > strStream.size()) {
+            break;  // the last part, not read whole
+        }
+        parts.emplace_back(strStream.begin() + static_cast<long>(nHead + 4),
+                           strStream.begin() + static_cast<long>(nHead + 4 + nSize));
+        nAt = nHead + 4 + nSize;
+    }
+    return parts;
+}
+
+// A viewer that reads 1 KB/s, slower than the camera sends, is not taken for gone: it gets
+// the newest picture whenever it is ready for one, and a viewer that keeps up gets them all.
+TEST(StreamServer, ViewerThatReadsSlowlyStaysAndSkipsPictures) {
+    StreamOptions options;
+    options.nIdleDropMs = 3000;
+    const auto server = StartOnLoopback(options);
+    ASSERT_TRUE(server);
+    const Bytes photo = ReadTestImage("quadrants_320x32.jpg");
+    std::vector<Bytes> published;  // by number
+    auto picture = [&](std::uint32_t n) {
+        published.push_back(WithNumber(photo, n));
+        return std::make_shared<const Bytes>(published.back());
+    };
+    server->Publish(picture(0), std::chrono::system_clock::now());
+    CHttpTestClient slow(server->Port(), 1024);
+    ASSERT_TRUE(slow.SendGet("/stream.mjpg"));
+    CHttpTestClient fast(server->Port());
+    ASSERT_TRUE(fast.SendGet("/stream.mjpg"));
+    ASSERT_FALSE(fast.ReadHead().empty());
+    ASSERT_TRUE(fast.ReadPart());
+
+    std::atomic<bool> bSlowDone{false};
+    std::string strSlow;
+    // Long enough to read past the pictures the sockets' buffers (about 10 KB) hold when the
+    // slow viewer falls behind.
+    std::thread slowReader([&] {
+        strSlow = slow.ReadSlowly(1024, std::chrono::seconds(12));
+        bSlowDone = true;
+    });
+    // The camera's pace: ten pictures a second, 8 KB/s.
+    std::uint32_t n = 1;
+    while (!bSlowDone) {
+        const auto expected = picture(n);
+        server->Publish(expected, std::chrono::system_clock::now());
+        std::optional<CHttpTestClient::Answer> part = fast.ReadPart();
+        while (part && part->body != *expected) {
+            part = fast.ReadPart();
+        }
+        ASSERT_TRUE(part) << "the fast viewer got no picture " << n;
+        ++n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    slowReader.join();
+    EXPECT_TRUE(slow.IsConnected());
+    EXPECT_EQ(server->Viewers(), 2);
+
+    const std::vector<Bytes> parts = Parts(strSlow);
+    ASSERT_GE(parts.size(), 5u);
+    std::uint32_t nLast = 0;
+    bool bSkipped = false;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto found = std::find(published.begin(), published.end(), parts[k]);
+        ASSERT_NE(found, published.end()) << "part " << k << " is no picture sent";
+        const auto nNumber = static_cast<std::uint32_t>(found - published.begin());
+        EXPECT_GE(nNumber, nLast) << "part " << k;
+        bSkipped = bSkipped || nNumber > nLast + 1;
+        nLast = nNumber;
+    }
+    EXPECT_TRUE(bSkipped) << "the slow viewer got every picture, so it was not slow";
 }
 
 }  // namespace

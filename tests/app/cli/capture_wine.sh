@@ -80,6 +80,43 @@ run --count 1 --port COM7
 expect_status 3 "an absent port"
 stop_camsim
 
+# The stream server in the Windows program: Wine's sockets are the host's, so curl and ffmpeg
+# read it from here on loopback, every picture byte for byte one camsim sent.
+start_camsim
+mkdir -p "$work/out" "$work/ffmpeg"
+(cd "$work/out" && wine "$capture" --rate 921600 --serve 127.0.0.1:0 --duration 15 --json \
+    >"$work/out.log" 2>"$work/err.log") &
+serve_pid=$!
+pids+=("$serve_pid")
+wait_for 200 grep -q '"event":"sharing"' "$work/out.log" || fail "no sharing event"
+base=$(python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    event = json.loads(line)
+    if event["event"] == "sharing":
+        print(event["urls"][0].rsplit("/", 1)[0])
+        break' "$work/out.log")
+[[ $base =~ ^http://127\.0\.0\.1:[0-9]+$ ]] || fail "the stream's address: $base"
+ffmpeg -nostdin -loglevel error -i "$base/stream.mjpg" -frames:v 8 -c copy -f image2 \
+    "$work/ffmpeg/frame-%03d.jpg" || fail "ffmpeg did not read the stream"
+curl -sf -m 10 -o "$work/snapshot.jpg" "$base/snapshot.jpg" || fail "curl got no snapshot"
+curl -sf -m 10 "$base/status.json" | python3 -c '
+import json, sys
+status = json.load(sys.stdin)
+assert status["state"] == "open" and "COM5" in status["port"], status' || fail "the status"
+python3 - "$work/snapshot.jpg" "$work"/ffmpeg/frame-*.jpg "${sources[@]}" <<'PY' ||
+import sys
+got = sys.argv[1:10]
+sent = {open(p, "rb").read() for p in sys.argv[10:]}
+bad = [p for p in got if open(p, "rb").read() not in sent]
+assert len(got) == 9 and not bad, "not sent by camsim: %s" % bad
+PY
+    fail "the pictures served"
+status=0
+wait "$serve_pid" || status=$?
+expect_status 0 "a stream that ran its time"
+stop_camsim
+
 start_camsim --no-answer
 run --count 1 --timeout 1
 expect_status 4 "a silent camera"
