@@ -66,7 +66,10 @@ for e in saved:
     data = open(os.path.join(sys.argv[2], name), "rb").read()
     assert data in images and e["bytes"] == len(data), e
 PY
-# A film through Windows' own file calls, read by ffprobe and ffmpeg; one that exists is left.
+# A film through Windows' own file calls, read by ffprobe and ffmpeg; one that exists is left. At
+# a camera's pace: camsim's forty small pictures a second would follow each other a tick apart.
+stop_camsim
+start_camsim --latency 50
 rm -rf "$work/out"
 run --count 6 --json --record film.avi
 expect_status 0 "a film"
