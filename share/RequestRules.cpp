@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "share/AccessToken.h"
+#include "share/ParsedRequest.h"
 
 namespace http = boost::beast::http;
 
@@ -238,14 +239,7 @@ std::optional<AnswerKind> AnswerRawRequest(std::string_view bytes, const AccessR
         }
         bytes.remove_prefix(nUsed);
     }
-    const auto& request = parser.get();
-    RequestFacts facts;
-    facts.strMethod = request.method_string();
-    facts.strTarget = request.target();
-    facts.nHostFields = static_cast<int>(request.count(http::field::host));
-    facts.strHost = request[http::field::host];
-    facts.strAuthorization = request[http::field::authorization];
-    return ChooseAnswer(facts, rules);
+    return ChooseAnswer(FactsOf(parser.get()), rules);
 }
 
 int StatusCodeOf(AnswerKind kind) {

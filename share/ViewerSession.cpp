@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "share/AnswerText.h"
+#include "share/ParsedRequest.h"
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
@@ -95,13 +96,7 @@ void CViewerSession::OnRequest(beast::error_code error) {
         kind = AnswerKind::BadRequest;
     } else {
         const auto& request = m_parser->get();
-        RequestFacts facts;
-        facts.strMethod = request.method_string();
-        facts.strTarget = request.target();
-        facts.nHostFields = static_cast<int>(request.count(http::field::host));
-        facts.strHost = request[http::field::host];
-        facts.strAuthorization = request[http::field::authorization];
-        kind = ChooseAnswer(facts, m_pHub->Rules());
+        kind = ChooseAnswer(FactsOf(request), m_pHub->Rules());
         m_bHead = request.method() == http::verb::head;
         bKeepAlive = request.keep_alive();
     }
