@@ -10,6 +10,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Four builds of the same sources make most of a run: ccache keeps their objects from one run to
+# the next, whatever folder the tree was cloned into (paths are taken relative to it). The first
+# run on a machine fills it.
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
 quick=0
 if [ "${1:-}" = "--quick" ]; then
     quick=1

@@ -16,6 +16,8 @@ viewer_packages=(
 packages=(
     "${viewer_packages[@]}"
     xvfb xauth xdotool openbox x11-utils imagemagick
+    # Compiled objects kept between runs of the test command (tools/run-tests.sh).
+    ccache
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils file
     # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, the
