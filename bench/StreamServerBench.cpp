@@ -125,6 +125,18 @@ double RunSeconds(std::int32_t nTid) {
 
 // Each iteration publishes one picture and waits until every viewer, each reading on a thread of
 // its own, holds all of it; the time from Publish to each viewer's last byte is one sample.
+// nViewers on the stream, each past its answer's head and holding the first picture.
+std::vector<std::unique_ptr<CViewer>> ConnectViewers(asio::io_context& io, std::uint16_t nPort,
+                                                     int nViewers) {
+    std::vector<std::unique_ptr<CViewer>> viewers;
+    for (int k = 0; k < nViewers; ++k) {
+        viewers.push_back(std::make_unique<CViewer>(io, nPort));
+        viewers.back()->ReadHead();
+        viewers.back()->ReadPart();
+    }
+    return viewers;
+}
+
 void BM_PublishToViewer(benchmark::State& state) {
     const int nViewers = static_cast<int>(state.range(0));
     const std::set<std::int32_t> before = Tids();
@@ -138,12 +150,7 @@ void BM_PublishToViewer(benchmark::State& state) {
     server->Publish(Picture(0), std::chrono::system_clock::now());
 
     asio::io_context io;
-    std::vector<std::unique_ptr<CViewer>> viewers;
-    for (int k = 0; k < nViewers; ++k) {
-        viewers.push_back(std::make_unique<CViewer>(io, server->Port()));
-        viewers.back()->ReadHead();
-        viewers.back()->ReadPart();
-    }
+    std::vector<std::unique_ptr<CViewer>> viewers = ConnectViewers(io, server->Port(), nViewers);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -219,12 +226,8 @@ void BM_ResidentMemory(benchmark::State& state) {
         const auto server = StartServer(nViewers + 1);
         server->Publish(Picture(0), std::chrono::system_clock::now());
         asio::io_context io;
-        std::vector<std::unique_ptr<CViewer>> viewers;
-        for (int k = 0; k < nViewers; ++k) {
-            viewers.push_back(std::make_unique<CViewer>(io, server->Port()));
-            viewers.back()->ReadHead();
-            viewers.back()->ReadPart();
-        }
+        std::vector<std::unique_ptr<CViewer>> viewers =
+            ConnectViewers(io, server->Port(), nViewers);
         std::unique_ptr<CViewer> stuck;
         if (bStuck) {
             stuck = std::make_unique<CViewer>(io, server->Port(), 4096);
