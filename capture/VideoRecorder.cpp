@@ -204,21 +204,6 @@ Outcome CVideoRecorder::Sync() {
     return Outcome::Ok();
 }
 
-std::optional<CVideoRecorder::Clock::duration> CVideoRecorder::GetLength(
-    Clock::time_point now) const {
-    if (!IsRecording()) {
-        return std::nullopt;
-    }
-    if (!m_start) {
-        return Clock::duration::zero();
-    }
-    if (m_dPlaybackRate > 0) {
-        const double dSeconds = static_cast<double>(m_pWriter->GetTicks()) * m_nScale / m_nRate;
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dSeconds));
-    }
-    return now - *m_start;
-}
-
 std::uint64_t CVideoRecorder::TickOf(Clock::time_point when) const {
     if (!m_start || when <= *m_start) {
         return 0;

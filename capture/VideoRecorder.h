@@ -23,8 +23,8 @@
 // of another size is kept as it came, its size in its row of the table.
 //
 // A failure to write (a full disk, a folder gone) stops the recording at once, the film cut back
-// to its last whole picture, and fails with the path and the cause. Window thread
-// (the front end's thread) only.
+// to its last whole picture, and fails with the path and the cause. One thread at a time (a
+// recording sink's own).
 class CVideoRecorder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -61,6 +61,7 @@ public:
     void SetFile(std::filesystem::path file) { m_file = std::move(file); }
     // Frames a second a film plays at, one picture each; 0 (the default): at their real times.
     void SetPlaybackRate(double dFramesPerSecond) { m_dPlaybackRate = dFramesPerSecond; }
+    double GetPlaybackRate() const { return m_dPlaybackRate; }
     // The pictures come dSeconds apart (a time-lapse): at their real times the film's tick is a
     // tenth of that; 0 (the default): TICKS_PER_SECOND.
     void SetPictureInterval(double dSeconds) { m_dInterval = dSeconds; }
@@ -77,8 +78,6 @@ public:
     // Brings what was written since the last time to the disk, so a power cut keeps it.
     Outcome Sync();
 
-    // How long the film runs so far; nothing while none is recorded.
-    std::optional<Clock::duration> GetLength(Clock::time_point now) const;
     // The film under way or the last one (UTF-8); empty before the first.
     const std::string& GetPath() const { return m_strPath; }
     std::uint64_t GetPictures() const { return m_pWriter ? m_pWriter->GetPictures() : 0; }

@@ -8,7 +8,6 @@
 #include "app/cli/ExitStatus.h"
 #include "capture/CaptureController.h"
 #include "capture/RecordingSink.h"
-#include "capture/VideoRecorder.h"
 #include "ui/LinkStatusText.h"
 
 namespace {
@@ -264,19 +263,18 @@ int CCaptureSession::End(int nStatus) {
 
 // A film that stopped on a failure has been reported already, with its status.
 int CCaptureSession::EndRecording(int nStatus) {
-    if (m_pRecording == nullptr || !m_pRecording->GetRecorder().IsRecording()) {
+    if (m_pRecording == nullptr || !m_pRecording->IsRecording()) {
         return nStatus;
     }
-    const CVideoRecorder& recorder = m_pRecording->GetRecorder();
-    const std::uint64_t nPictures = recorder.GetPictures();
-    const Clock::duration length = recorder.GetLength(Clock::now()).value_or(Clock::duration{});
-    const std::string strPath = recorder.GetPath();
+    const std::uint64_t nPictures = m_pRecording->GetPictures();
+    const Clock::duration length =
+        m_pRecording->GetLength(Clock::now()).value_or(Clock::duration{});
     if (const Outcome stopped = m_pRecording->StopRecording(); !stopped) {
         m_report.Error(EXIT_FILE_ERROR, stopped.strLine);
         return nStatus == EXIT_ALL_SAVED ? EXIT_FILE_ERROR : nStatus;
     }
     if (nPictures > 0) {
-        m_report.Recorded(strPath, nPictures, Seconds(length).count());
+        m_report.Recorded(m_pRecording->GetPath(), nPictures, Seconds(length).count());
     }
     return nStatus;
 }

@@ -752,12 +752,12 @@ TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
     EXPECT_TRUE(m_recording.SetRecording(true));
     m_pPort->Receive(FRAME_A);  // a Snapshot's
     EXPECT_TRUE(DrainAll());
-    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recording.IsRecording());
     EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
     EXPECT_TRUE(DrainAll());
-    ASSERT_TRUE(m_recorder.IsRecording());
-    const std::string strFilm = m_recorder.GetPath();
+    ASSERT_TRUE(m_recording.IsRecording());
+    const std::string strFilm = m_recording.GetPath();
     EXPECT_EQ(m_window.m_recordTimer, std::chrono::milliseconds(CRecordingSink::RECORD_TICK_MS));
     EXPECT_TRUE(m_pController->GetLinkStatus().recording.has_value());
 
@@ -770,10 +770,11 @@ TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
     m_pPort->Receive(FRAME_B);
     EXPECT_TRUE(DrainAll());
     EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Record));
+    m_recording.Settle();
     EXPECT_GT(m_pDisk->syncs[strFilm], 0);
 
     EXPECT_TRUE(m_pController->SetVideo(false));
-    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recording.IsRecording());
     EXPECT_FALSE(m_window.m_recordTimer.has_value());
     EXPECT_FALSE(m_pController->GetLinkStatus().recording.has_value());
     EXPECT_EQ(Rows(strFilm), (std::vector<std::string>{"1,0,0", "2,2,1"}));
@@ -782,38 +783,66 @@ TEST_F(RecordingTest, VideosPicturesMakeOneFilmUntilVideoEnds) {
     EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
     EXPECT_TRUE(DrainAll());
-    const std::string strSecond = m_recorder.GetPath();
+    const std::string strSecond = m_recording.GetPath();
     EXPECT_NE(strSecond, strFilm);
     EXPECT_TRUE(m_pController->Close());
-    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recording.IsRecording());
     EXPECT_EQ(Rows(strSecond), (std::vector<std::string>{"3,0,0"}));
 }
 
-// A film that fails says so after the drain, and video goes on: the picture was saved, the next
-// one asked for, and no new film starts until recording or video is turned on again.
-TEST_F(RecordingTest, AFilmThatFailsIsToldAfterTheDrainAndVideoGoesOn) {
+// A disk that stalls holds up neither the drain nor video: the picture is saved and the next
+// asked for while the film's write waits, and ending the film waits for what was handed on.
+TEST_F(RecordingTest, AStalledDiskHoldsUpNeitherTheDrainNorVideo) {
     EXPECT_TRUE(m_recording.SetRecording(true));
     EXPECT_TRUE(m_pController->SetVideo(true));
     m_pPort->Receive(FRAME_A);
     EXPECT_TRUE(DrainAll());
+    const std::string strFilm = m_recording.GetPath();
+    m_pDisk->gate.Shut();
+    m_pPort->m_written.clear();
+    m_pPort->Receive(FRAME_B);
+    EXPECT_TRUE(DrainAll());
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Record));
+    EXPECT_EQ(m_pPort->m_written, (Bytes{CMD_CAPTURE}));
+    EXPECT_EQ(CountImages(m_dir), 2u);
+    m_pDisk->gate.Open();
+    EXPECT_TRUE(m_pController->SetVideo(false));
+    EXPECT_FALSE(m_pDisk->gate.TimedOut()) << "the drain waited for the disk";
+    EXPECT_EQ(Rows(strFilm), (std::vector<std::string>{"0,0,0", "1,0,0"}));
+}
+
+// A film that fails on its own thread says so with the next picture or tick, and video goes on:
+// the pictures were saved, the next one asked for, and no new film starts until recording or
+// video is turned on again.
+TEST_F(RecordingTest, AFilmThatFailsIsToldAtTheNextTickAndVideoGoesOn) {
+    EXPECT_TRUE(m_recording.SetRecording(true));
+    EXPECT_TRUE(m_pController->SetVideo(true));
+    m_pPort->Receive(FRAME_A);
+    EXPECT_TRUE(DrainAll());
+    m_recording.Settle();
     m_pDisk->nCapacity = m_pDisk->Used();
     m_pPort->m_written.clear();
     m_pPort->Receive(FRAME_B);
-    m_pPort->Receive(FRAME_A);
-    const Outcome failed = DrainAll();
+    EXPECT_TRUE(DrainAll()) << "the drain does not wait for the disk";
+    m_recording.Settle();
+    EXPECT_TRUE(m_recording.IsRecording()) << "not told yet";
+    const Outcome failed = m_pController->OnTimer(ECaptureTimer::Record);
     EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
-    EXPECT_TRUE(m_pPort->m_queue.empty()) << "the drain went on to its end";
+    EXPECT_FALSE(m_recording.IsRecording());
+    EXPECT_FALSE(m_window.m_recordTimer.has_value());
+    EXPECT_TRUE(m_pController->OnTimer(ECaptureTimer::Record)) << "told once";
+    m_pPort->Receive(FRAME_A);
+    EXPECT_TRUE(DrainAll());
     EXPECT_EQ(CountImages(m_dir), 3u);
     EXPECT_EQ(m_pPort->m_written, (Bytes{CMD_CAPTURE, CMD_CAPTURE}));
-    EXPECT_FALSE(m_recorder.IsRecording());
     m_pDisk->nCapacity = UINT64_MAX;
     m_pPort->Receive(FRAME_B);
     EXPECT_TRUE(DrainAll());
-    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recording.IsRecording());
     EXPECT_TRUE(m_recording.SetRecording(true));
     m_pPort->Receive(FRAME_B);
     EXPECT_TRUE(DrainAll());
-    EXPECT_TRUE(m_recorder.IsRecording());
+    EXPECT_TRUE(m_recording.IsRecording());
 }
 
 }  // namespace

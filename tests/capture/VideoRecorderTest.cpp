@@ -42,8 +42,7 @@ protected:
 };
 
 // Each picture stands at the tick of its time, within half a tick (1/60 s), however irregular the
-// pace; pictures that came together (a held-up window) follow each other a tick apart. The
-// length runs from the first.
+// pace; pictures that came together (a held-up window) follow each other a tick apart.
 TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesOrATickAfterTheOneBefore) {
     CVideoRecorder recorder(InMemory());
     recorder.SetFile(fs::path("films") / "film.avi");
@@ -55,7 +54,6 @@ TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesOrATickAfterTheOneBefo
     for (std::size_t i = 0; i < arrivals.size(); ++i) {
         ASSERT_TRUE(recorder.Add(At(m_start + arrivals[i], static_cast<std::int32_t>(i))));
     }
-    EXPECT_EQ(recorder.GetLength(m_start + 70s), Clock::duration(70s));
     ASSERT_TRUE(recorder.Stop(m_start + 70s));
     EXPECT_FALSE(recorder.IsRecording());
 
@@ -108,7 +106,6 @@ TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(recorder.Add(At(m_start + std::chrono::minutes(10 * i), i)));
     }
-    EXPECT_EQ(recorder.GetLength(m_start + 1h), Clock::duration(120ms));
     ASSERT_TRUE(recorder.Stop(m_start + 1h));
     const auto rows = TableRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -134,7 +131,6 @@ TEST_F(VideoRecorderTest, AFailureStopsTheRecordingWithThePathAndTheCause) {
     EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
     EXPECT_EQ(failed.nSystemCode, ENOSPC);
     EXPECT_FALSE(recorder.IsRecording());
-    EXPECT_FALSE(recorder.GetLength(m_start + 3s));
     EXPECT_TRUE(recorder.Add(At(m_start + 3s, 3))) << "nothing to record into, nothing to fail";
     // Cut back to the last whole picture: no more than its legacy index was added.
     const std::uint64_t nNow = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,6 +18,38 @@
 #include "base/Outcome.h"
 #include "files/IRecordFile.h"
 
+// Holds writes up while shut, as a stalled USB stick does. A write waits ten seconds at the most,
+// so a test whose writer never gets past it ends, and TimedOut tells.
+class CWriteGate {
+public:
+    void Shut() { Set(false); }
+    void Open() { Set(true); }
+    void Pass() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_bOpen; })) {
+            m_bTimedOut = true;
+        }
+    }
+    bool TimedOut() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bTimedOut;
+    }
+
+private:
+    void Set(bool bOpen) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bOpen = bOpen;
+        }
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bOpen = true;
+    bool m_bTimedOut = false;
+};
+
 // What the files of one test hold, by name; shared with the files, which may outlive a test's
 // view of them.
 struct MemoryDisk {
@@ -22,6 +57,7 @@ struct MemoryDisk {
     std::map<std::string, int> syncs;
     // Bytes all files together may hold; past it a write stops short, as on a full disk.
     std::uint64_t nCapacity = UINT64_MAX;
+    CWriteGate gate;  // every write passes it
 
     // CreateRecordFile's stand-in: a name that is taken is refused with EEXIST.
     static auto Creator(const std::shared_ptr<MemoryDisk>& pDisk);
@@ -42,6 +78,7 @@ public:
 
     // Growth that does not fit is written as far as it fits, then refused.
     Outcome Write(std::uint64_t nOffset, std::span<const std::uint8_t> bytes) override {
+        m_pDisk->gate.Pass();
         std::vector<std::uint8_t>& file = m_pDisk->files[m_strName];
         const std::uint64_t nEnd = nOffset + bytes.size();
         const std::uint64_t nGrowth = nEnd > file.size() ? nEnd - file.size() : 0;

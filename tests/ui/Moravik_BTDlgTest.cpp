@@ -794,10 +794,10 @@ TEST_F(DlgTest, TheSessionsEndClosesThePortAndEndsTheFilm) {
     Send(EDialogMessage::ClickedVideo, 1);
     m_pPort->Receive(ReadTestImage("quadrants_64x48.jpg"));
     Send(EDialogMessage::PortReceive);
-    ASSERT_TRUE(m_recorder.IsRecording());
+    ASSERT_TRUE(m_recording.IsRecording());
     Send(EDialogMessage::EndSession);
     EXPECT_EQ(*m_pPort->m_pCloses, 1);
-    EXPECT_FALSE(m_recorder.IsRecording());
+    EXPECT_FALSE(m_recording.IsRecording());
     EXPECT_EQ(ReadLines(m_pictures.Path() / "Moravik_0.csv").size(), 2u);
     EXPECT_EQ(m_host.m_strOpenCaption, STR_OPEN);
     EXPECT_FALSE(m_host.m_bEnded);
