@@ -14,7 +14,20 @@ Outcome CRecordLog::WriteHeader() {
 }
 
 Outcome CRecordLog::Append(const RecordRow& row) {
-    return Write(FormatRow(row));
+    m_nRowAt = m_nEnd;
+    Outcome written = Write(FormatRow(row));
+    if (!written) {
+        written.Also(m_file.Truncate(m_nEnd));
+    }
+    return written;
+}
+
+Outcome CRecordLog::TakeBack() {
+    Outcome cut = m_file.Truncate(m_nRowAt);
+    if (cut) {
+        m_nEnd = m_nRowAt;
+    }
+    return cut;
 }
 
 std::string CRecordLog::FormatRow(const RecordRow& row) {

@@ -30,7 +30,10 @@ public:
     explicit CRecordLog(IRecordFile& file) : m_file(file) {}
 
     Outcome WriteHeader();
+    // A row that cannot be written whole is cut off again, so the table ends with whole rows.
     Outcome Append(const RecordRow& row);
+    // Cuts the last row appended off again: its picture did not make it into the film.
+    Outcome TakeBack();
 
     // The row as it stands in the file, with its line end.
     static std::string FormatRow(const RecordRow& row);
@@ -41,4 +44,5 @@ private:
 
     IRecordFile& m_file;
     std::uint64_t m_nEnd = 0;
+    std::uint64_t m_nRowAt = 0;  // where the last row begins
 };

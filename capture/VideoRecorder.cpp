@@ -19,9 +19,17 @@ namespace {
 // Playback rates go in thousandths of a frame a second, so 29.97 is exact.
 constexpr std::uint32_t RATE_SCALE = 1000;
 
-// The cause alone: the error's sentence names the path already.
+// The cause alone: the error's sentence names the path already. What failed with it (Also)
+// follows.
 std::string CauseOf(const Outcome& why) {
-    return why.nSystemCode != 0 ? std::strerror(why.nSystemCode) : why.strLine;
+    if (why.nSystemCode == 0) {
+        return why.strLine;
+    }
+    std::string strCause = std::strerror(why.nSystemCode);
+    if (const std::size_t nMore = why.strLine.find('\n'); nMore != std::string::npos) {
+        strCause += "; " + why.strLine.substr(nMore + 1);
+    }
+    return strCause;
 }
 
 std::filesystem::path TableBeside(std::filesystem::path film) {
@@ -140,11 +148,10 @@ Outcome CVideoRecorder::Add(const Picture& picture) {
     const std::uint64_t nTick = m_dPlaybackRate > 0
                                     ? m_pWriter->GetTicks()
                                     : std::max(TickOf(picture.arrival), m_pWriter->GetTicks());
-    if (Outcome added = m_pWriter->AddPicture(picture.jpeg, nTick); !added) {
-        return Fail(added);
-    }
+    // The row goes first and is taken back if the picture does not make it into the film: a
+    // failure leaves the film and its table telling of the same pictures.
     RecordRow row;
-    row.nPicture = m_pWriter->GetPictures() - 1;
+    row.nPicture = m_pWriter->GetPictures();
     row.nFile = picture.nFile;
     row.nTick = nTick;
     row.dShownAt = static_cast<double>(nTick) * m_nScale / m_nRate;
@@ -157,6 +164,10 @@ Outcome CVideoRecorder::Add(const Picture& picture) {
     row.nReconnects = picture.nReconnects;
     if (Outcome logged = m_pLog->Append(row); !logged) {
         return Fail(logged);
+    }
+    if (Outcome added = m_pWriter->AddPicture(picture.jpeg, nTick); !added) {
+        added.Also(m_pLog->TakeBack());
+        return Fail(added);
     }
     m_bDirty = true;
     return Outcome::Ok();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,27 @@ protected:
     }
     std::vector<std::vector<std::string>> TableRows() {
         return CsvRows(m_pDisk->files[(fs::path("films") / "film.csv").string()]);
+    }
+
+    // The film's chunks of a picture's size: the pictures it holds.
+    std::size_t PictureChunks(const Bytes& film) const {
+        std::set<std::size_t> sizes;
+        for (const Bytes& picture : m_pictures) {
+            sizes.insert(picture.size());
+        }
+        std::size_t nCount = 0;
+        for (const std::size_t nSize : sizes) {
+            Bytes header = {'0', '0', 'd', 'c'};
+            for (int i = 0; i < 4; ++i) {
+                header.push_back(static_cast<std::uint8_t>(nSize >> (8 * i)));
+            }
+            for (auto at = film.begin();
+                 (at = std::search(at, film.end(), header.begin(), header.end())) != film.end();
+                 ++at) {
+                ++nCount;
+            }
+        }
+        return nCount;
     }
 
     std::shared_ptr<MemoryDisk> m_pDisk = std::make_shared<MemoryDisk>();
@@ -116,26 +139,37 @@ TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
 }
 
 // A full disk stops the recording at once with the film's path and the cause; later pictures
-// are not recorded, and the film keeps what it had.
+// are not recorded, and the film keeps what it had, its table telling of the same pictures
+// whether the picture or its row was refused.
 TEST_F(VideoRecorderTest, AFailureStopsTheRecordingWithThePathAndTheCause) {
-    CVideoRecorder recorder(InMemory());
-    recorder.SetFile(fs::path("films") / "film.avi");
-    ASSERT_TRUE(recorder.Start("unused"));
-    ASSERT_TRUE(recorder.Add(At(m_start)));
-    ASSERT_TRUE(recorder.Add(At(m_start + 1s, 1)));
-    const std::uint64_t nKept = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
-    m_pDisk->nCapacity = m_pDisk->Used() + 100;
-    const Outcome failed = recorder.Add(At(m_start + 2s, 2));
-    ASSERT_FALSE(failed) << "a full disk went unnoticed";
-    EXPECT_NE(failed.strLine.find("film.avi"), std::string::npos) << failed.strLine;
-    EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
-    EXPECT_EQ(failed.nSystemCode, ENOSPC);
-    EXPECT_FALSE(recorder.IsRecording());
-    EXPECT_TRUE(recorder.Add(At(m_start + 3s, 3))) << "nothing to record into, nothing to fail";
-    // Cut back to the last whole picture: no more than its legacy index was added.
-    const std::uint64_t nNow = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
-    EXPECT_LE(nNow, nKept + 8 + 16 * 70);
-    EXPECT_EQ(TableRows().size(), 2u);
+    const std::string strFilm = (fs::path("films") / "film.avi").string();
+    const std::string strTable = (fs::path("films") / "film.csv").string();
+    for (const std::string& strFull : {strFilm, strTable}) {
+        SCOPED_TRACE(strFull + " refused");
+        m_pDisk = std::make_shared<MemoryDisk>();
+        CVideoRecorder recorder(InMemory());
+        recorder.SetFile(fs::path("films") / "film.avi");
+        ASSERT_TRUE(recorder.Start("unused"));
+        ASSERT_TRUE(recorder.Add(At(m_start)));
+        ASSERT_TRUE(recorder.Add(At(m_start + 1s, 1)));
+        const std::uint64_t nKept =
+            m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
+        m_pDisk->refusing.insert(strFull);
+        const Outcome failed = recorder.Add(At(m_start + 2s, 2));
+        ASSERT_FALSE(failed) << "a full disk went unnoticed";
+        EXPECT_NE(failed.strLine.find("film."), std::string::npos) << failed.strLine;
+        EXPECT_NE(failed.strLine.find(std::strerror(ENOSPC)), std::string::npos) << failed.strLine;
+        EXPECT_EQ(failed.nSystemCode, ENOSPC);
+        EXPECT_FALSE(recorder.IsRecording());
+        EXPECT_TRUE(recorder.Add(At(m_start + 3s, 3))) << "nothing to record into, nothing to fail";
+        // Cut back to the last whole picture: no more than its legacy index was added.
+        const std::uint64_t nNow = m_pDisk->files[(fs::path("films") / "film.avi").string()].size();
+        EXPECT_LE(nNow, nKept + 8 + 16 * 70);
+        EXPECT_EQ(TableRows().size(), 2u);
+        EXPECT_EQ(PictureChunks(m_pDisk->files[strFilm]), 2u);
+        EXPECT_EQ(m_pDisk->files[(fs::path("films") / "film.csv").string()].back(), '\n')
+            << "a part of a row was left";
+    }
 }
 
 // On a real disk: numbered after the highest film, passing over a number whose table is taken;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -57,7 +58,8 @@ struct MemoryDisk {
     std::map<std::string, int> syncs;
     // Bytes all files together may hold; past it a write stops short, as on a full disk.
     std::uint64_t nCapacity = UINT64_MAX;
-    CWriteGate gate;  // every write passes it
+    CWriteGate gate;                 // every write passes it
+    std::set<std::string> refusing;  // files whose growth is refused, whatever the room
 
     // CreateRecordFile's stand-in: a name that is taken is refused with EEXIST.
     static auto Creator(const std::shared_ptr<MemoryDisk>& pDisk);
@@ -84,8 +86,9 @@ public:
         const std::uint64_t nGrowth = nEnd > file.size() ? nEnd - file.size() : 0;
         const std::uint64_t nFree =
             m_pDisk->nCapacity - std::min(m_pDisk->nCapacity, m_pDisk->Used());
+        const std::uint64_t nRoom = m_pDisk->refusing.count(m_strName) > 0 ? 0 : nFree;
         const std::uint64_t nFits =
-            nGrowth <= nFree ? bytes.size() : bytes.size() - (nGrowth - nFree);
+            nGrowth <= nRoom ? bytes.size() : bytes.size() - (nGrowth - nRoom);
         if (nOffset + nFits > file.size()) {
             file.resize(static_cast<std::size_t>(nOffset + nFits));
         }
