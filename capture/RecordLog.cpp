@@ -5,9 +5,25 @@
 #include "capture/DecimalText.h"
 #include "capture/UtcText.h"
 
+namespace {
+
+// Quoted when it holds anything a CSV reader would split at: a film's name may.
+std::string CsvField(const std::string& strText) {
+    if (strText.find_first_of(",\"\r\n") == std::string::npos) {
+        return strText;
+    }
+    std::string strField = "\"";
+    for (const char c : strText) {
+        strField += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return strField + "\"";
+}
+
+}  // namespace
+
 const char* const CRecordLog::HEADER =
     "picture,file,tick,shown_at_s,arrived_at_s,wall_clock_utc,bytes,width,height,cut_images,"
-    "reconnects\n";
+    "reconnects,note\n";
 
 Outcome CRecordLog::WriteHeader() {
     return Write(HEADER);
@@ -36,7 +52,7 @@ std::string CRecordLog::FormatRow(const RecordRow& row) {
            DecimalText(row.dArrivedAt, 6) + "," + UtcText(row.wallClock) + "," +
            std::to_string(row.nBytes) + "," + std::to_string(row.nWidth) + "," +
            std::to_string(row.nHeight) + "," + std::to_string(row.nCutImages) + "," +
-           std::to_string(row.nReconnects) + "\n";
+           std::to_string(row.nReconnects) + "," + CsvField(row.strNote) + "\n";
 }
 
 // A row is one write at the end, so a cut-off table ends with a whole row or a part of one that

@@ -21,6 +21,7 @@ struct RecordRow {
     std::int32_t nHeight = 0;
     std::uint32_t nCutImages = 0;   // images begun and lost since the picture before
     std::uint32_t nReconnects = 0;  // times the link came back since the picture before
+    std::string strNote;            // why a film begins here, in a film that continues another
 };
 
 // CSV with a header line, appended a row at a time into file, which outlives the log; a cut-off

@@ -5,7 +5,6 @@
 
 #include "capture/FrameStore.h"
 #include "capture/ICaptureThread.h"
-#include "capture/VideoRecorder.h"
 
 CRecordingSink::CRecordingSink(CVideoRecorder& recorder, ERecordScope scope,
                                const CFrameStore& store)
@@ -100,6 +99,11 @@ Outcome CRecordingSink::Halt(Outcome why) {
 std::string CRecordingSink::GetPath() {
     m_jobs.Settle();
     return m_recorder.GetPath();
+}
+
+std::vector<CVideoRecorder::Film> CRecordingSink::GetFilms() {
+    m_jobs.Settle();
+    return m_recorder.GetFilms();
 }
 
 // A picture that was not saved has no file to name in the table; the store holds video then,

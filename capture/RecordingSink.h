@@ -8,12 +8,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/IPictureSink.h"
 #include "capture/JobThread.h"
+#include "capture/VideoRecorder.h"
 
 class CFrameStore;
-class CVideoRecorder;
 class ICaptureThread;
 
 // Which pictures a recording takes.
@@ -61,6 +62,8 @@ public:
         std::chrono::steady_clock::time_point now) const;
     // The film under way or the last one (UTF-8); waits for the film's thread.
     std::string GetPath();
+    // The films of the recording under way or the last one; waits for the film's thread.
+    std::vector<CVideoRecorder::Film> GetFilms();
     // Returns once everything handed on has been written (tests, and before reading the film).
     void Settle() { m_jobs.Settle(); }
 

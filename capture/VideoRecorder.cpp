@@ -65,9 +65,17 @@ Outcome CVideoRecorder::Start(const std::filesystem::path& folder) {
         m_nRate = TICKS_PER_SECOND;
         m_nScale = 1;
     }
-    if (Outcome created = CreateFiles(folder); !created) {
+    m_folder = folder;
+    m_films.clear();
+    m_strNote.clear();
+    return OpenFilm();
+}
+
+Outcome CVideoRecorder::OpenFilm() {
+    if (Outcome created = CreateFiles(); !created) {
         return created;
     }
+    m_films.push_back({m_strPath, 0, 0});
     m_pWriter = std::make_unique<CAviWriter>(*m_pFilm, m_nRate, m_nScale, m_layout);
     m_pLog = std::make_unique<CRecordLog>(*m_pTable);
     m_start.reset();
@@ -80,13 +88,29 @@ Outcome CVideoRecorder::Start(const std::filesystem::path& folder) {
     return Outcome::Ok();
 }
 
-Outcome CVideoRecorder::CreateFiles(const std::filesystem::path& folder) {
-    if (!m_file.empty()) {
+Outcome CVideoRecorder::CreateFiles() {
+    if (!m_file.empty() && m_films.empty()) {
         if (const Outcome created = TryCreate(m_file, TableBeside(m_file)); !created) {
             return FileFailure::CannotRecord(m_strPath, CauseOf(created), created.nSystemCode);
         }
         return Outcome::Ok();
     }
+    if (!m_file.empty()) {
+        // A film that continues a set one: its name with the first free number after it.
+        for (std::int32_t nNumber = 2;; nNumber = NumberAfter(nNumber)) {
+            std::filesystem::path film = m_file;
+            film.replace_filename(Utf8Path(Utf8(m_file.stem()) + "-" + std::to_string(nNumber) +
+                                           Utf8(m_file.extension())));
+            const Outcome created = TryCreate(film, TableBeside(film));
+            if (created) {
+                return created;
+            }
+            if (created.nSystemCode != EEXIST) {
+                return FileFailure::CannotRecord(m_strPath, CauseOf(created), created.nSystemCode);
+            }
+        }
+    }
+    const std::filesystem::path& folder = m_folder;
     const OutcomeOf<CFileNameTemplate> names = CFileNameTemplate::Parse("Moravik_{n}.avi");
     // A name that is taken (a film, or a table left without its film) passes its number over.
     std::int32_t nNumber = NumberAfter(HighestNumberIn(folder, *names).value_or(-1));
@@ -139,11 +163,15 @@ Outcome CVideoRecorder::Add(const Picture& picture) {
         }
         m_bBegun = true;
         m_bSized = size.has_value();
+        m_size = first;
     } else if (!m_bSized && size) {
         if (Outcome sized = m_pWriter->SetSize(size->nWidth, size->nHeight); !sized) {
             return Fail(sized);
         }
         m_bSized = true;
+        m_size = *size;
+    } else if (m_bSized && size && *size != m_size) {
+        return NextFilm(picture, *size);
     }
     const std::uint64_t nTick = m_dPlaybackRate > 0
                                     ? m_pWriter->GetTicks()
@@ -162,6 +190,7 @@ Outcome CVideoRecorder::Add(const Picture& picture) {
     row.nHeight = size ? size->nHeight : 0;
     row.nCutImages = picture.nCutImages;
     row.nReconnects = picture.nReconnects;
+    row.strNote = std::exchange(m_strNote, {});
     if (Outcome logged = m_pLog->Append(row); !logged) {
         return Fail(logged);
     }
@@ -169,6 +198,7 @@ Outcome CVideoRecorder::Add(const Picture& picture) {
         added.Also(m_pLog->TakeBack());
         return Fail(added);
     }
+    ++m_films.back().nPictures;
     m_bDirty = true;
     return Outcome::Ok();
 }
@@ -184,13 +214,18 @@ Outcome CVideoRecorder::Stop(Clock::time_point now) {
         std::error_code ec;
         std::filesystem::remove(Utf8Path(m_strPath), ec);
         std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
+        ForgetFilm();
         return Outcome::Ok();
     }
-    const std::uint64_t nEnd =
-        m_dPlaybackRate > 0 ? m_pWriter->GetTicks() : std::max(TickOf(now), m_pWriter->GetTicks());
-    if (Outcome finished = m_pWriter->Finish(nEnd); !finished) {
+    return EndFilm(m_dPlaybackRate > 0 ? m_pWriter->GetTicks()
+                                       : std::max(TickOf(now), m_pWriter->GetTicks()));
+}
+
+Outcome CVideoRecorder::EndFilm(std::uint64_t nEndTick) {
+    if (Outcome finished = m_pWriter->Finish(nEndTick); !finished) {
         return Fail(finished);
     }
+    m_films.back().dSeconds = static_cast<double>(m_pWriter->GetTicks()) * m_nScale / m_nRate;
     m_bDirty = true;
     if (Outcome synced = Sync(); !synced) {
         return synced;
@@ -199,6 +234,26 @@ Outcome CVideoRecorder::Stop(Clock::time_point now) {
         return FileFailure::RecordingStopped(m_strPath, CauseOf(closed), closed.nSystemCode);
     }
     return Outcome::Ok();
+}
+
+// Players and editors take the picture size from the headers, so a picture of another size
+// (the camera's resolution changed) goes into a film of its own, begun where the last one ends.
+Outcome CVideoRecorder::NextFilm(const Picture& picture, const PictureSize& size) {
+    const std::string strBefore = Utf8(Utf8Path(m_strPath).filename());
+    const PictureSize before = m_size;
+    const std::uint64_t nEnd = m_dPlaybackRate > 0
+                                   ? m_pWriter->GetTicks()
+                                   : std::max(TickOf(picture.arrival), m_pWriter->GetTicks());
+    if (Outcome ended = EndFilm(nEnd); !ended) {
+        return ended;
+    }
+    if (Outcome opened = OpenFilm(); !opened) {
+        return opened;
+    }
+    m_strNote = "picture size " + std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight) +
+                " after " + std::to_string(before.nWidth) + "x" + std::to_string(before.nHeight) +
+                "; continues " + strBefore;
+    return Add(picture);
 }
 
 Outcome CVideoRecorder::Sync() {
@@ -244,9 +299,16 @@ Outcome CVideoRecorder::Fail(const Outcome& why) {
         std::error_code ec;
         std::filesystem::remove(Utf8Path(m_strPath), ec);
         std::filesystem::remove(TableBeside(Utf8Path(m_strPath)), ec);
+        ForgetFilm();
         return FileFailure::CannotRecord(m_strPath, strCause, why.nSystemCode);
     }
     return FileFailure::RecordingStopped(m_strPath, strCause, why.nSystemCode);
+}
+
+void CVideoRecorder::ForgetFilm() {
+    if (!m_films.empty() && m_films.back().strPath == m_strPath) {
+        m_films.pop_back();
+    }
 }
 
 Outcome CVideoRecorder::CloseFiles() {

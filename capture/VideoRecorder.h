@@ -9,9 +9,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Outcome.h"
 #include "capture/AviWriter.h"
+#include "capture/JpegSize.h"
 #include "capture/RecordLog.h"
 #include "files/IRecordFile.h"
 
@@ -19,8 +21,8 @@
 // (CRecordLog). Each picture stands in the film at the time it came, on a time base of
 // TICKS_PER_SECOND (a time-lapse's: TICKS_PER_INTERVAL to its interval), so a film plays as long
 // as it was recorded; or, with a playback rate, each picture is one frame at that rate (a
-// time-lapse shown faster). The picture size in the headers is the first picture's; a later picture
-// of another size is kept as it came, its size in its row of the table.
+// time-lapse shown faster). A picture of another size than the film's begins a new film, numbered
+// on, so every film's headers tell its pictures' size; the new table's first row says why.
 //
 // A failure to write (a full disk, a folder gone) stops the recording at once, the film cut back
 // to its last whole picture, and fails with the path and the cause. One thread at a time (a
@@ -40,6 +42,13 @@ public:
     // twentieth of it, and a week of one picture a minute needs some 100,000 ticks, not 18
     // million.
     static constexpr std::uint32_t TICKS_PER_INTERVAL = 10;
+
+    // A film of the recording, as it stands or as it ended.
+    struct Film {
+        std::string strPath;  // UTF-8
+        std::uint64_t nPictures = 0;
+        double dSeconds = 0;  // how long it plays
+    };
 
     struct Picture {
         std::span<const std::uint8_t> jpeg;
@@ -80,23 +89,36 @@ public:
 
     // The film under way or the last one (UTF-8); empty before the first.
     const std::string& GetPath() const { return m_strPath; }
+    // The films of the recording under way or of the last one, in order: more than one when the
+    // picture size changed.
+    const std::vector<Film>& GetFilms() const { return m_films; }
     std::uint64_t GetPictures() const { return m_pWriter ? m_pWriter->GetPictures() : 0; }
 
 private:
-    // The film and table names: the set file, or the first free number in folder.
-    Outcome CreateFiles(const std::filesystem::path& folder);
+    // Creates the next film of the recording and its table, with the table's header.
+    Outcome OpenFilm();
+    // The last picture holds until nEndTick; the film is closed.
+    Outcome EndFilm(std::uint64_t nEndTick);
+    // Ends the film at picture's time for one of size, which begins the next.
+    Outcome NextFilm(const Picture& picture, const PictureSize& size);
+    // The film and table names: the set file (then "<name>-2", "-3"… for the films that
+    // continue it), or the first free number in the folder.
+    Outcome CreateFiles();
     // Both files, or neither and why.
     Outcome TryCreate(const std::filesystem::path& film, const std::filesystem::path& table);
     std::uint64_t TickOf(Clock::time_point when) const;
     double Seconds(Clock::time_point when) const;
     // Stops on a failure: what can be kept is kept, the files closed; the failure to tell.
     Outcome Fail(const Outcome& why);
+    // The film just removed is not one of the recording's.
+    void ForgetFilm();
     // Closes both files; the first failure to close, if any.
     Outcome CloseFiles();
 
     CreateFile m_createFile;
     AviLayout m_layout;
     std::filesystem::path m_file;
+    std::filesystem::path m_folder;
     double m_dPlaybackRate = 0;
     double m_dInterval = 0;
 
@@ -110,5 +132,8 @@ private:
     std::optional<Clock::time_point> m_start;  // the first picture's arrival
     bool m_bBegun = false;                     // the headers are written
     bool m_bSized = false;                     // the headers carry a picture size
-    bool m_bDirty = false;                     // written since the last Sync
+    PictureSize m_size;                        // that size
+    std::string m_strNote;                     // for the film's first row
+    std::vector<Film> m_films;
+    bool m_bDirty = false;  // written since the last Sync
 };

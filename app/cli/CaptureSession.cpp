@@ -266,15 +266,12 @@ int CCaptureSession::EndRecording(int nStatus) {
     if (m_pRecording == nullptr || !m_pRecording->IsRecording()) {
         return nStatus;
     }
-    const std::uint64_t nPictures = m_pRecording->GetPictures();
-    const Clock::duration length =
-        m_pRecording->GetLength(Clock::now()).value_or(Clock::duration{});
     if (const Outcome stopped = m_pRecording->StopRecording(); !stopped) {
         m_report.Error(EXIT_FILE_ERROR, stopped.strLine);
         return nStatus == EXIT_ALL_SAVED ? EXIT_FILE_ERROR : nStatus;
     }
-    if (nPictures > 0) {
-        m_report.Recorded(m_pRecording->GetPath(), nPictures, Seconds(length).count());
+    for (const CVideoRecorder::Film& film : m_pRecording->GetFilms()) {
+        m_report.Recorded(film.strPath, film.nPictures, film.dSeconds);
     }
     return nStatus;
 }

@@ -26,7 +26,7 @@ private:
     bool m_bSet = false;
 };
 
-TEST(RecordLogTest, ARowKeepsItsElevenFieldsUnderACommaLanguage) {
+TEST(RecordLogTest, ARowKeepsItsFieldsUnderACommaLanguageAndQuotesItsNote) {
     const CCommaNumbers comma;
     if (!comma.IsSet()) {
         GTEST_SKIP() << "needs the de_DE.UTF-8 locale, which tools/setup-debian.sh makes";
@@ -42,7 +42,11 @@ TEST(RecordLogTest, ARowKeepsItsElevenFieldsUnderACommaLanguage) {
     row.nHeight = 48;
     row.nReconnects = 1;
     EXPECT_EQ(CRecordLog::FormatRow(row),
-              "3,7,180,1.500000,1.534000,1970-01-01T00:00:00.000Z,1902,64,48,0,1\n");
+              "3,7,180,1.500000,1.534000,1970-01-01T00:00:00.000Z,1902,64,48,0,1,\n");
+    row.strNote = "continues \"a,b\".avi";
+    EXPECT_EQ(CRecordLog::FormatRow(row),
+              "3,7,180,1.500000,1.534000,1970-01-01T00:00:00.000Z,1902,64,48,0,1,"
+              "\"continues \"\"a,b\"\".avi\"\n");
     EXPECT_EQ(DecimalText(1234.5678, 3), "1234.568");
     EXPECT_EQ(DecimalText(0, 6), "0.000000");
     EXPECT_EQ(DecimalText(7.25, 1), "7.2");  // to even, as printf rounds

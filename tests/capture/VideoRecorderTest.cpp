@@ -83,7 +83,7 @@ TEST_F(VideoRecorderTest, PicturesStandAtTheirArrivalTimesOrATickAfterTheOneBefo
     const auto rows = TableRows();
     ASSERT_EQ(rows.size(), arrivals.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 11u);
+        ASSERT_EQ(rows[i].size(), 12u);
         EXPECT_EQ(rows[i][0], std::to_string(i));
         EXPECT_EQ(rows[i][1], std::to_string(i));
         EXPECT_EQ(std::stol(rows[i][2]), ticks[i]) << "picture " << i;
@@ -136,6 +136,49 @@ TEST_F(VideoRecorderTest, APlaybackRateShowsEachPictureForOneFrame) {
         EXPECT_EQ(rows[i][2], std::to_string(i));
         EXPECT_NEAR(std::stod(rows[i][3]), i / 25.0, 1e-6);
     }
+}
+
+// A picture of another size ends the film at its time and begins the next, numbered on from a
+// set name as from the default one, so each film's headers tell its pictures' size; the new
+// table's first row says why. A film cut short of its pictures is not kept.
+TEST_F(VideoRecorderTest, APictureOfAnotherSizeBeginsTheNextFilm) {
+    const Bytes large = ReadTestImage("plasma_320x240.jpg");
+    CVideoRecorder recorder(InMemory());
+    recorder.SetFile(fs::path("films") / "film.avi");
+    m_pDisk->files[(fs::path("films") / "film-2.avi").string()];  // taken: passed over
+    ASSERT_TRUE(recorder.Start("unused"));
+    ASSERT_TRUE(recorder.Add(At(m_start)));
+    ASSERT_TRUE(recorder.Add(At(m_start + 1s, 1)));
+    CVideoRecorder::Picture bigger = At(m_start + 2s, 2);
+    bigger.jpeg = large;
+    ASSERT_TRUE(recorder.Add(bigger));
+    bigger.arrival = m_start + 3s;
+    ASSERT_TRUE(recorder.Add(bigger));
+    ASSERT_TRUE(recorder.Add(At(m_start + 4s, 4)));
+    ASSERT_TRUE(recorder.Stop(m_start + 5s));
+
+    const std::vector<CVideoRecorder::Film> films = recorder.GetFilms();
+    ASSERT_EQ(films.size(), 3u);
+    const std::vector<std::string> names = {"film.avi", "film-3.avi", "film-4.avi"};
+    const std::vector<std::uint64_t> pictures = {2, 2, 1};
+    const std::vector<double> seconds = {2, 2, 1};
+    for (std::size_t i = 0; i < films.size(); ++i) {
+        EXPECT_EQ(fs::path(films[i].strPath).filename(), names[i]);
+        EXPECT_EQ(films[i].nPictures, pictures[i]);
+        EXPECT_NEAR(films[i].dSeconds, seconds[i], 1.0 / 30);
+    }
+    const auto rows = CsvRows(m_pDisk->files[(fs::path("films") / "film-3.csv").string()]);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at(0), "0");
+    EXPECT_EQ(rows[0].at(2), "0") << "the new film begins with its picture";
+    EXPECT_EQ(rows[0].at(7) + "x" + rows[0].at(8), "320x240");
+    EXPECT_EQ(rows[0].at(11), "picture size 320x240 after 64x48; continues film.avi");
+    EXPECT_EQ(rows[1].size(), 12u);
+    EXPECT_EQ(rows[1].at(11), "");
+    const auto last = CsvRows(m_pDisk->files[(fs::path("films") / "film-4.csv").string()]);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].at(11), "picture size 64x48 after 320x240; continues film-3.avi");
+    EXPECT_EQ(TableRows().size(), 2u);
 }
 
 // A full disk stops the recording at once with the film's path and the cause; later pictures

@@ -190,13 +190,14 @@ check_film() {
     table=${film%.avi}.csv
     [ -f "$table" ] || fail "no table beside $film"
     want=picture,file,tick,shown_at_s,arrived_at_s,wall_clock_utc,bytes,width,height
-    want+=,cut_images,reconnects
+    want+=,cut_images,reconnects,note
     [ "$(head -n 1 "$table" | tr -d '\r')" = "$want" ] ||
         fail "$table starts with \"$(head -n 1 "$table")\""
     mapfile -t rows < <(tail -n +2 "$table" | tr -d '\r')
     [ ${#rows[@]} -gt 0 ] || fail "$table has no rows"
     for k in "${!rows[@]}"; do
         IFS=, read -ra fields <<<"${rows[$k]}"
+        # read drops the empty note at the end of a row
         [ ${#fields[@]} -eq 11 ] || fail "row $((k + 1)) of $table: ${rows[$k]}"
         files+=("${fields[1]}")
         reconnects=$((reconnects + fields[10]))
