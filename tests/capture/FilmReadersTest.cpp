@@ -258,8 +258,11 @@ protected:
                                nPictures, s_ticks[nPictures - 1] + 1});
         }
         ASSERT_NO_FATAL_FAILURE(AddKilledFilms());
+        s_bMade = true;
     }
+    void SetUp() override { ASSERT_TRUE(s_bMade) << "the films could not be made"; }
     static void TearDownTestSuite() {
+        s_bMade = false;
         s_films.clear();
         s_pDir.reset();
         s_pictures.clear();
@@ -342,8 +345,7 @@ protected:
         EXPECT_TRUE(CreateRecordFile(film.string(), &pFile).bOk);
         return pFile;
     }
-    // Whether ticks, as a reader gives them in its own unit, is the film's length, within a
-    // picture.
+    // Whether the length a reader gives, in its own unit, is the film's, within a picture.
     static void ExpectLength(double dReported, double dUnitsPerTick, const Film& film) {
         EXPECT_NEAR(dReported / dUnitsPerTick, static_cast<double>(film.nTicks), 1.0)
             << "a length of " << dReported;
@@ -353,6 +355,7 @@ protected:
     static inline std::vector<std::uint64_t> s_ticks;
     static inline std::unique_ptr<CTempDir> s_pDir;
     static inline std::vector<Film> s_films;
+    static inline bool s_bMade = false;
     CTempDir m_dir{"films"};
 };
 
@@ -427,8 +430,7 @@ TEST_F(FilmReadersTest, GStreamerDiscovererFindsOneMjpegStreamOfTheFilmsLengthIn
         ASSERT_EQ(run.nStatus, 0) << run.strOutput;
         std::smatch match;
         ASSERT_TRUE(std::regex_search(run.strOutput, match, duration)) << run.strOutput;
-        EXPECT_NEAR(static_cast<double>(GstTicks(match[1], match[2], match[3])),
-                    static_cast<double>(film.nTicks), 1.0);
+        ExpectLength(static_cast<double>(GstTicks(match[1], match[2], match[3])), 1.0, film);
         std::vector<std::string> streams;
         for (auto it = std::sregex_iterator(run.strOutput.begin(), run.strOutput.end(), stream);
              it != std::sregex_iterator(); ++it) {
