@@ -27,9 +27,12 @@ packages=(
     nsis unzip python3
     # A lock folder that takes seconds to answer, to open a port slowly (FUSE).
     python3-fusepy
-    # The films are read by real players' readers, ffprobe and ffmpeg: the tests' alone; the
-    # stream server is read by ffmpeg, curl, GStreamer and a headless Chromium.
-    ffmpeg curl gstreamer1.0-tools gstreamer1.0-plugins-good chromium
+    # The films are read by real players' readers, the tests' alone: ffprobe and ffmpeg,
+    # MediaInfo, GStreamer (gst-discoverer-1.0, and avidemux with jpegdec through gst-launch-1.0)
+    # and VLC (cvlc, headless); the stream server is read by ffmpeg, curl, GStreamer and a
+    # headless Chromium.
+    ffmpeg mediainfo gstreamer1.0-plugins-base-apps vlc-bin vlc-plugin-base
+    curl gstreamer1.0-tools gstreamer1.0-plugins-good chromium
 )
 
 full=1
