@@ -119,7 +119,7 @@ struct CPortLine::System {
     void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
 
     // Milliseconds a wait of the reader may last before held-back bytes are due (INFINITE when
-    // none are held back).
+    // none are held back). It asks the notification target: through Pass alone.
     DWORD WaitLimit() const;
     // ClearCommError, whose report of line errors is kept for the next bytes appended: every
     // call clears the driver's errors, the writer's too, so none may drop them. Any thread.
@@ -218,9 +218,11 @@ Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_
 void CPortLine::System::CloseDevice() {
     if (reader.joinable()) {
         bStop.store(true);
+        // The stop event first: a driver that hangs SetCommMask must not keep the reader from
+        // hearing it.
+        ::SetEvent(stopEvent.Get());
         // Ends a pending WaitCommEvent at once, as documented, even where cancelling would not.
         ::SetCommMask(hDevice, 0);
-        ::SetEvent(stopEvent.Get());
         reader.join();
     }
     if (hDevice != INVALID_HANDLE_VALUE) {
@@ -256,12 +258,18 @@ DWORD CPortLine::System::WaitLimit() const {
     return limit ? static_cast<DWORD>(limit->count()) : INFINITE;
 }
 
-// While the operation is pending, held-back bytes are announced when they are due.
+// While the operation is pending, held-back bytes are announced when they are due. The limit is
+// the notification target's, so it is asked through the gate too: a reader cut off waits on,
+// unlimited, for its stop.
 bool CPortLine::System::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
     const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
+    const auto Limit = [this] {
+        DWORD nLimit = INFINITE;
+        Pass([&] { nLimit = WaitLimit(); });
+        return nLimit;
+    };
     DWORD nWait = WAIT_TIMEOUT;
-    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
-           WAIT_TIMEOUT) {
+    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, Limit())) == WAIT_TIMEOUT) {
         Pass([this] { notify.Flush(nReaderPort); });
     }
     if (nWait == WAIT_FAILED) {
