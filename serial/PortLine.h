@@ -31,9 +31,7 @@ public:
     static std::string Name(const std::string& strDevice);
     // The opening refused because this program's last closing of strDevice still runs.
     static Outcome StillGivingUp(const std::string& strDevice);
-    // See CPortDevice::IsGoneOnWrite.
-    static bool IsGoneOnWrite(int nCode);
-    // The link's loss in the user's words, from a failed WriteOnce whose code IsGoneOnWrite.
+    // The link's loss in the user's words, from a failed WriteOnce that IsLostOnWrite.
     static std::string WriteLoss(const Outcome& written);
 
     // Opens strDevice and sets up its line, as CPortDevice::OpenLine; on failure what got done
@@ -55,6 +53,10 @@ public:
     // One write, waiting at most WRITE_LIMIT: *pWritten counts what left; a failure's line is the
     // failed call and the system's words for its cause, with its code.
     Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
+    // Right after a WriteOnce that failed with the system's code nCode: whether the device has
+    // gone, so that the link is lost though the reads may wait on (a Bluetooth link whose reads
+    // wait for ever). Where the code alone cannot tell, the device is asked.
+    bool IsLostOnWrite(int nCode);
 
     // The link's loss, told once an opening, whichever end notices it first (the reader or a
     // write): the queue fails with failure and the window is told for nPort. Any thread.
