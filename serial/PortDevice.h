@@ -41,6 +41,8 @@ public:
     // opening of the same device fails saying so.
     void Close();
     bool IsOpen() const;
+    // See CPortLine::LineNote.
+    const std::string& LineNote() const { return m_pLine->LineNote(); }
     // Returns once the bytes have left or after 250 ms at the most; fails, naming the device,
     // the failed call and the system's cause, when not every byte left. A write refused because
     // the device has gone (CPortLine::IsLostOnWrite), or one the driver never ends, is also the

@@ -50,6 +50,9 @@ public:
     // The closing was given up on: the reader, should it wake, tells nobody anything more.
     void CutOff();
     bool IsOpen() const;
+    // After a successful Open: what of the line settings the driver would not take, as one line
+    // for the user; empty when it took them all.
+    const std::string& LineNote() const { return m_strLineNote; }
     // One write, waiting at most WRITE_LIMIT: *pWritten counts what left; a failure's line is the
     // failed call and the system's words for its cause, with its code.
     Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
@@ -69,5 +72,6 @@ private:
     CNotifyTarget& m_notify;
     // The loss was reported for this opening.
     std::atomic<bool> m_bLossReported{false};
+    std::string m_strLineNote;  // Open's thread, then the window thread's
     std::unique_ptr<System> m_pSystem;
 };

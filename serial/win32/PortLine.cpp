@@ -18,6 +18,7 @@
 #include "base/win32/Utf16.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/CommState.h"
 #include "serial/win32/EventHandle.h"
 #include "serial/win32/LineSettings.h"
 #include "serial/win32/OpenFailure.h"
@@ -174,6 +175,7 @@ struct CPortLine::System {
 };
 
 Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+    line.m_strLineNote.clear();
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -188,9 +190,12 @@ Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_
     savedDcb = current;
     // Only advice to the driver: one that refuses it keeps its own buffer, and works.
     static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
-    if (Outcome set = LineSettings::Apply(hDevice, PortName(strDevice), current, nRate); !set) {
-        return set;
+    CCommState state(hDevice);
+    OutcomeOf<std::string> set = LineSettings::Apply(state, PortName(strDevice), current, nRate);
+    if (!set) {
+        return set.Failure();
     }
+    line.m_strLineNote = *set;
     // A read returns at once with what is there: the reader reads only what ClearCommError
     // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). Writes have no
     // timeout at the driver: Windows' CDC driver fails a timed-out write with
