@@ -152,6 +152,7 @@ LinkStatus CCaptureController::GetLinkStatus() const {
     status.bVideo = m_bVideo;
     status.bCameraSilent = m_nUnansweredRequests >= SILENT_AFTER_REQUESTS || m_bSnapshotUnanswered;
     status.rates = m_meter.Rates(Now());
+    status.strLineNote = m_state == ELinkState::Open ? m_pPort->LineNote() : std::string();
     status.nextAttempt = m_nextAttempt;
     status.nDamagedImages = m_nDamagedImages;
     status.lastReceived = m_lastReceived;

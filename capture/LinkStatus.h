@@ -24,6 +24,9 @@ struct LinkStatus {
     // Snapshot's request for the stall interval.
     bool bCameraSilent = false;
     LinkRates rates;
+    // Open: what of the line settings the port's driver would not take, as one line for the
+    // user; empty when it took them all.
+    std::string strLineNote;
     // Images dropped since the port was opened because the line reported an error during them.
     std::uint32_t nDamagedImages = 0;
     // Lost: when the next attempt begins, by the wall clock the user reads.

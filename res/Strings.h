@@ -46,6 +46,8 @@ inline constexpr const char* STR_OPEN_PORT_FIRST = "Please Open COM Port First!"
 // one of these.
 inline constexpr const char* STR_CONNECTING_TO = "connecting to ";
 inline constexpr const char* STR_LINK_OPEN = " open";
+// After the open link's state when its driver would not take the line settings.
+inline constexpr const char* STR_LINE_NOT_SET = ", line not set";
 inline constexpr const char* STR_IMAGES_PER_SECOND = " images/s, ";
 inline constexpr const char* STR_KB_PER_SECOND = " kB/s";
 inline constexpr const char* STR_CAMERA_SILENT = ": camera not answering";

@@ -159,6 +159,10 @@ bool CnComm::IsOpen() const {
     return m_pDevice && m_pDevice->IsOpen();
 }
 
+std::string CnComm::LineNote() const {
+    return IsOpen() ? m_pDevice->LineNote() : std::string();
+}
+
 Outcome CnComm::Write(const std::uint8_t* pData, int nCount) {
     if (!IsOpen()) {
         return Outcome::Failed("COM" + std::to_string(m_nPort) + ": the port is not open");

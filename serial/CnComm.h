@@ -36,6 +36,7 @@ public:
     bool IsOpening() const override;
     void Close() override;
     bool IsOpen() const override;
+    std::string LineNote() const override;
     Outcome Write(const std::uint8_t* pData, int nCount) override;
     std::span<const std::uint8_t> PeekReceived() override;
     bool IsReceivedDamaged() const override;

@@ -65,6 +65,10 @@ public:
     virtual void Close() = 0;
 
     virtual bool IsOpen() const = 0;
+    // While open: what of the line settings the device would not take (a driver that refuses
+    // every setting is opened all the same), as one line for the user; empty when it took them
+    // all.
+    virtual std::string LineNote() const = 0;
 
     // Writes synchronously; returns once the bytes have left, or after 250 ms on Linux; on
     // Windows a write the driver has not finished by then is cancelled, which may take 500 ms

@@ -75,7 +75,7 @@ Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
     const Outcome written = m_pLine->WriteOnce(pData, nCount, &nWritten);
     const std::string strName = CPortLine::Name(m_strDevice);
     if (!written) {
-        if (IsGoneOnWrite(written.nSystemCode)) {
+        if (m_pLine->IsLostOnWrite(written.nSystemCode)) {
             m_pLine->ReportLoss(Outcome::Failed(CPortLine::WriteLoss(written), written.nSystemCode),
                                 m_nPort);
         }
@@ -87,8 +87,4 @@ Outcome CPortDevice::Write(const std::uint8_t* pData, int nCount) {
                                std::to_string(CPortLine::WRITE_LIMIT.count()) + " ms");
     }
     return Outcome::Ok();
-}
-
-bool CPortDevice::IsGoneOnWrite(int nCode) {
-    return CPortLine::IsGoneOnWrite(nCode);
 }

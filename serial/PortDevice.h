@@ -41,17 +41,15 @@ public:
     // opening of the same device fails saying so.
     void Close();
     bool IsOpen() const;
+    // See CPortLine::LineNote.
+    const std::string& LineNote() const { return m_pLine->LineNote(); }
     // Returns once the bytes have left or after 250 ms at the most; fails, naming the device,
     // the failed call and the system's cause, when not every byte left. A write refused because
-    // the device has gone (IsGoneOnWrite), or one the driver never ends, is also the link's loss:
-    // reported once, as the reader reports one, and the reader's own report, if it comes, adds
-    // nothing.
+    // the device has gone (CPortLine::IsLostOnWrite), or one the driver never ends, is also the
+    // link's loss: reported once, as the reader reports one, and the reader's own report, if it
+    // comes, adds nothing. A write that is only slow (a camera that does not read for a while)
+    // fails without being the loss.
     Outcome Write(const std::uint8_t* pData, int nCount);
-
-    // Whether a write that failed with the system's code nCode (errno, GetLastError) means the
-    // device has gone: a link that only the writes notice is dead all the same (a Bluetooth
-    // link whose reads wait for ever). Any thread.
-    static bool IsGoneOnWrite(int nCode);
 
 private:
     // The open line; shared with a closing that outlasts its bound, which keeps it.

@@ -31,9 +31,7 @@ public:
     static std::string Name(const std::string& strDevice);
     // The opening refused because this program's last closing of strDevice still runs.
     static Outcome StillGivingUp(const std::string& strDevice);
-    // See CPortDevice::IsGoneOnWrite.
-    static bool IsGoneOnWrite(int nCode);
-    // The link's loss in the user's words, from a failed WriteOnce whose code IsGoneOnWrite.
+    // The link's loss in the user's words, from a failed WriteOnce that IsLostOnWrite.
     static std::string WriteLoss(const Outcome& written);
 
     // Opens strDevice and sets up its line, as CPortDevice::OpenLine; on failure what got done
@@ -52,9 +50,16 @@ public:
     // The closing was given up on: the reader, should it wake, tells nobody anything more.
     void CutOff();
     bool IsOpen() const;
+    // After a successful Open: what of the line settings the driver would not take, as one line
+    // for the user; empty when it took them all.
+    const std::string& LineNote() const { return m_strLineNote; }
     // One write, waiting at most WRITE_LIMIT: *pWritten counts what left; a failure's line is the
     // failed call and the system's words for its cause, with its code.
     Outcome WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten);
+    // Right after a WriteOnce that failed with the system's code nCode: whether the device has
+    // gone, so that the link is lost though the reads may wait on (a Bluetooth link whose reads
+    // wait for ever). Where the code alone cannot tell, the device is asked.
+    bool IsLostOnWrite(int nCode);
 
     // The link's loss, told once an opening, whichever end notices it first (the reader or a
     // write): the queue fails with failure and the window is told for nPort. Any thread.
@@ -67,5 +72,6 @@ private:
     CNotifyTarget& m_notify;
     // The loss was reported for this opening.
     std::atomic<bool> m_bLossReported{false};
+    std::string m_strLineNote;  // Open's thread, then the window thread's
     std::unique_ptr<System> m_pSystem;
 };

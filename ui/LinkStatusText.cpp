@@ -55,8 +55,9 @@ std::string SharedText(int nViewers) {
 // state stands alone while there is one, and the caption comes back when the port is closed.
 std::string WindowTitle(const LinkStatus& status) {
     const std::string strState = StateText(status);
+    const std::string strLine = status.strLineNote.empty() ? std::string() : STR_LINE_NOT_SET;
     const std::string strTitle =
-        strState.empty() ? std::string(STR_MAIN_CAPTION) : strState + DamageText(status);
+        strState.empty() ? std::string(STR_MAIN_CAPTION) : strState + strLine + DamageText(status);
     const std::string strRecording =
         status.recording ? strTitle + STR_RECORDING + LengthText(*status.recording) : strTitle;
     return status.nViewers ? strRecording + SharedText(*status.nViewers) : strRecording;

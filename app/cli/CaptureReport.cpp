@@ -102,6 +102,13 @@ void CCaptureReport::NoAnswer(const std::string& strPort) {
     Event("no_answer", ",\"port\":" + JsonString(strPort));
 }
 
+void CCaptureReport::Note(const std::string& strLine) {
+    ClearProgress();
+    std::fprintf(m_pErr, "moravik-capture: %s\n", strLine.c_str());
+    std::fflush(m_pErr);
+    Event("note", ",\"message\":" + JsonString(strLine));
+}
+
 void CCaptureReport::Error(int nStatus, const std::string& strLine) {
     ClearProgress();
     std::fprintf(m_pErr, "moravik-capture: %s\n", strLine.c_str());

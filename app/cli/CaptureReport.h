@@ -27,6 +27,9 @@ public:
     void LinkLost(const std::string& strPort);
     void Reconnected(const std::string& strPort);
     void NoAnswer(const std::string& strPort);
+    // Something the user should know that does not end the run (a port whose driver would not
+    // take the line settings): on standard error, and as an event.
+    void Note(const std::string& strLine);
     // The film ended whole: nPictures pictures over dSeconds.
     void Recorded(const std::string& strPath, std::uint64_t nPictures, double dSeconds);
     // The run ends with status nStatus because of strLine: on standard error, and as an event.

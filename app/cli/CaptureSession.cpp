@@ -77,6 +77,10 @@ std::optional<int> CCaptureSession::Open(const SerialPortEntry& port) {
         const OpenStep step = m_controller.OnPortOpened();
         switch (step.step) {
             case EOpenStep::Opened:
+                if (const std::string strNote = m_controller.GetLinkStatus().strLineNote;
+                    !strNote.empty()) {
+                    m_report.Note(strNote);
+                }
                 return std::nullopt;
             case EOpenStep::Failed:
                 m_report.Error(EXIT_NOT_OPENED, m_strPort + " did not open: " + step.why.strLine);

@@ -31,6 +31,7 @@
 #include "serial/linux/TerminalRate.h"
 #include "serial/linux/UucpLock.h"
 #include "serial/linux/WakeEvent.h"
+#include "serial/linux/WriteLoss.h"
 
 namespace {
 
@@ -319,8 +320,9 @@ Outcome CPortLine::StillGivingUp(const std::string& strDevice) {
     return Outcome::Failed(OpenFailure::StillGivingUp(strDevice), EBUSY);
 }
 
-bool CPortLine::IsGoneOnWrite(int nCode) {
-    return nCode == EIO || nCode == ENXIO || nCode == ENODEV;
+// The code alone tells: a vanished terminal refuses every write alike.
+bool CPortLine::IsLostOnWrite(int nCode) {
+    return WriteLoss::IsGone(nCode);
 }
 
 // The hang-up's own words: to the user it is the same loss, whichever end noticed it.

@@ -18,8 +18,11 @@ Outcome SystemFailure(const std::string& strName, DWORD nCause) {
     return Outcome::Failed(OpenFailure::FromError(strName, nCause), static_cast<int>(nCause));
 }
 
+// What drivers answer a line setting they will not take; anything else is a failure of the
+// device itself.
 bool IsRefusal(DWORD nError) {
-    return nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED;
+    return nError == ERROR_INVALID_PARAMETER || nError == ERROR_NOT_SUPPORTED ||
+           nError == ERROR_GEN_FAILURE || nError == ERROR_INVALID_FUNCTION;
 }
 
 }  // namespace
@@ -57,33 +60,58 @@ DCB LineSettings::MakeLine(const DCB& current, std::uint32_t nRate) {
 
 // A driver refuses a rate it cannot make, or may run it at another: only reading the state back
 // tells whether the line really runs at it. Some virtual and Bluetooth drivers refuse the whole
-// line set alike, which is why the bare line is tried before the rate counts as refused.
-Outcome LineSettings::Apply(HANDLE hDevice, const std::string& strName, const DCB& current,
-                            std::uint32_t nRate) {
-    DCB wanted = MakeLine(current, nRate);
-    if (!::SetCommState(hDevice, &wanted)) {
-        DWORD nError = ::GetLastError();
-        const bool bRefused = IsRefusal(nError);
-        DCB bare = MakeBareLine(current, nRate);
-        if (!bRefused || !::SetCommState(hDevice, &bare)) {
-            nError = bRefused ? ::GetLastError() : nError;
-            if (IsRefusal(nError)) {
-                return RateRefused(strName, nRate, SystemMessage(nError), nError);
+// line set alike, which is why the bare line is tried, and then the rate alone, before the rate
+// counts as refused.
+OutcomeOf<std::string> LineSettings::Apply(ICommState& device, const std::string& strName,
+                                           const DCB& current, std::uint32_t nRate) {
+    std::string strNote;
+    const DWORD nLine = device.Set(MakeLine(current, nRate));
+    if (nLine != ERROR_SUCCESS) {
+        if (!IsRefusal(nLine)) {
+            return SystemFailure(strName, nLine);
+        }
+        const DWORD nBare = device.Set(MakeBareLine(current, nRate));
+        if (nBare != ERROR_SUCCESS && !IsRefusal(nBare)) {
+            return SystemFailure(strName, nBare);
+        }
+        if (nBare != ERROR_SUCCESS) {
+            const DWORD nOwn = device.Set(current);
+            if (nOwn != ERROR_SUCCESS && !IsRefusal(nOwn)) {
+                return SystemFailure(strName, nOwn);
             }
-            return SystemFailure(strName, nError);
+            if (nOwn != ERROR_SUCCESS) {
+                // Nothing can be set: the line runs as its driver has it, which for a virtual
+                // port usually does not matter.
+                DCB actual{};
+                const DWORD nRead = device.Get(&actual);
+                const std::string strRate =
+                    nRead == ERROR_SUCCESS && !LineRate::IsNear(nRate, actual.BaudRate)
+                        ? ", at " + std::to_string(actual.BaudRate) + " baud"
+                        : std::string();
+                return strName +
+                       ": the line could not be set, as its driver refuses every setting (" +
+                       SystemMessage(nOwn) + "); it runs as the driver has it" + strRate;
+            }
+            DCB rateOnly = current;
+            rateOnly.BaudRate = nRate;
+            const DWORD nRateAlone = device.Set(rateOnly);
+            if (nRateAlone != ERROR_SUCCESS) {
+                return RateRefused(strName, nRate, SystemMessage(nRateAlone), nRateAlone);
+            }
+            strNote = strName + ": the line could not be set to 8N1 (" + SystemMessage(nBare) +
+                      "); it keeps the data bits, parity and stop bits its driver has";
         }
     }
     DCB actual{};
-    actual.DCBlength = sizeof(actual);
-    if (!::GetCommState(hDevice, &actual)) {
-        return SystemFailure(strName, ::GetLastError());
+    if (const DWORD nRead = device.Get(&actual); nRead != ERROR_SUCCESS) {
+        return SystemFailure(strName, nRead);
     }
     if (!LineRate::IsNear(nRate, actual.BaudRate)) {
         return RateRefused(strName, nRate,
                            "it runs at " + std::to_string(actual.BaudRate) + " baud instead",
                            ERROR_INVALID_PARAMETER);
     }
-    return Outcome::Ok();
+    return strNote;
 }
 
 void LineSettings::Restore(HANDLE hDevice, const DCB& saved) {

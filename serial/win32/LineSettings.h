@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Outcome.h"
+#include "serial/win32/ICommState.h"
 
 namespace LineSettings {
 
@@ -27,12 +28,17 @@ DCB MakeBareLine(const DCB& current, std::uint32_t nRate);
 // port by default.
 DCB MakeLine(const DCB& current, std::uint32_t nRate);
 
-// Sets hDevice's line at nRate (MakeLine, from current, what the device had) and checks that
+// Sets the device's line at nRate (MakeLine, from current, what the device had) and checks that
 // the device runs at it. A driver that refuses the whole line set (ERROR_INVALID_PARAMETER,
-// ERROR_NOT_SUPPORTED) gets the rate and 8N1 alone (MakeBareLine); when it refuses those too, or
-// runs at another rate, the rate is what it refused, and the failure says so. strName is the port
-// as the user reads it ("COM5").
-Outcome Apply(HANDLE hDevice, const std::string& strName, const DCB& current, std::uint32_t nRate);
+// ERROR_NOT_SUPPORTED, ERROR_GEN_FAILURE, ERROR_INVALID_FUNCTION) gets the rate and 8N1 alone
+// (MakeBareLine). When it refuses those too, it is asked what it refuses: the rate is blamed, and
+// the opening fails saying so, only when the driver takes its own settings and refuses them with
+// the rate alone changed, or runs at another rate. A driver that refuses even its own settings
+// (some virtual ports take none) is left as it is: the value is then the line the user reads
+// about it, which is also what it is when the rate was taken but not 8N1; empty when the line is
+// set as asked. strName is the port as the user reads it ("COM5").
+OutcomeOf<std::string> Apply(ICommState& device, const std::string& strName, const DCB& current,
+                             std::uint32_t nRate);
 
 // Puts back saved, the settings the device had before Apply, as the port closes. Nothing can be
 // done about a refusal then: a device that has gone away refuses every call.

@@ -18,10 +18,12 @@
 #include "base/win32/Utf16.h"
 #include "serial/NotifyTarget.h"
 #include "serial/ReceiveQueue.h"
+#include "serial/win32/CommState.h"
 #include "serial/win32/EventHandle.h"
 #include "serial/win32/LineSettings.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
+#include "serial/win32/WriteLoss.h"
 
 namespace {
 
@@ -93,6 +95,8 @@ struct CPortLine::System {
     Outcome OpenDevice(const std::string& strDevice, std::uint32_t nRate);
     Outcome StartReader(const std::string& strDevice, std::int32_t nPort);
     void CloseDevice();
+    // CPortLine::WriteOnce, but for what it remembers of timeouts.
+    Outcome Write(const std::uint8_t* pData, int nCount, int* pWritten);
     void ReaderLoop(std::int32_t nPort);
     // Waits for the next receive event; false when the device refused the wait (*pAtOnce: it
     // did so without starting it), or on stop.
@@ -119,7 +123,7 @@ struct CPortLine::System {
     void WaitForStop() const { ::WaitForSingleObject(stopEvent.Get(), INFINITE); }
 
     // Milliseconds a wait of the reader may last before held-back bytes are due (INFINITE when
-    // none are held back).
+    // none are held back). It asks the notification target: through Pass alone.
     DWORD WaitLimit() const;
     // ClearCommError, whose report of line errors is kept for the next bytes appended: every
     // call clears the driver's errors, the writer's too, so none may drop them. Any thread.
@@ -130,6 +134,12 @@ struct CPortLine::System {
     std::int32_t nReaderPort = 0;  // reader only: the number its announcements carry
     // Line errors (DAMAGE_ERRORS) reported and not yet marked on received bytes.
     std::atomic<DWORD> nLineErrors{0};
+    // Reads that brought bytes since the open: a write timeout after some came is a busy
+    // camera, not a lost one.
+    std::atomic<std::uint64_t> nReadsWithBytes{0};
+    // Window thread only: the last write failed with ERROR_SEM_TIMEOUT when nReadsWithBytes was
+    // this; nothing after a write that worked or failed otherwise.
+    std::optional<std::uint64_t> timeoutAt;
 
     // The reader reaches the queue and the notification target only through Pass, never while
     // it calls the driver: a closing given up cuts it off from both at once (CutOff), as they
@@ -165,6 +175,7 @@ struct CPortLine::System {
 };
 
 Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_t nRate) {
+    line.m_strLineNote.clear();
     const std::wstring strPath = ToUtf16(strDevice);
     hDevice = ::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -179,15 +190,19 @@ Outcome CPortLine::System::OpenDevice(const std::string& strDevice, std::uint32_
     savedDcb = current;
     // Only advice to the driver: one that refuses it keeps its own buffer, and works.
     static_cast<void>(::SetupComm(hDevice, DRIVER_IN_QUEUE, DRIVER_OUT_QUEUE));
-    if (Outcome set = LineSettings::Apply(hDevice, PortName(strDevice), current, nRate); !set) {
-        return set;
+    CCommState state(hDevice);
+    OutcomeOf<std::string> set = LineSettings::Apply(state, PortName(strDevice), current, nRate);
+    if (!set) {
+        return set.Failure();
     }
+    line.m_strLineNote = *set;
     // A read returns at once with what is there: the reader reads only what ClearCommError
-    // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). The write limit is
-    // also enforced by Write itself, for drivers that ignore it.
+    // reports queued (see ReaderLoop for drivers that refuse WaitCommEvent). Writes have no
+    // timeout at the driver: Windows' CDC driver fails a timed-out write with
+    // ERROR_SEM_TIMEOUT, the code of a dropped Bluetooth link, so a camera that pauses would
+    // look lost. WriteOnce bounds its wait itself and cancels what has not left.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
     if (!::SetCommTimeouts(hDevice, &timeouts) ||
         !::PurgeComm(hDevice, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR) ||
         !::SetCommMask(hDevice, EV_RXCHAR)) {
@@ -205,6 +220,8 @@ Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_
     bStop.store(false);
     strWaitFailure.clear();
     nWaitError = 0;
+    nReadsWithBytes.store(0);
+    timeoutAt.reset();
     try {
         reader = std::thread(&System::ReaderLoop, this, nPort);
     } catch (const std::system_error&) {
@@ -218,9 +235,11 @@ Outcome CPortLine::System::StartReader(const std::string& strDevice, std::int32_
 void CPortLine::System::CloseDevice() {
     if (reader.joinable()) {
         bStop.store(true);
+        // The stop event first: a driver that hangs SetCommMask must not keep the reader from
+        // hearing it.
+        ::SetEvent(stopEvent.Get());
         // Ends a pending WaitCommEvent at once, as documented, even where cancelling would not.
         ::SetCommMask(hDevice, 0);
-        ::SetEvent(stopEvent.Get());
         reader.join();
     }
     if (hDevice != INVALID_HANDLE_VALUE) {
@@ -256,12 +275,18 @@ DWORD CPortLine::System::WaitLimit() const {
     return limit ? static_cast<DWORD>(limit->count()) : INFINITE;
 }
 
-// While the operation is pending, held-back bytes are announced when they are due.
+// While the operation is pending, held-back bytes are announced when they are due. The limit is
+// the notification target's, so it is asked through the gate too: a reader cut off waits on,
+// unlimited, for its stop.
 bool CPortLine::System::FinishReaderIo(OVERLAPPED* pOverlapped, DWORD* pTransferred) {
     const std::array<HANDLE, 2> handles = {stopEvent.Get(), pOverlapped->hEvent};
+    const auto Limit = [this] {
+        DWORD nLimit = INFINITE;
+        Pass([&] { nLimit = WaitLimit(); });
+        return nLimit;
+    };
     DWORD nWait = WAIT_TIMEOUT;
-    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, WaitLimit())) ==
-           WAIT_TIMEOUT) {
+    while ((nWait = ::WaitForMultipleObjects(2, handles.data(), FALSE, Limit())) == WAIT_TIMEOUT) {
         Pass([this] { notify.Flush(nReaderPort); });
     }
     if (nWait == WAIT_FAILED) {
@@ -317,6 +342,7 @@ bool CPortLine::System::ReadChunk(DWORD nWant, DWORD* pRead) {
         COMSTAT status{};
         static_cast<void>(ClearErrors(&status));
         const bool bDamaged = nLineErrors.exchange(0) != 0;
+        nReadsWithBytes.fetch_add(1);
         Pass([&] {
             queue.Append(pBuffer, *pRead, bDamaged);
             notify.Received(nReaderPort, pBuffer, *pRead);
@@ -380,7 +406,6 @@ void CPortLine::System::ReaderLoop(std::int32_t nPortNumber) {
                 COMSTAT status{};
                 COMMTIMEOUTS timeouts{};
                 timeouts.ReadIntervalTimeout = WAITING_READ_GAP_MS;
-                timeouts.WriteTotalTimeoutConstant = WRITE_LIMIT_MS;
                 bCommEvents = false;
                 bAlive = ClearErrors(&status) && ::SetCommTimeouts(hDevice, &timeouts);
             } else {
@@ -437,11 +462,21 @@ Outcome CPortLine::StillGivingUp(const std::string& strDevice) {
     return Outcome::Failed(OpenFailure::StillGivingUp(PortName(strDevice)), ERROR_BUSY);
 }
 
-// The device's driver said it is gone (31, 1167), or a write timed out at the driver (121),
-// as Bluetooth drivers do once the link has dropped while their reads wait on.
-bool CPortLine::IsGoneOnWrite(int nCode) {
-    return nCode == ERROR_GEN_FAILURE || nCode == ERROR_SEM_TIMEOUT ||
-           nCode == ERROR_DEVICE_NOT_CONNECTED;
+// A line whose write the driver never ended takes no more writes: it is lost whatever else
+// holds. Otherwise the driver is asked, and what it says of received bytes stays for the reader.
+bool CPortLine::IsLostOnWrite(int nCode) {
+    System& sys = *m_pSystem;
+    if (sys.bIoStuck.load()) {
+        return true;
+    }
+    COMSTAT status{};
+    const bool bAnswers = sys.ClearErrors(&status);
+    const auto nError = static_cast<DWORD>(nCode);
+    const std::uint64_t nReads = sys.nReadsWithBytes.load();
+    const bool bTimeoutAgain = nError == ERROR_SEM_TIMEOUT && sys.timeoutAt == nReads;
+    sys.timeoutAt =
+        nError == ERROR_SEM_TIMEOUT ? std::optional<std::uint64_t>(nReads) : std::nullopt;
+    return WriteLoss::IsLoss(nError, bAnswers, bTimeoutAgain);
 }
 
 std::string CPortLine::WriteLoss(const Outcome& written) {
@@ -479,15 +514,22 @@ bool CPortLine::IsOpen() const {
 
 // A write whose cancellation does not end it in time keeps its block (CloseDevice); the line
 // takes no more writes until it is closed, as its driver has stopped answering, and that is the
-// link's loss. A driver whose own timeout ends the write early reports success with fewer bytes.
-// A failure's line is the failed call with the system's words for its cause.
+// link's loss. A write still going at the limit (a camera that does not read for a while) is
+// cancelled, and reports success with fewer bytes: no loss. A failure's line is the failed call
+// with the system's words for its cause.
 Outcome CPortLine::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritten) {
+    Outcome written = m_pSystem->Write(pData, nCount, pWritten);
+    if (written) {
+        m_pSystem->timeoutAt.reset();
+    }
+    return written;
+}
+
+Outcome CPortLine::System::Write(const std::uint8_t* pData, int nCount, int* pWritten) {
     const auto Failed = [](DWORD nCause) {
         return Outcome::Failed("write: " + SystemMessage(nCause), static_cast<int>(nCause));
     };
-    System& sys = *m_pSystem;
-    const HANDLE hDevice = sys.hDevice;
-    if (sys.bIoStuck.load() || !sys.pIo) {
+    if (bIoStuck.load() || !pIo) {
         return Failed(ERROR_DEVICE_NOT_CONNECTED);
     }
     // A driver left aborting on errors (one that refused the whole line set) holds writes until
@@ -495,12 +537,12 @@ Outcome CPortLine::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritte
     DWORD nErrors = 0;
     COMSTAT status{};
     if (::ClearCommError(hDevice, &nErrors, &status) && nErrors != 0) {
-        sys.nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
+        nLineErrors.fetch_or(nErrors & DAMAGE_ERRORS);
         ::PurgeComm(hDevice, PURGE_TXABORT);
     }
-    OVERLAPPED& overlapped = sys.pIo->writeOverlapped;
+    OVERLAPPED& overlapped = pIo->writeOverlapped;
     overlapped = OVERLAPPED{};
-    overlapped.hEvent = sys.pIo->writeEvent.Get();
+    overlapped.hEvent = pIo->writeEvent.Get();
     ::ResetEvent(overlapped.hEvent);
     DWORD nWritten = 0;
     if (::WriteFile(hDevice, pData, static_cast<DWORD>(nCount), &nWritten, &overlapped)) {
@@ -518,7 +560,7 @@ Outcome CPortLine::WriteOnce(const std::uint8_t* pData, int nCount, int* pWritte
     }
     // Either way the count is what has left.
     if (!CancelAndEnd(hDevice, &overlapped, &nWritten)) {
-        sys.bIoStuck.store(true);
+        bIoStuck.store(true);
         return Failed(ERROR_SEM_TIMEOUT);
     }
     *pWritten = static_cast<int>(nWritten);

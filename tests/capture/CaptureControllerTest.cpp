@@ -514,6 +514,18 @@ TEST_F(CaptureControllerTest, ReaderFailureWithoutReconnectingClosesThePortAfter
     EXPECT_EQ(m_window.m_shown.size(), 1u);
 }
 
+// A port whose driver would not take the line settings is open all the same: the status says
+// so while the link is open, and nothing of a line it no longer has once the link is lost.
+TEST_F(CaptureControllerTest, TheLineNoteIsToldWhileTheLinkIsOpen) {
+    EXPECT_EQ(m_pController->GetLinkStatus().strLineNote, "");
+    m_pPort->m_strLineNote = "COM3: the line could not be set";
+    EXPECT_EQ(m_pController->GetLinkStatus().strLineNote, "COM3: the line could not be set");
+    m_pPort->m_strFailure = "the device hung up";
+    EXPECT_TRUE(m_pController->OnPortReceive());
+    ASSERT_EQ(m_pController->GetLinkState(), ELinkState::Lost);
+    EXPECT_EQ(m_pController->GetLinkStatus().strLineNote, "");
+}
+
 // Inside an image video waits the full interval, and bytes that only wait for their drain are
 // no silence: nothing is asked again while an answer is there.
 TEST_F(CaptureControllerTest, BytesWaitingForTheirDrainAreNoSilence) {

@@ -30,6 +30,7 @@ public:
     bool IsOpening() const override { return m_bOpening; }
     void Close() override;
     bool IsOpen() const override { return m_bOpen; }
+    std::string LineNote() const override { return m_bOpen ? m_strLineNote : std::string(); }
     Outcome Write(const std::uint8_t* pData, int nCount) override;
     // A run of at most m_nRunLimit bytes, copied out of the queue.
     std::span<const std::uint8_t> PeekReceived() override;
@@ -64,7 +65,8 @@ public:
     std::vector<std::uint32_t> m_openedRates;  // the line rate of each of them
     std::uint32_t m_nRate = 115200;
     std::string m_strOpenFailure;
-    std::string m_strFailure;  // the reader's failure, once the queue is empty
+    std::string m_strLineNote;  // what an open port says of its line
+    std::string m_strFailure;   // the reader's failure, once the queue is empty
     std::vector<std::uint8_t> m_written;
     std::function<void(const std::uint8_t* pData, int nCount)> m_onWrite;
     std::deque<std::uint8_t> m_queue;

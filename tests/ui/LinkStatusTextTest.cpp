@@ -22,6 +22,11 @@ LinkStatus Status(ELinkState state, bool bVideo = false, bool bSilent = false,
     return status;
 }
 
+LinkStatus WithLineNote(LinkStatus status) {
+    status.strLineNote = "COM7: the line could not be set";
+    return status;
+}
+
 TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
     const struct {
         LinkStatus status;
@@ -38,6 +43,10 @@ TEST(LinkStatusTextTest, TitleSaysWhereTheLinkStands) {
         {Status(ELinkState::Open, true, false, 3), "COM7: 2.9 images/s, 31 kB/s, 3 damaged"},
         {Status(ELinkState::Reconnecting, true, false, 1), "COM7 lost, reconnecting, 1 damaged"},
         {Status(ELinkState::Closed, false, false, 3), "Moravik_BT"},
+        // A driver that would not take the line settings, opened all the same.
+        {WithLineNote(Status(ELinkState::Open)), "COM7 open, line not set"},
+        {WithLineNote(Status(ELinkState::Open, true, false, 3)),
+         "COM7: 2.9 images/s, 31 kB/s, line not set, 3 damaged"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowTitle(c.status), c.strTitle);

@@ -11,7 +11,7 @@
 #include "PtyFixture.h"
 #include "base/Outcome.h"
 #include "serial/CnComm.h"
-#include "serial/PortDevice.h"
+#include "serial/linux/WriteLoss.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
@@ -101,16 +101,17 @@ TEST_F(PtyTest, FailedWaitIsReportedAfterTheBytesBeforeIt) {
 }
 
 // Which refused writes mean the device has gone: the link's loss, though the reads may wait on.
-TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
+// A slow device (a full buffer past the write's limit) or an interrupted call is not.
+TEST(WriteLossTest, WritesRefusedAsGoneAreALoss) {
     const struct {
         int nErrno;
         bool bGone;
     } cases[] = {
-        {EIO, true},        {ENXIO, true},  {ENODEV, true}, {EAGAIN, false},
-        {ETIMEDOUT, false}, {EINTR, false}, {0, false},
+        {EIO, true},       {ENXIO, true},   {ENODEV, true},     {EBADF, true},  {EPIPE, true},
+        {ESHUTDOWN, true}, {EAGAIN, false}, {ETIMEDOUT, false}, {EINTR, false}, {0, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CPortDevice::IsGoneOnWrite(c.nErrno), c.bGone) << c.nErrno;
+        EXPECT_EQ(WriteLoss::IsGone(c.nErrno), c.bGone) << c.nErrno;
     }
 }
 

@@ -15,9 +15,9 @@
 #include "base/Outcome.h"
 #include "base/win32/Utf16.h"
 #include "serial/CnComm.h"
-#include "serial/PortDevice.h"
 #include "serial/win32/OpenFailure.h"
 #include "serial/win32/ReaderError.h"
+#include "serial/win32/WriteLoss.h"
 #include "support/CnCommContract.h"
 #include "support/OutcomeAssert.h"
 #include "support/PortDrain.h"
@@ -173,21 +173,29 @@ TEST(OpenFailureText, AFarEndThatDidNotAnswerSaysWhatToCheck) {
     EXPECT_EQ(OpenFailure::FromError("COM5", ERROR_ACCESS_DENIED).rfind("COM5: in use by ", 0), 0u);
 }
 
-// Which refused writes mean the device has gone: the link's loss, though the reads may wait on.
-TEST(PortDeviceTest, WritesRefusedAsGoneAreALoss) {
+// Which failed writes are the link's loss, though the reads may wait on: the driver that no
+// longer answers ClearCommError is gone whatever the write said (after an unplug many say
+// "access denied" or "bad command"); one that answers is gone when its driver says so, or when
+// its writes time out again with nothing received since, as a camera that is only busy times
+// one out and then answers.
+TEST(WriteLossTest, ADriverThatNoLongerAnswersOrSaysItIsGoneIsALoss) {
     const struct {
         DWORD nError;
-        bool bGone;
+        bool bLossOnce;   // the driver answers; the first timeout, or bytes came since the last
+        bool bLossAgain;  // the driver answers; the write before failed alike, nothing came since
     } cases[] = {
-        {ERROR_GEN_FAILURE, true},
-        {ERROR_SEM_TIMEOUT, true},
-        {ERROR_DEVICE_NOT_CONNECTED, true},
-        {ERROR_OPERATION_ABORTED, false},
-        {ERROR_SUCCESS, false},
-        {ERROR_IO_PENDING, false},
+        {ERROR_ACCESS_DENIED, false, false},     {ERROR_BAD_COMMAND, false, false},
+        {ERROR_OPERATION_ABORTED, false, false}, {ERROR_INVALID_PARAMETER, false, false},
+        {ERROR_GEN_FAILURE, true, true},         {ERROR_DEVICE_NOT_CONNECTED, true, true},
+        {ERROR_SEM_TIMEOUT, false, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CPortDevice::IsGoneOnWrite(static_cast<int>(c.nError)), c.bGone) << c.nError;
+        const bool bAgain = c.nError == ERROR_SEM_TIMEOUT;
+        EXPECT_TRUE(WriteLoss::IsLoss(c.nError, false, false)) << "no answer, error " << c.nError;
+        EXPECT_TRUE(WriteLoss::IsLoss(c.nError, false, bAgain)) << "no answer, error " << c.nError;
+        EXPECT_EQ(WriteLoss::IsLoss(c.nError, true, false), c.bLossOnce) << "error " << c.nError;
+        EXPECT_EQ(WriteLoss::IsLoss(c.nError, true, bAgain), bAgain ? c.bLossAgain : c.bLossOnce)
+            << "again, error " << c.nError;
     }
 }
 
