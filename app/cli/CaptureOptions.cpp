@@ -308,7 +308,6 @@ std::string CaptureHelp() {
            "Exit status: 0 every image asked for was saved; 2 the command line is wrong; 3 the\n"
            "port did not open; 4 the camera did not answer in time; 5 fewer images than asked\n"
            "(the link was lost with --no-reconnect, or the duration ran out first); 6 an image\n"
-           "or the film could not be written; 130 stopped by Ctrl+C, SIGINT or SIGTERM (what was "
-           "saved is "
-           "whole).\n";
+           "or the film could not be written; 130 stopped by Ctrl+C, SIGINT or SIGTERM, or on\n"
+           "Windows by logoff or shutdown (what was saved is whole).\n";
 }

@@ -8,5 +8,5 @@ enum ExitStatus : int {
     EXIT_NO_ANSWER = 4,     // the camera did not answer in time
     EXIT_FEWER_IMAGES = 5,  // the link was lost for good, or the duration ran out first
     EXIT_FILE_ERROR = 6,    // a picture could not be written
-    EXIT_STOPPED = 130,     // Ctrl+C, SIGINT or SIGTERM
+    EXIT_STOPPED = 130,     // Ctrl+C, SIGINT or SIGTERM; Windows' logoff or shutdown
 };

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace {
 // A signal handler may touch nothing else.
@@ -15,19 +18,27 @@ void OnStopSignal(int) {
 }
 }  // namespace
 
-void Console::CatchStop() {
+Outcome Console::CatchStop() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int nSignal : {SIGINT, SIGTERM}) {
+        if (sigaction(nSignal, &action, nullptr) != 0) {
+            const int nError = errno;
+            return Outcome::Failed(std::string("sigaction: ") + std::strerror(nError), nError);
+        }
+    }
     // A reader of standard output that went away is no reason to die mid-image: the write fails.
     signal(SIGPIPE, SIG_IGN);
+    return Outcome::Ok();
 }
 
 bool Console::StopRequested() {
     return g_bStop.load();
 }
+
+// Terminals take UTF-8 as it is.
+void Console::Utf8Output() {}
 
 bool Console::IsTerminal(std::FILE* pFile) {
     return isatty(fileno(pFile)) == 1;

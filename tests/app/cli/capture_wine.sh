@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # moravik-capture.exe under Wine against camsim, which Wine serves as COM5: the port list, the
-# images byte for byte as JSON a parser reads, and the exit statuses of an absent port, a silent
-# camera and a lost link. In a /dev of its own (tools/private-dev.sh), so Wine finds none of the
-# machine's serial ports.
-# Usage: capture_wine.sh MORAVIK-CAPTURE.EXE CAMSIM IMAGE_FOLDER
+# images byte for byte as JSON a parser reads, names outside every ANSI code page, films ended
+# whole by a logoff, and the exit statuses of an absent port, a silent camera and a lost link. In
+# a /dev of its own (tools/private-dev.sh), so Wine finds none of the machine's serial ports.
+# Usage: capture_wine.sh MORAVIK-CAPTURE.EXE CAMSIM IMAGE_FOLDER SEND-END-SESSION.EXE
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
     exec "$(dirname "$0")/../../../tools/private-dev.sh" bash "$0" "$@"
@@ -16,6 +16,7 @@ camsim=$2
 [ -x "$camsim" ] || { echo "FAIL: no camsim at $camsim: build the default preset first" >&2; exit 1; }
 camsim=$(realpath "$camsim")
 images=$(realpath "$3")
+end_session_exe=$(realpath "$4")
 work=$(mktemp -d /tmp/moravik_capture_wine.XXXXXX)
 pids=()
 launch=(wine)
@@ -23,6 +24,14 @@ trap end_session EXIT
 mapfile -t sources < <(find "$images" -maxdepth 1 -name '*.jpg' | sort)
 
 start_wine_prefix "$work/prefix" || fail "no Wine prefix"
+# The program's hidden window, which the session's end is sent to, needs a display driver: Wine's
+# own null one, as there is no X server here. Wine's desktop takes its driver when it starts,
+# which the first program did: the prefix's server starts again, and the desktop with it.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
+    fail "could not choose Wine's null display driver"
+wineserver -k && wineserver -w && wineserver -p60 </dev/null >/dev/null 2>&1 ||
+    fail "Wine's server did not start again"
+# Windows keeps the list of serial ports for the session alone: after the new start.
 wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Camsim' /d COM5 /f >/dev/null 2>&1 ||
     fail "could not register COM5"
 
@@ -79,6 +88,51 @@ run --count 2 --record film.avi
 expect_status 6 "a film that exists"
 python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 6 ||
     fail "the film was written over"
+# A folder, a name and a film outside every ANSI code page: taken as Windows keeps them, and
+# told in the lines as UTF-8, unchanged in a file.
+unicode='Bilder-Ünïcødé-相机'
+rm -rf "$work/out"
+run --count 2 --json --folder "$unicode" --name 'Bild-{n}-相机.jpg'
+expect_status 0 "a folder and a name outside the code page"
+python3 - "$work/out.log" "$work/out/$unicode" "${sources[@]}" <<'PY' || fail "the pictures outside the code page: $(cat "$work/out.log")"
+import json, ntpath, os, sys
+saved = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
+images = [open(source, "rb").read() for source in sys.argv[3:]]
+assert [e["number"] for e in saved] == [0, 1], saved
+for e in saved:
+    assert ntpath.basename(ntpath.dirname(e["path"])) == "Bilder-Ünïcødé-相机", e
+    name = ntpath.basename(e["path"])
+    assert name == "Bild-%d-相机.jpg" % e["number"], e
+    assert open(os.path.join(sys.argv[2], name), "rb").read() in images, e
+PY
+run --count 6 --folder "$unicode" --record "$unicode/Film-$unicode.avi"
+expect_status 0 "a film outside the code page"
+python3 "$(dirname "$0")/check-film.py" "$work/out/$unicode/Film-$unicode.avi" "$work/out/$unicode" \
+    --at-least 6 || fail "the film outside the code page"
+grep -q "recorded .*Film-$unicode.avi" "$work/err.log" || fail "the film's line: $(cat "$work/err.log")"
+
+# The user's session ends, as Windows tells the program's hidden window (a console handler is
+# not told): a logoff, and the Restart Manager closing the program. Each stops the run as Ctrl+C
+# does, with the film ended whole.
+three_saved() { [ "$(grep -c '"event":"saved"' "$work/out.log")" -ge 3 ]; }
+for reason in logoff closeapp; do
+    rm -rf "$work/out"
+    mkdir -p "$work/out"
+    (cd "$work/out" && exec wine "$capture" --rate 921600 --count 0 --duration 60 --json \
+        --record film.avi >"$work/out.log" 2>"$work/err.log") &
+    run_pid=$!
+    pids+=("$run_pid")
+    wait_for 200 three_saved || fail "no pictures before the $reason"
+    wine "$end_session_exe" MoravikCaptureSession "$reason" >"$work/end-session.log" 2>&1 ||
+        fail "the $reason was not taken"
+    status=0
+    wait "$run_pid" || status=$?
+    expect_status 130 "a $reason"
+    grep -q '"event":"recorded"' "$work/out.log" || fail "the film of a $reason was not ended"
+    python3 "$(dirname "$0")/check-film.py" "$work/out/film.avi" "$work/out" --at-least 3 ||
+        fail "the film of a $reason"
+done
+
 run --count 1 --port COM7
 expect_status 3 "an absent port"
 stop_camsim

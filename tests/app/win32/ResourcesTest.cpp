@@ -214,6 +214,16 @@ TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
               DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
+// The A functions and the C library speak UTF-8, as the program's texts; a folder may be deeper
+// than MAX_PATH.
+TEST(ResourcesTest, ManifestDeclaresUtf8AndLongPaths) {
+    const std::string strManifest = Manifest();
+    ASSERT_FALSE(strManifest.empty());
+    EXPECT_NE(strManifest.find("WindowsSettings\">UTF-8</activeCodePage>"), std::string::npos);
+    EXPECT_NE(strManifest.find("WindowsSettings\">true</longPathAware>"), std::string::npos);
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+}
+
 TEST(ResourcesTest, ManifestRunsAsInvokerWithCommonControls6) {
     const std::string strManifest = Manifest();
     ASSERT_FALSE(strManifest.empty());

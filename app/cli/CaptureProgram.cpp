@@ -1,5 +1,7 @@
 // moravik-capture: the camera from scripts and time-lapse. Wires the port list, the port, the
 // store and the controller to the headless loop, and says how the run went in its exit status.
+#include "app/cli/CaptureProgram.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
 #include "capture/RecordingSink.h"
+#include "capture/Utf8Path.h"
 #include "capture/VideoRecorder.h"
 #include "files/RecordFile.h"
 #include "serial/CnComm.h"
@@ -52,18 +55,16 @@ int PrepareFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
-        const std::u8string strPath = folder.u8string();
-        return Fail(EXIT_FILE_ERROR, std::string(strPath.begin(), strPath.end()) + ": " +
-                                         (ec ? ec.message() : "not a folder"));
+        return Fail(EXIT_FILE_ERROR, Utf8(folder) + ": " + (ec ? ec.message() : "not a folder"));
     }
     return EXIT_ALL_SAVED;
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    const OutcomeOf<CaptureOptions> parsed =
-        ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc));
+int RunCapture(const std::vector<std::string>& arguments) {
+    Console::Utf8Output();
+    const OutcomeOf<CaptureOptions> parsed = ParseCaptureOptions(arguments);
     if (!parsed) {
         return Fail(EXIT_USAGE, parsed.Line());
     }
@@ -106,7 +107,7 @@ int main(int argc, char* argv[]) {
     std::error_code ec;
     const std::filesystem::path folder = options.strFolder.empty() || bPipe
                                              ? std::filesystem::current_path(ec)
-                                             : std::filesystem::path(options.strFolder);
+                                             : Utf8Path(options.strFolder);
     if (bSave) {
         if (const int nStatus = PrepareFolder(folder.empty() ? "." : folder); nStatus != 0) {
             return nStatus;
@@ -127,8 +128,7 @@ int main(int argc, char* argv[]) {
         controller.AddSink(store);
     }
     if (!options.strRecord.empty()) {
-        recorder.SetFile(std::filesystem::path(
-            std::u8string(options.strRecord.begin(), options.strRecord.end())));
+        recorder.SetFile(Utf8Path(options.strRecord));
         recorder.SetPlaybackRate(options.dRecordRate);
         recorder.SetPictureInterval(options.dInterval);
         controller.AddSink(recording);
@@ -163,7 +163,12 @@ int main(int argc, char* argv[]) {
     CCaptureSession session(options, controller, loop, report,
                             options.strRecord.empty() ? nullptr : &recording);
     controller.AddSink(session);
-    Console::CatchStop();
+    // The run goes on without the stops it cannot see, a warning and no error: nothing failed
+    // yet, and a stop that ends it abruptly still leaves every saved picture whole.
+    if (const Outcome caught = Console::CatchStop(); !caught) {
+        std::fprintf(stderr, "moravik-capture: a stop may end the run abruptly: %s\n",
+                     caught.strLine.c_str());
+    }
     const int nStatus = session.Run(*port);
     return nStatus;
 }
