@@ -14,4 +14,7 @@ struct SerialPortEntry {
     std::string strName;    // the port's name as the system gives it
     std::string strDevice;  // the path CnComm opens
     std::string strText;    // the entry of the window's port list ("COM3 (rfcomm0)")
+    // What the port is, in a few words shown after the text where the ports are listed but never
+    // in the field ("USB Serial Port (FTDI)"); empty when the platform knows nothing more.
+    std::string strDescription{};
 };
