@@ -18,3 +18,11 @@ struct SerialPortEntry {
     // in the field ("USB Serial Port (FTDI)"); empty when the platform knows nothing more.
     std::string strDescription{};
 };
+
+// How a port reads where the ports are listed (the dropped list, moravik-capture --list-ports):
+// its text, then what it is after a plain hyphen, which every console shows
+// ("COM5 - Bluetooth, outgoing to ...").
+inline std::string ListedText(const SerialPortEntry& entry) {
+    return entry.strDescription.empty() ? entry.strText
+                                        : entry.strText + " - " + entry.strDescription;
+}

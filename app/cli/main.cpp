@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     entries = PortChoice::Sorted(entries);
     if (options.bListPorts) {
         for (const SerialPortEntry& entry : entries) {
-            std::printf("%s\n", entry.strText.c_str());
+            std::printf("%s\n", ListedText(entry).c_str());
         }
         return EXIT_ALL_SAVED;
     }
