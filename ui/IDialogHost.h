@@ -73,9 +73,12 @@ public:
     virtual void EndWindow() = 0;
 
     // The port list shows entries, and nSelected of them picked (none: the field is emptied,
-    // unless nothing was picked before, when text typed into it stays).
+    // unless nothing was picked before, when text typed into it stays). listed says how each
+    // entry reads in the dropped list, in the same places ("COM5 - Bluetooth, ..."); an entry
+    // it has no place for reads as itself. The field and the pick stay the entry's.
     virtual void ShowPorts(const std::vector<std::string>& entries,
-                           std::optional<std::size_t> nSelected) = 0;
+                           std::optional<std::size_t> nSelected,
+                           const std::vector<std::string>& listed) = 0;
     // The window menu shows menu's choices; its items are made by the first call. A window
     // without a menu shows nothing.
     virtual void ShowMenu(const WindowMenu& menu) = 0;

@@ -212,14 +212,16 @@ void CMoravik_BTDlg::FollowPresentPorts() {
         m_selected = arrived.front();
     }
     std::vector<std::string> entries;
+    std::vector<std::string> listed;
     std::optional<std::size_t> nSelected;
     for (const SerialPortEntry& port : m_ports) {
         if (m_selected && port.strText == m_selected->strText) {
             nSelected = entries.size();
         }
         entries.push_back(port.strText);
+        listed.push_back(ListedText(port));
     }
-    m_host.ShowPorts(entries, nSelected);
+    m_host.ShowPorts(entries, nSelected, listed);
     ShowMenu();
 }
 

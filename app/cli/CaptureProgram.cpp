@@ -82,7 +82,7 @@ int RunCapture(const std::vector<std::string>& arguments) {
     entries = PortChoice::Sorted(entries);
     if (options.bListPorts) {
         for (const SerialPortEntry& entry : entries) {
-            std::printf("%s\n", entry.strText.c_str());
+            std::printf("%s\n", ListedText(entry).c_str());
         }
         return EXIT_ALL_SAVED;
     }

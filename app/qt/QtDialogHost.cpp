@@ -226,7 +226,8 @@ void CQtDialogHost::EndWindow() {
 // The list's own entries are changed only where they differ, so that text typed into the field
 // stays while nothing is picked, and a pick the user sees does not blink.
 void CQtDialogHost::ShowPorts(const std::vector<std::string>& entries,
-                              std::optional<std::size_t> nSelected) {
+                              std::optional<std::size_t> nSelected,
+                              const std::vector<std::string>& listed) {
     m_shownPorts = entries;
     std::vector<std::string> missing = entries;
     for (int i = m_pPortList->count() - 1; i >= 0; --i) {
@@ -239,6 +240,12 @@ void CQtDialogHost::ShowPorts(const std::vector<std::string>& entries,
     }
     for (const std::string& strEntry : missing) {
         m_pPortList->AddEntry(strEntry);
+    }
+    for (int i = 0; i < m_pPortList->count(); ++i) {
+        const std::string strEntry = m_pPortList->GetEntryText(i);
+        const auto nPlace = static_cast<std::size_t>(
+            std::find(entries.begin(), entries.end(), strEntry) - entries.begin());
+        m_pPortList->SetListedText(i, nPlace < listed.size() ? listed[nPlace] : strEntry);
     }
     const int nWanted =
         nSelected && *nSelected < entries.size()

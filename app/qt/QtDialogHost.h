@@ -53,8 +53,8 @@ public:
     int RunModal(IDialogHandler& handler) override;
     // Ends as the close button's handling does, with IDCANCEL.
     void EndWindow() override;
-    void ShowPorts(const std::vector<std::string>& entries,
-                   std::optional<std::size_t> nSelected) override;
+    void ShowPorts(const std::vector<std::string>& entries, std::optional<std::size_t> nSelected,
+                   const std::vector<std::string>& listed) override;
     void ShowMenu(const WindowMenu& menu) override;
     void SetOpenText(const std::string& strText) override;
     void SetWindowTitle(const std::string& strTitle) override;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/qt/PortListDelegate.h"
+
 CQtPortList::CQtPortList(QWidget* pParent) : QComboBox(pParent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);  // typed text never becomes an entry
     setCompleter(nullptr);                 // nor is it completed from the entries
+    setItemDelegate(new CPortListDelegate(this));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_bTyped = true; });
     connect(this, &QComboBox::activated, this, [this] { m_bTyped = false; });
     // Entries such as "COM3 (rfcomm0)" are wider than the field, which keeps the template's
@@ -29,8 +32,10 @@ QString CQtPortList::FieldText(const QString& entry) {
 // text against the entries finds no entry for a device name, so the selection stays.
 void CQtPortList::ShowSelected() {
     const QString entry = currentIndex() >= 0 ? itemText(currentIndex()) : QString();
-    setToolTip(entry);
-    lineEdit()->setToolTip(entry);
+    const QString tip =
+        currentIndex() >= 0 ? itemData(currentIndex(), Qt::ToolTipRole).toString() : QString();
+    setToolTip(tip);
+    lineEdit()->setToolTip(tip);
     if (!entry.isEmpty()) {
         lineEdit()->setText(FieldText(entry));
     }
@@ -74,12 +79,39 @@ void CQtPortList::AddEntry(const std::string& strText) {
     const QString editText = currentText();
     insertItem(nPos, text);
     setItemData(nPos, text, Qt::ToolTipRole);
-    view()->setMinimumWidth(std::max(
-        view()->minimumWidth(), fontMetrics().horizontalAdvance(text) + 2 * iconSize().width()));
+    FitDroppedWidth(text);
     if (bNoneSelected) {  // the combo box selects the first entry of an empty list
         setCurrentIndex(-1);
         setEditText(editText);
     }
+}
+
+void CQtPortList::SetListedText(int nIndex, const std::string& strListed) {
+    if (nIndex < 0 || nIndex >= count()) {
+        throw std::out_of_range("The port list has no entry " + std::to_string(nIndex) + ".");
+    }
+    const QString listed = QString::fromStdString(strListed);
+    if (itemData(nIndex, CPortListDelegate::LISTED_ROLE).toString() == listed) {
+        return;
+    }
+    // The combo box puts the whole entry into the field when the selected item's data changes:
+    // what the field showed, typed or not, is put back.
+    const QString field = lineEdit()->text();
+    setItemData(nIndex, listed, CPortListDelegate::LISTED_ROLE);
+    setItemData(nIndex, listed, Qt::ToolTipRole);
+    if (lineEdit()->text() != field) {
+        lineEdit()->setText(field);
+    }
+    if (nIndex == currentIndex()) {
+        setToolTip(listed);
+        lineEdit()->setToolTip(listed);
+    }
+    FitDroppedWidth(listed);
+}
+
+void CQtPortList::FitDroppedWidth(const QString& text) {
+    view()->setMinimumWidth(std::max(
+        view()->minimumWidth(), fontMetrics().horizontalAdvance(text) + 2 * iconSize().width()));
 }
 
 void CQtPortList::SelectEntry(int nIndex) {

@@ -8,7 +8,8 @@
 // one. Text typed into the edit field is not an entry: typing leaves no entry selected until
 // one is picked from the list again. The field shows the selected entry's device ("ttyUSB40"
 // for "COM41 (ttyUSB40)"), which tells two adapters apart in a box too narrow for the whole
-// entry; the dropped list and the tooltip show whole entries. Window thread only.
+// entry; the dropped list and the tooltip show whole entries, each as its listed text where it
+// has one ("COM5 - Bluetooth, outgoing to ..."). Window thread only.
 class CQtPortList : public QComboBox {
     Q_OBJECT
 
@@ -17,6 +18,9 @@ public:
 
     // Inserts strText at its sorted place, after entries that compare equal.
     void AddEntry(const std::string& strText);
+    // How the entry at nIndex reads in the dropped list and the tooltip; its text stays. Throws
+    // std::out_of_range for an index outside the list.
+    void SetListedText(int nIndex, const std::string& strListed);
     // An index outside the list selects nothing and empties the edit field.
     void SelectEntry(int nIndex);
     // The selected entry's index, or -1.
@@ -38,6 +42,8 @@ private:
     void ShowSelected();
     // The field shows its text's start.
     void ShowStart();
+    // The dropped list is at least as wide as text.
+    void FitDroppedWidth(const QString& text);
 
     bool m_bTyped = false;  // the edit field was typed into since the last selection
 };

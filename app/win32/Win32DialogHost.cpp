@@ -66,6 +66,11 @@ int CWin32DialogHost::RunModal(IDialogHandler& handler) {
 // The one way in from the system: no exception goes back out.
 INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hwnd, UINT nMessage, WPARAM wParam,
                                               LPARAM lParam) {
+    // The list asks while it is made, before the dialog's font reaches it.
+    if (nMessage == WM_MEASUREITEM && wParam == IDC_PORT_LIST) {
+        MeasurePortList(hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
     if (nMessage == WM_INITDIALOG) {
         SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         reinterpret_cast<CWin32DialogHost*>(lParam)->m_hwnd.store(hwnd);
@@ -125,6 +130,12 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
                 return TRUE;
             }
             return FALSE;  // the dialog's own painting; the preview paints itself
+        case WM_DRAWITEM:
+            if (wParam != IDC_PORT_LIST) {
+                return FALSE;
+            }
+            DrawPortEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(m_hIcon);
         case WM_DPICHANGED:
@@ -260,6 +271,7 @@ void CWin32DialogHost::OnDpiSettled() {
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(pIcon.get()));
     }
     m_pSmallIcon = std::move(pIcon);
+    FitPortListHeights(Control(IDC_PORT_LIST));
     FitDroppedWidth(Control(IDC_PORT_LIST));
 }
 
@@ -383,8 +395,11 @@ void CWin32DialogHost::ShowMenu(const WindowMenu& menu) {
 // The list's own entries are changed only where they differ, so that text typed into the field
 // stays while nothing is picked, and a pick the user sees does not blink.
 void CWin32DialogHost::ShowPorts(const std::vector<std::string>& entries,
-                                 std::optional<std::size_t> nSelected) {
+                                 std::optional<std::size_t> nSelected,
+                                 const std::vector<std::string>& listed) {
+    const bool bListedChanged = listed != m_shownListed;
     m_shownPorts = entries;
+    m_shownListed = listed;
     std::vector<std::string> missing = entries;
     const HWND hwndList = Control(IDC_PORT_LIST);
     for (int i = static_cast<int>(SendMessageW(hwndList, CB_GETCOUNT, 0, 0)) - 1; i >= 0; --i) {
@@ -397,6 +412,14 @@ void CWin32DialogHost::ShowPorts(const std::vector<std::string>& entries,
     }
     for (const std::string& strEntry : missing) {
         AddPortEntry(strEntry);
+    }
+    if (bListedChanged) {
+        FitDroppedWidth(hwndList);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetComboBoxInfo(hwndList, &info)) {
+            InvalidateRect(info.hwndList, nullptr, TRUE);  // a dropped list shows the new words
+        }
     }
     int nWanted = -1;
     if (nSelected && *nSelected < entries.size()) {
@@ -449,7 +472,7 @@ void CWin32DialogHost::FitDroppedWidth(HWND hwndList) {
     int nWidest = 0;
     const LRESULT nCount = SendMessageW(hwndList, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < nCount; ++i) {
-        const std::wstring strText = ToUtf16(GetPortEntryText(i));
+        const std::wstring strText = ToUtf16(GetPortListedText(i));
         SIZE size{};
         if (GetTextExtentPoint32W(hdc, strText.c_str(), static_cast<int>(strText.size()), &size)) {
             nWidest = std::max(nWidest, static_cast<int>(size.cx));
@@ -481,6 +504,69 @@ void CWin32DialogHost::SelectPortEntry(int nIndex) {
 int CWin32DialogHost::GetPortSelection() {
     const LRESULT nIndex = SendMessageW(Control(IDC_PORT_LIST), CB_GETCURSEL, 0, 0);
     return nIndex == CB_ERR ? -1 : static_cast<int>(nIndex);
+}
+
+std::string CWin32DialogHost::GetPortListedText(int nIndex) {
+    const std::string strEntry = GetPortEntryText(nIndex);
+    const auto nPlace = static_cast<std::size_t>(
+        std::find(m_shownPorts.begin(), m_shownPorts.end(), strEntry) - m_shownPorts.begin());
+    return nPlace < m_shownListed.size() ? m_shownListed[nPlace] : strEntry;
+}
+
+// hwnd is the list, or while the list is made the dialog, whose font the list is about to get.
+// An ordinary combo box's field holds a line of the font and a border of 3 pixels around it, its
+// list's lines the font's height.
+void CWin32DialogHost::MeasurePortList(HWND hwnd, MEASUREITEMSTRUCT* pMeasure) {
+    const HDC hdc = GetDC(hwnd);
+    if (hdc == nullptr) {
+        return;  // the list keeps the heights it proposed
+    }
+    const HGDIOBJ hOldFont =
+        SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(hdc, &metrics)) {
+        pMeasure->itemHeight = static_cast<UINT>(
+            pMeasure->itemID == static_cast<UINT>(-1) ? metrics.tmHeight - 2 : metrics.tmHeight);
+    }
+    SelectObject(hdc, hOldFont);
+    ReleaseDC(hwnd, hdc);
+}
+
+// The dialog manager gives the list a font of the new scale, but an owner-drawn list keeps the
+// heights it measured when it was made.
+void CWin32DialogHost::FitPortListHeights(HWND hwndList) {
+    for (const UINT nItem : {static_cast<UINT>(-1), 0U}) {
+        MEASUREITEMSTRUCT measure{};
+        measure.itemID = nItem;
+        measure.itemHeight = static_cast<UINT>(
+            SendMessageW(hwndList, CB_GETITEMHEIGHT, static_cast<WPARAM>(nItem), 0));
+        MeasurePortList(hwndList, &measure);
+        SendMessageW(hwndList, CB_SETITEMHEIGHT, static_cast<WPARAM>(nItem),
+                     static_cast<LPARAM>(measure.itemHeight));
+    }
+}
+
+// The system's colours for a list's lines, and its focus rectangle; the field is the edit
+// control's and never drawn here.
+void CWin32DialogHost::DrawPortEntry(const DRAWITEMSTRUCT& draw) {
+    if (draw.itemID == static_cast<UINT>(-1)) {
+        return;  // an empty list has no line to draw
+    }
+    const bool bSelected = (draw.itemState & ODS_SELECTED) != 0;
+    FillRect(draw.hDC, &draw.rcItem, GetSysColorBrush(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const COLORREF nOldColour =
+        SetTextColor(draw.hDC, GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int nOldMode = SetBkMode(draw.hDC, TRANSPARENT);
+    const std::wstring strText = ToUtf16(GetPortListedText(static_cast<int>(draw.itemID)));
+    RECT rect = draw.rcItem;
+    rect.left += GetSystemMetricsForDpi(SM_CXEDGE, m_nDpi);
+    DrawTextW(draw.hDC, strText.c_str(), static_cast<int>(strText.size()), &rect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetBkMode(draw.hDC, nOldMode);
+    SetTextColor(draw.hDC, nOldColour);
+    if ((draw.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(draw.hDC, &draw.rcItem);
+    }
 }
 
 std::string CWin32DialogHost::GetPortEntryText(int nIndex) {

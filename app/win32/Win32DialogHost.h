@@ -65,8 +65,8 @@ public:
     int RunModal(IDialogHandler& handler) override;
     // Ends as the close button's handling does, with IDCANCEL.
     void EndWindow() override;
-    void ShowPorts(const std::vector<std::string>& entries,
-                   std::optional<std::size_t> nSelected) override;
+    void ShowPorts(const std::vector<std::string>& entries, std::optional<std::size_t> nSelected,
+                   const std::vector<std::string>& listed) override;
     void ShowMenu(const WindowMenu& menu) override;
     void SetOpenText(const std::string& strText) override;
     void SetWindowTitle(const std::string& strTitle) override;
@@ -85,6 +85,9 @@ public:
     int GetPortSelection();
     // Throws std::invalid_argument for an index outside the list.
     std::string GetPortEntryText(int nIndex);
+    // How the entry at nIndex reads in the dropped list: its listed text from ShowPorts, or the
+    // entry itself. Throws as GetPortEntryText.
+    std::string GetPortListedText(int nIndex);
 
     // The running dialog's window; nullptr outside RunModal.
     HWND GetWindow() const { return m_hwnd.load(); }
@@ -111,6 +114,11 @@ private:
     HMENU SystemMenu() const;
     // The dropped list is as wide as its longest entry, whatever the box's width.
     void FitDroppedWidth(HWND hwndList);
+    // The list draws its entries itself, to show each as its listed text while the field and
+    // the pick keep the entry: an ordinary combo box's heights for hwndList's font.
+    static void MeasurePortList(HWND hwndList, MEASUREITEMSTRUCT* pMeasure);
+    void FitPortListHeights(HWND hwndList);
+    void DrawPortEntry(const DRAWITEMSTRUCT& draw);
     // A move to a monitor of another scale: the title bar's icon and the dropped list's width
     // are redone for nDpi once the dialog manager has scaled the window (UM_DPI_SETTLED).
     INT_PTR OnDpiChanged(UINT nDpi);
@@ -124,6 +132,7 @@ private:
     std::size_t m_nRates = 0;     // its items
     bool m_bMenuMade = false;
     std::vector<std::string> m_shownPorts;    // as ShowPorts last gave them
+    std::vector<std::string> m_shownListed;   // and how they read in the dropped list
     std::uint32_t m_nReportedPick = NO_PORT;  // the pick the behaviour knows of
     struct IconDestroyer {
         void operator()(HICON hIcon) const { DestroyIcon(hIcon); }

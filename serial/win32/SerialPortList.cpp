@@ -1,8 +1,12 @@
 // The Windows serial port list: the values' data under a registry key of HKEY_LOCAL_MACHINE
 // (Hardware\DeviceMap\SerialComm unless the source names another key), in the order the
-// registry gives them. The data is the port's name ("COM5") and the number after "COM" is the
-// system's own COM number, so an entry reads just its name and any valid number opens
-// \\.\COM<n> whether the registry lists it or not.
+// registry gives them, then the ports only the device set knows. The data is the port's name
+// ("COM5") and the number after "COM" is the system's own COM number, so an entry reads just its
+// name and any valid number opens \\.\COM<n> whether the registry lists it or not. For the
+// machine's own list the device set (SetupAPI) describes the ports it knows, above all which
+// end of a Bluetooth link each is; a key the source names is a test's, which the machine's
+// devices would only disturb. Wine's device set knows no COM port: there the registry alone
+// speaks.
 #include "serial/SerialPortList.h"
 
 #include <windows.h>
@@ -12,6 +16,7 @@
 
 #include "base/win32/Utf16.h"
 #include "serial/PortNumber.h"
+#include "serial/win32/DeviceSetPorts.h"
 
 namespace {
 
@@ -48,12 +53,33 @@ std::vector<std::string> ReadValueData(HKEY hKey) {
     return names;
 }
 
+SerialPortEntry Entry(const std::string& strName, const std::string& strDescription) {
+    SerialPortEntry entry;
+    entry.strName = strName;
+    entry.strText = strName;
+    entry.strDescription = strDescription;
+    const std::int32_t nNumber = PortNumberFromEntry(strName);
+    if (IsValidPortNumber(nNumber)) {
+        entry.nPort = nNumber;
+        entry.strDevice = DevicePath(nNumber);
+    }
+    return entry;
+}
+
 }  // namespace
 
 CSerialPortList::CSerialPortList(std::string strSource)
     : m_strSource(strSource.empty() ? DEFAULT_KEY : std::move(strSource)) {}
 
 Outcome CSerialPortList::Scan() {
+    std::vector<DeviceSetPorts::DevicePort> devices;
+    if (m_strSource == DEFAULT_KEY) {
+        OutcomeOf<std::vector<DeviceSetPorts::DevicePort>> read = DeviceSetPorts::Read();
+        if (!read) {
+            return read.Failure();
+        }
+        devices = std::move(*read);
+    }
     HKEY hKey = nullptr;
     const LONG nResult =
         ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, ToUtf16(m_strSource).c_str(), 0, KEY_READ, &hKey);
@@ -67,15 +93,15 @@ Outcome CSerialPortList::Scan() {
 
     std::vector<SerialPortEntry> present;
     for (const std::string& strName : names) {
-        SerialPortEntry entry;
-        entry.strName = strName;
-        entry.strText = strName;
-        const std::int32_t nNumber = PortNumberFromEntry(strName);
-        if (IsValidPortNumber(nNumber)) {
-            entry.nPort = nNumber;
-            entry.strDevice = DevicePath(nNumber);
+        const auto it =
+            std::find_if(devices.begin(), devices.end(),
+                         [&](const DeviceSetPorts::DevicePort& d) { return d.strName == strName; });
+        present.push_back(Entry(strName, it != devices.end() ? it->strDescription : ""));
+    }
+    for (const DeviceSetPorts::DevicePort& device : devices) {
+        if (std::find(names.begin(), names.end(), device.strName) == names.end()) {
+            present.push_back(Entry(device.strName, device.strDescription));
         }
-        present.push_back(std::move(entry));
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_present = std::move(present);

@@ -67,7 +67,8 @@ public:
 
     int RunModal(IDialogHandler& handler) override;
     void ShowPorts(const std::vector<std::string>& entries,
-                   std::optional<std::size_t> /*nSelected*/) override {
+                   std::optional<std::size_t> /*nSelected*/,
+                   const std::vector<std::string>& /*listed*/) override {
         m_entries = entries;
     }
     // The port list as the window filled it.

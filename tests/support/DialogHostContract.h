@@ -249,28 +249,59 @@ TYPED_TEST_P(DialogHostContract, ThePortListShowsTheEntriesAndThePickItIsGiven) 
         std::vector<std::string> entries = {
             "COM1 (ttyS0)", "COM10 (ttyUSB0)", "COM11 (ttyUSB1)", "com2 (ttyS1)", "COM3",
             "COM3",         "COM4 (ttyS3)"};
-        host.ShowPorts(entries, std::nullopt);
+        host.ShowPorts(entries, std::nullopt, {});
         EXPECT_EQ(this->m_driver.PortEntries(), entries);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
 
-        host.ShowPorts(entries, 4);
+        host.ShowPorts(entries, 4, {});
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM3");
-        host.ShowPorts(entries, std::nullopt);
+        host.ShowPorts(entries, std::nullopt, {});
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
 
         entries.push_back("COM5 (蓝牙)");  // UTF-8 in, UTF-8 out
-        host.ShowPorts(entries, 7);
+        host.ShowPorts(entries, 7, {});
         EXPECT_EQ(this->m_driver.PortEntries(), entries);
         EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
         this->m_driver.End(IDOK);
     });
 }
 
+// The dropped list reads each entry as its listed text, where it has one; the entries, the
+// field and the pick stay the entries' own, also when only the words change.
+TYPED_TEST_P(DialogHostContract, TheDroppedListSaysWhatEachPortIs) {
+    CContractHandler handler;
+    this->Run(handler, [&] {
+        IDialogHost& host = this->Host();
+        const std::vector<std::string> entries = {"COM10", "COM3", "COM5"};
+        host.ShowPorts(entries, 1,
+                       {"COM10 - USB Serial Port (FTDI)", "COM3",
+                        "COM5 - Bluetooth, incoming: not for cameras"});
+        EXPECT_EQ(this->m_driver.PortEntries(), entries);
+        EXPECT_EQ(this->m_driver.ListedEntries(),
+                  (std::vector<std::string>{"COM10 - USB Serial Port (FTDI)", "COM3",
+                                            "COM5 - Bluetooth, incoming: not for cameras"}));
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM3");
+
+        // A shorter list of words: the entries past it read as themselves.
+        host.ShowPorts(entries, 1, {"COM10 - USB Serial Port (FTDI)", "COM3 - 串口"});
+        EXPECT_EQ(
+            this->m_driver.ListedEntries(),
+            (std::vector<std::string>{"COM10 - USB Serial Port (FTDI)", "COM3 - 串口", "COM5"}));
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM3");
+        this->m_driver.PressKey(IDC_PORT_LIST, EKey::Down);
+        EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM5");
+        this->m_driver.End(IDOK);
+    });
+    const std::vector<CContractHandler::Event> expected = {{EDialogMessage::InitDialog, 0},
+                                                           {EDialogMessage::PortPicked, 2}};
+    EXPECT_EQ(handler.Events(), expected);
+}
+
 // The user's pick is announced as its place in the list given; the behaviour's own is not.
 TYPED_TEST_P(DialogHostContract, APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot) {
     CContractHandler handler;
     this->Run(handler, [&] {
-        this->Host().ShowPorts({"COM1", "COM2"}, 0);
+        this->Host().ShowPorts({"COM1", "COM2"}, 0, {});
         EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
         this->m_driver.PressKey(IDC_PORT_LIST, EKey::Down);
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM2");
@@ -287,17 +318,17 @@ TYPED_TEST_P(DialogHostContract, ThePortListKeepsThePickOnItsEntryAsEntriesComeA
     CContractHandler handler;
     this->Run(handler, [&] {
         IDialogHost& host = this->Host();
-        host.ShowPorts({"COM1", "COM3", "COM4", "COM7"}, 2);
-        host.ShowPorts({"COM1", "COM2", "COM3", "COM4", "COM7"}, 3);
+        host.ShowPorts({"COM1", "COM3", "COM4", "COM7"}, 2, {});
+        host.ShowPorts({"COM1", "COM2", "COM3", "COM4", "COM7"}, 3, {});
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
-        host.ShowPorts({"COM2", "COM3", "COM4"}, 2);
+        host.ShowPorts({"COM2", "COM3", "COM4"}, 2, {});
         EXPECT_EQ(this->m_driver.PortEntries(), (std::vector<std::string>{"COM2", "COM3", "COM4"}));
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "COM4");
 
-        host.ShowPorts({"COM2", "COM3"}, std::nullopt);
+        host.ShowPorts({"COM2", "COM3"}, std::nullopt, {});
         EXPECT_EQ(this->m_driver.ControlText(IDC_PORT_LIST), "");
         EXPECT_EQ(this->m_driver.PortEntries(), (std::vector<std::string>{"COM2", "COM3"}));
-        host.ShowPorts({}, std::nullopt);
+        host.ShowPorts({}, std::nullopt, {});
         EXPECT_TRUE(this->m_driver.PortEntries().empty());
         EXPECT_EQ(handler.Count(EDialogMessage::PortPicked), 0);
         this->m_driver.End(IDOK);
@@ -438,7 +469,7 @@ REGISTER_TYPED_TEST_SUITE_P(
     TheWindowStartsWithTheTemplatesTexts, EnterEndsWithOkEscWithCancelAndNeitherSendsClose,
     TheCloseButtonOnlyAsksTheBehaviourWhichEndsTheDialog,
     ClicksReachTheBehaviourWithTheTickTheBoxShowsNow, TheOpenButtonShowsTheTextItIsGiven,
-    ThePortListShowsTheEntriesAndThePickItIsGiven,
+    ThePortListShowsTheEntriesAndThePickItIsGiven, TheDroppedListSaysWhatEachPortIs,
     APortPickedByTheUserIsAnnouncedTheBehavioursOwnIsNot,
     ThePortListKeepsThePickOnItsEntryAsEntriesComeAndGo, TheProgressBarTakesItsPosition,
     TheTitleSaysWhatTheWindowIsDoing, TheWindowMenuShowsItsChoicesAndTellsWhatTheUserAsked,

@@ -27,7 +27,8 @@ public:
     int RunModal(IDialogHandler& /*handler*/) override { return 0; }
     void EndWindow() override {}
     void ShowPorts(const std::vector<std::string>& /*entries*/,
-                   std::optional<std::size_t> /*nSelected*/) override {}
+                   std::optional<std::size_t> /*nSelected*/,
+                   const std::vector<std::string>& /*listed*/) override {}
     void ShowMenu(const WindowMenu& /*menu*/) override {}
     void SetOpenText(const std::string& /*strText*/) override {}
     void SetWindowTitle(const std::string& /*strTitle*/) override {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +51,10 @@ public:
         return 0;
     }
     void EndWindow() override { m_bEnded = true; }
-    void ShowPorts(const std::vector<std::string>& entries,
-                   std::optional<std::size_t> nSelected) override {
+    void ShowPorts(const std::vector<std::string>& entries, std::optional<std::size_t> nSelected,
+                   const std::vector<std::string>& listed) override {
         m_list = entries;
+        m_listed = listed;
         m_nSelection = nSelected ? static_cast<int>(*nSelected) : -1;
     }
     void ShowMenu(const WindowMenu& menu) override { m_menu = menu; }
@@ -82,6 +84,7 @@ public:
     }
 
     std::vector<std::string> m_list;
+    std::vector<std::string> m_listed;  // how m_list reads in the dropped list
     int m_nSelection = -1;
     WindowMenu m_menu;
     std::vector<Box> m_boxes;
@@ -98,13 +101,16 @@ class CFakePortList : public IPortList {
 public:
     Outcome ReadPorts(std::vector<SerialPortEntry>* pEntries) override {
         for (const std::string& strText : m_ports) {
-            pEntries->push_back({PortNumberFromEntry(strText), strText, "", strText});
+            const auto it = m_descriptions.find(strText);
+            pEntries->push_back({PortNumberFromEntry(strText), strText, "", strText,
+                                 it != m_descriptions.end() ? it->second : ""});
         }
         return m_strError.empty() ? Outcome::Ok() : Outcome::Failed(m_strError);
     }
 
     std::vector<std::string> m_ports{"COM1", "COM3", "COM4", "COM10", "COM11"};
-    std::string m_strError;  // empty: the list can be read
+    std::map<std::string, std::string> m_descriptions;  // by entry text
+    std::string m_strError;                             // empty: the list can be read
 };
 
 class DlgTest : public testing::Test {
@@ -493,6 +499,23 @@ TEST_F(DlgTest, TheCommandLineRateIsOfferedAndOpensEveryPort) {
     EXPECT_EQ(m_host.m_menu.nChosenRate, 6u);
     ClickOpen();
     EXPECT_EQ(m_pPort->m_openedRates.back(), 250000u);
+}
+
+// What a port is reads in the dropped list alone: the entries, the pick, the sorting and what is
+// remembered for a port stay its bare name.
+TEST_F(DlgTest, WhatAPortIsShowsInTheDroppedListAlone) {
+    m_ports.m_descriptions = {{"COM3", "Bluetooth, incoming: not for cameras"},
+                              {"COM10", "USB Serial Port (FTDI)"}};
+    Start();
+    EXPECT_EQ(m_host.m_list, (std::vector<std::string>{"COM1", "COM10", "COM11", "COM3", "COM4"}));
+    EXPECT_EQ(m_host.m_listed,
+              (std::vector<std::string>{"COM1", "COM10 - USB Serial Port (FTDI)", "COM11",
+                                        "COM3 - Bluetooth, incoming: not for cameras", "COM4"}));
+    EXPECT_EQ(m_host.SelectedText(), "COM3");
+    Pick(1);
+    Send(EDialogMessage::RatePicked, RATE_9600);
+    EXPECT_EQ((m_settings.m_values[{CPortRates::SETTINGS_GROUP, "COM10"}]), "9600");
+    EXPECT_EQ(m_settings.m_values.size(), 1u);
 }
 
 TEST_F(DlgTest, ARateNeedsASelectedPortAndSaysWhenItIsNotRemembered) {

@@ -118,7 +118,7 @@ TEST_F(QtDialogHostTest, ControlsHaveTheTemplatesKindsAndTabOrder) {
 TEST_F(QtDialogHostTest, TypingOverThePickIsHeardAsNoPortPicked) {
     CRecordingHandler handler;
     RunWith(handler, [&] {
-        m_host.ShowPorts({"COM1", "COM3", "COM4"}, 1);
+        m_host.ShowPorts({"COM1", "COM3", "COM4"}, 1, {});
         auto* pList = Control<QComboBox>("IDC_PORT_LIST");
         QTest::keyClicks(pList->lineEdit(), "12");
         pList->setCurrentIndex(2);

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,29 @@ TEST_F(QtPortListTest, TheDeviceInTheFieldKeepsTheSelection) {
     emit PortList()->lineEdit()->editingFinished();
     EXPECT_EQ(List().GetSelection(), 1);
     EXPECT_EQ(PortList()->lineEdit()->text(), "ttyUSB0");
+}
+
+// Words for an entry come while it is selected, or while the user types: the field keeps what it
+// showed (the combo box would put the whole entry there), the tooltip and the dropped list take
+// the words.
+TEST_F(QtPortListTest, WordsForAnEntryLeaveTheFieldAsItWas) {
+    Add({"COM1 (ttyS0)", "COM2 (ttyUSB0)"});
+    QLineEdit* pEdit = PortList()->lineEdit();
+    List().SelectEntry(1);
+    const std::string strListed = "COM2 (ttyUSB0) - USB Serial Port (FTDI) on a long cable";
+    List().SetListedText(1, strListed);
+    EXPECT_EQ(pEdit->text(), "ttyUSB0");
+    EXPECT_EQ(List().GetSelection(), 1);
+    EXPECT_EQ(List().GetEntryText(1), "COM2 (ttyUSB0)");
+    EXPECT_EQ(PortList()->toolTip().toStdString(), strListed);
+    EXPECT_GE(PortList()->view()->minimumWidth(),
+              PortList()->fontMetrics().horizontalAdvance(QString::fromStdString(strListed)));
+
+    QTest::keyClicks(pEdit, "9");
+    List().SetListedText(1, "COM2 (ttyUSB0) - another adapter");
+    EXPECT_EQ(pEdit->text(), "ttyUSB09");
+    EXPECT_EQ(List().GetSelection(), -1);
+    EXPECT_THROW(List().SetListedText(2, "COM3"), std::out_of_range);
 }
 
 }  // namespace

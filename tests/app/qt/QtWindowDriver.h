@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/qt/PortListDelegate.h"
 #include "app/qt/QtDialogHost.h"
 #include "res/resource.h"
 #include "support/DialogHostContract.h"
@@ -41,6 +42,22 @@ public:
             entries.push_back(pList->itemText(i).toStdString());
         }
         return entries;
+    }
+
+    // How each entry reads in the dropped list, as its lines are drawn.
+    std::vector<std::string> ListedEntries() {
+        auto* pList = qobject_cast<QComboBox*>(Control(IDC_PORT_LIST));
+        auto* pDelegate = dynamic_cast<CPortListDelegate*>(pList->itemDelegate());
+        if (pDelegate == nullptr) {
+            throw std::logic_error("the port list draws its lines without CPortListDelegate");
+        }
+        std::vector<std::string> listed;
+        for (int i = 0; i < pList->count(); ++i) {
+            QStyleOptionViewItem option;
+            pDelegate->initStyleOption(&option, pList->model()->index(i, pList->modelColumn()));
+            listed.push_back(option.text.toStdString());
+        }
+        return listed;
     }
 
     int Run(IDialogHandler& handler, const std::function<void()>& step) {

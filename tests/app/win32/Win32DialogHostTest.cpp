@@ -156,8 +156,10 @@ TEST_F(Win32DialogHostTest, WindowHasTheTemplatesStylesAndTabOrder) {
             return static_cast<DWORD>(GetWindowLongPtrW(GetDlgItem(hwnd, nId), GWL_STYLE));
         };
         EXPECT_EQ(style(IDC_PREVIEW) & SS_TYPEMASK, static_cast<DWORD>(SS_BLACKFRAME));
-        EXPECT_EQ(style(IDC_PORT_LIST) & (CBS_DROPDOWN | CBS_DROPDOWNLIST | CBS_SORT),
-                  static_cast<DWORD>(CBS_DROPDOWN | CBS_SORT));
+        EXPECT_EQ(
+            style(IDC_PORT_LIST) & (CBS_DROPDOWN | CBS_DROPDOWNLIST | CBS_SORT |
+                                    CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS),
+            static_cast<DWORD>(CBS_DROPDOWN | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
         EXPECT_EQ(style(IDC_VIDEO) & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX));
         // No push button is a default button.
         EXPECT_EQ(style(IDC_OPEN) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
@@ -259,7 +261,7 @@ TEST_F(Win32DialogHostTest, TheWindowIsGoneOnceTheRunHasEnded) {
 // in the list shown, the rest not at all.
 TEST_F(Win32DialogHostTest, OfThePortListsNotificationsOnlyAChangedPickIsAnnounced) {
     m_run.Run([this](HWND hwnd) {
-        m_host.ShowPorts({"COM1", "COM2"}, std::nullopt);
+        m_host.ShowPorts({"COM1", "COM2"}, std::nullopt, {});
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
         const auto Notify = [&](WORD nCode) {
             SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_PORT_LIST, nCode),
@@ -280,22 +282,56 @@ TEST_F(Win32DialogHostTest, OfThePortListsNotificationsOnlyAChangedPickIsAnnounc
                           {EDialogMessage::PortPicked, 1}, {EDialogMessage::PortPicked, NO_PORT}}));
 }
 
+// The list draws its own lines (to say what each port is) and still looks like an ordinary combo
+// box of its font: the field's height and the lines' height are the same.
+TEST_F(Win32DialogHostTest, TheOwnerDrawnPortListHasAnOrdinaryListsHeights) {
+    m_run.Run([](HWND hwnd) {
+        const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
+        const HWND hwndPlain =
+            CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL, 0,
+                            0, 100, 100, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(hwndPlain, nullptr);
+        SendMessageW(hwndPlain, WM_SETFONT, SendMessageW(hwndList, WM_GETFONT, 0, 0), FALSE);
+        for (const WPARAM nItem : {static_cast<WPARAM>(-1), WPARAM{0}}) {
+            EXPECT_EQ(SendMessageW(hwndList, CB_GETITEMHEIGHT, nItem, 0),
+                      SendMessageW(hwndPlain, CB_GETITEMHEIGHT, nItem, 0))
+                << static_cast<int>(nItem);
+        }
+        RECT list{};
+        RECT plain{};
+        GetWindowRect(hwndList, &list);
+        GetWindowRect(hwndPlain, &plain);
+        EXPECT_EQ(list.bottom - list.top, plain.bottom - plain.top);
+        DestroyWindow(hwndPlain);
+    });
+}
+
 // The box keeps the template's width; the dropped list grows to its longest entry.
 TEST_F(Win32DialogHostTest, TheDroppedListIsAsWideAsItsLongestEntry) {
     m_run.Run([this](HWND hwnd) {
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
         RECT box{};
         GetWindowRect(hwndList, &box);
-        m_host.ShowPorts({"COM1"}, std::nullopt);
+        m_host.ShowPorts({"COM1"}, std::nullopt, {});
         EXPECT_LE(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), box.right - box.left);
         const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
-        m_host.ShowPorts({"COM1", strLong}, std::nullopt);
+        m_host.ShowPorts({"COM1", strLong}, std::nullopt, {});
         const HDC hdc = GetDC(hwndList);
         SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
         SIZE size{};
         const std::wstring strWide = ToUtf16(strLong);
         GetTextExtentPoint32W(hdc, strWide.c_str(), static_cast<int>(strWide.size()), &size);
         ReleaseDC(hwndList, hdc);
+        EXPECT_GT(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), size.cx);
+        // As the entry reads there, with what the port is, when only those words are new.
+        const std::string strListed = strLong + " - USB Serial Port (FTDI)";
+        m_host.ShowPorts({"COM1", strLong}, std::nullopt, {"COM1", strListed});
+        const HDC hdcListed = GetDC(hwndList);
+        SelectObject(hdcListed, reinterpret_cast<HFONT>(SendMessageW(hwndList, WM_GETFONT, 0, 0)));
+        const std::wstring strWideListed = ToUtf16(strListed);
+        GetTextExtentPoint32W(hdcListed, strWideListed.c_str(),
+                              static_cast<int>(strWideListed.size()), &size);
+        ReleaseDC(hwndList, hdcListed);
         EXPECT_GT(SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0), size.cx);
         RECT after{};
         GetWindowRect(hwndList, &after);
@@ -343,7 +379,7 @@ int SmallIconWidth(HWND hwnd) {
 TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth) {
     m_run.Run([this](HWND hwnd) {
         const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
-        m_host.ShowPorts({strLong}, std::nullopt);
+        m_host.ShowPorts({strLong}, std::nullopt, {});
         const HWND hwndList = GetDlgItem(hwnd, IDC_PORT_LIST);
         const UINT nStart = GetDpiForWindow(hwnd);
         const LRESULT nStartWidth = SendMessageW(hwndList, CB_GETDROPPEDWIDTH, 0, 0);

@@ -36,6 +36,17 @@ public:
         return entries;
     }
 
+    // How each entry reads in the dropped list, in the list's order.
+    std::vector<std::string> ListedEntries() {
+        std::vector<std::string> listed;
+        const int nCount =
+            static_cast<int>(SendMessageW(Control(IDC_PORT_LIST), CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < nCount; ++i) {
+            listed.push_back(m_host.GetPortListedText(i));
+        }
+        return listed;
+    }
+
     int Run(IDialogHandler& handler, const std::function<void()>& step) {
         CHostRun run(m_host);
         run.SetReaction([&handler](EDialogMessage message, std::uint32_t nParam) {
