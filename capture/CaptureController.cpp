@@ -428,6 +428,35 @@ Outcome CCaptureController::ReportReaderFailure() {
     return told;
 }
 
+Outcome CCaptureController::PortRemoved() {
+    if (m_state != ELinkState::Open) {
+        return Outcome::Ok();  // lost already, or not ours to lose
+    }
+    if (m_bReconnect) {
+        LoseLink();
+        return Outcome::Ok();
+    }
+    m_assembler.DropFrame();
+    Outcome told = Outcome::Failed("The COM port " + m_port.strText + " was removed and closed.");
+    told.Also(Close());
+    return told;
+}
+
+void CCaptureController::Suspend() {
+    if (m_state == ELinkState::Open || m_state == ELinkState::Reconnecting) {
+        LoseLink();
+    }
+}
+
+void CCaptureController::Resume() {
+    if (m_state != ELinkState::Lost) {
+        return;
+    }
+    StopTimer(ECaptureTimer::Reconnect);
+    m_reconnectPlan.Reset();
+    OnReconnectTimer();
+}
+
 // Nothing of the frame under way is saved or shown: its bytes would be cut, and a frame merged
 // from two answers is worse. A Snapshot in flight is not repeated.
 void CCaptureController::LoseLink() {

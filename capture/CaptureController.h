@@ -81,6 +81,18 @@ public:
         return m_assembler.IsReceiving() ? m_assembler.GetFrameLength() : 0;
     }
     ELinkState GetLinkState() const { return m_state; }
+    // The port the user opened last (a lost link is opened again under it).
+    const SerialPortEntry& GetPort() const { return m_port; }
+    // The system says the device of the open port was removed: the link is lost at once, as
+    // when its reader stops, rather than when a driver that never ends its wait gets round to
+    // it. Opened again by itself; with reconnecting off, closed, and this fails saying why.
+    Outcome PortRemoved();
+    // The computer is about to sleep: an open link is closed as a lost one (a driver's handle
+    // is stale after sleep, and an adapter plugged in again could not get its number back),
+    // and opened again by Resume. Video stays on.
+    void Suspend();
+    // The computer woke up: a link that is lost is tried again at once, its pauses begun anew.
+    void Resume();
     void RequestSnapshot();
     // The sinks hear of it (off ends video's recording); fails as they do.
     Outcome SetVideo(bool bOn);

@@ -33,6 +33,11 @@ enum class EDialogMessage {
     AboutAsked,     // the window menu's About item
     EndSession,     // the user's session ends (logoff, shutdown): the process goes after it
     PortsChanged,   // the system's serial ports may have changed: a device came or went
+    PortRemoved,    // the system names a port whose device was removed; nParam: its place in
+                    // the list ShowPorts was last given, or NO_PORT when it is not there.
+                    // PortsChanged follows.
+    Suspending,     // the computer is about to sleep
+    Resumed,        // the computer woke up
 };
 
 // PortPicked's nParam when no entry is picked.

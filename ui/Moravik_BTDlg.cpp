@@ -148,6 +148,13 @@ Outcome CMoravik_BTDlg::HandleMessage(EDialogMessage message, std::uint32_t nPar
             break;
         case EDialogMessage::EndSession:
             return OnEndSession();
+        case EDialogMessage::PortRemoved:
+            return OnPortRemoved(nParam);
+        case EDialogMessage::Suspending:
+            return OnSuspending();
+        case EDialogMessage::Resumed:
+            m_controller.Resume();
+            break;
     }
     return Outcome::Ok();
 }
@@ -403,6 +410,22 @@ Outcome CMoravik_BTDlg::OnBnClickedVideo(bool bTicked) {
 Outcome CMoravik_BTDlg::OnEndSession() {
     m_host.SetOpenText(STR_OPEN);
     return CloseAll();
+}
+
+// Only the port the link runs on counts: another one's removal changes the list alone.
+Outcome CMoravik_BTDlg::OnPortRemoved(std::uint32_t nPlace) {
+    if (nPlace >= m_ports.size() || m_ports[nPlace].strName != m_controller.GetPort().strName) {
+        return Outcome::Ok();
+    }
+    return m_controller.PortRemoved();
+}
+
+// What the film has been handed reaches the disk before the computer sleeps (a sleep may end in
+// a flat battery), and the link is let go, to be opened again on waking.
+Outcome CMoravik_BTDlg::OnSuspending() {
+    Outcome synced = m_recording.BringToDisk();
+    m_controller.Suspend();
+    return synced;
 }
 
 // The port closes, and the recording ends, before the window goes away; the window goes even

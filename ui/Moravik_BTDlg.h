@@ -81,6 +81,8 @@ private:
     // The session ends: the port and the recording end as on Close, but the window is not told
     // to end, as the process goes with the session.
     Outcome OnEndSession();
+    Outcome OnPortRemoved(std::uint32_t nPlace);
+    Outcome OnSuspending();
     // The title says where the link stands.
     void ShowLinkStatus();
 

@@ -108,11 +108,18 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             Dispatch(EDialogMessage::Close, 0);
             return TRUE;
         case WM_ENDSESSION:
-            // Logoff or shutdown goes on: the process may end as soon as this returns.
+            // Logoff or shutdown goes on: the process may end as soon as this returns. The
+            // Restart Manager (an installer replacing our files) asks the program itself to
+            // go: the window closes as on Close.
             if (wParam != FALSE) {
-                Dispatch(EDialogMessage::EndSession, 0);
+                Dispatch((static_cast<DWORD>(lParam) & ENDSESSION_CLOSEAPP) != 0
+                             ? EDialogMessage::Close
+                             : EDialogMessage::EndSession,
+                         0);
             }
             return TRUE;
+        case WM_POWERBROADCAST:
+            return OnPowerBroadcast(wParam);
         case UM_PORT_RECEIVE:
             Dispatch(EDialogMessage::PortReceive, static_cast<std::uint32_t>(wParam));
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 1);
@@ -123,7 +130,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
         case WM_TIMER:
             return OnTimer(wParam);
         case WM_DEVICECHANGE:
-            return OnDeviceChange(wParam);
+            return OnDeviceChange(wParam, lParam);
         case WM_PAINT:
             if (IsIconic(hwnd)) {
                 PaintMinimisedIcon(hwnd, m_hIcon);
@@ -240,13 +247,38 @@ INT_PTR CWin32DialogHost::OnTimer(UINT_PTR nTimerId) {
 
 // A top-level window hears of every port that comes or goes without asking (DBT_DEVTYP_PORT);
 // a driver that tells only that the device tree changed sends DBT_DEVNODES_CHANGED. Queries
-// (may this device be removed?) take the default answer.
-INT_PTR CWin32DialogHost::OnDeviceChange(WPARAM nEvent) {
+// (may this device be removed?) take the default answer. A removal that names a port is told
+// first, so the link it carried is lost before the list drops it.
+INT_PTR CWin32DialogHost::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     if (nEvent != DBT_DEVICEARRIVAL && nEvent != DBT_DEVICEREMOVECOMPLETE &&
         nEvent != DBT_DEVNODES_CHANGED) {
         return FALSE;
     }
+    const auto* pHeader = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (nEvent == DBT_DEVICEREMOVECOMPLETE && pHeader != nullptr &&
+        pHeader->dbch_devicetype == DBT_DEVTYP_PORT) {
+        const auto* pPort = reinterpret_cast<const DEV_BROADCAST_PORT_W*>(pHeader);
+        const auto it =
+            std::find(m_shownPorts.begin(), m_shownPorts.end(), ToUtf8(pPort->dbcp_name));
+        Dispatch(EDialogMessage::PortRemoved,
+                 it == m_shownPorts.end() ? NO_PORT
+                                          : static_cast<std::uint32_t>(it - m_shownPorts.begin()));
+    }
     Dispatch(EDialogMessage::PortsChanged, 0);
+    SetWindowLongPtrW(m_hwnd.load(), DWLP_MSGRESULT, TRUE);
+    return TRUE;
+}
+
+// Windows sends suspend before the computer sleeps and, whoever woke it, resume-automatic
+// after; the other events (battery, power settings) are not ours.
+INT_PTR CWin32DialogHost::OnPowerBroadcast(WPARAM nEvent) {
+    if (nEvent == PBT_APMSUSPEND) {
+        Dispatch(EDialogMessage::Suspending, 0);
+    } else if (nEvent == PBT_APMRESUMEAUTOMATIC) {
+        Dispatch(EDialogMessage::Resumed, 0);
+    } else {
+        return FALSE;
+    }
     SetWindowLongPtrW(m_hwnd.load(), DWLP_MSGRESULT, TRUE);
     return TRUE;
 }

@@ -37,7 +37,8 @@ inline constexpr UINT_PTR TimerId(ECaptureTimer timer) {
 // pick, the window menu's own items as intents (the system's items stay the system's), the
 // close request (the behaviour ends the dialog itself), the posted receive notifications and
 // the capture timers' ticks, and the system's word that devices came or went (WM_DEVICECHANGE),
-// as PortsChanged.
+// as PortsChanged (a removal that names a port as PortRemoved first), and that the computer
+// sleeps or woke (WM_POWERBROADCAST) as Suspending and Resumed.
 // Enter (when the focus is not on a push button) ends the dialog with IDOK and Esc with
 // IDCANCEL, without the close handling. No exception leaves our code for the system's: one
 // dispatch catches it and shows it in a stop-icon box. The resources come from hInstance.
@@ -124,7 +125,8 @@ private:
     INT_PTR OnDpiChanged(UINT nDpi);
     void OnDpiSettled();
     INT_PTR OnTimer(UINT_PTR nTimerId);
-    INT_PTR OnDeviceChange(WPARAM nEvent);
+    INT_PTR OnDeviceChange(WPARAM nEvent, LPARAM lParam);
+    INT_PTR OnPowerBroadcast(WPARAM nEvent);
 
     HINSTANCE m_hInstance;
     HICON m_hIcon;

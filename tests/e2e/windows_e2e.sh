@@ -8,7 +8,10 @@
 # Tick Record video, open, take a snapshot, run video for several images and stop it; check every
 # saved file byte for byte and in order, the film of the video run, the preview showing the last
 # image stretched and upright, the About box from the system menu, and Alt+F4 ending the program.
-# Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER SEND_DEVICE_CHANGE.EXE
+# Then video again through the computer's sleep and waking and through the removal of COM5's
+# device, each the system's word as Windows sends it: the port is let go and opened again, video
+# goes on, and the film of that run is whole.
+# Usage: windows_e2e.sh MORAVIK_BT.EXE CAMSIM IMAGE_FOLDER SEND_SYSTEM_MESSAGE.EXE
 set -euo pipefail
 if [ -z "${MORAVIK_PRIVATE_DEV:-}" ]; then
     exec "$(dirname "$0")/../../tools/private-dev.sh" bash "$0" "$@"
@@ -19,7 +22,7 @@ source "$(dirname "$0")/drive-viewer.sh"
 viewer=$(realpath "$1")
 camsim=$2
 images=$(realpath "$3")
-send_device_change=$(realpath "$4")
+send_system_message=$(realpath "$4")
 [ -x "$camsim" ] || { echo "FAIL: no camsim at $camsim: build the default preset first" >&2; exit 1; }
 camsim=$(realpath "$camsim")
 work=$(mktemp -d /tmp/moravik_wine_e2e.XXXXXX)
@@ -61,7 +64,8 @@ focus_viewer_window 30
 sleep 1
 # The camera's port comes while the window is open.
 register_port COM5
-wine "$send_device_change" >>"$work/viewer.log" 2>&1 || fail "the device change was not sent"
+wine "$send_system_message" devices-changed >>"$work/viewer.log" 2>&1 ||
+    fail "the device change was not sent"
 key Up
 
 # Focus is in the port list, on COM5: pick the camera's rate, tick Record video, Tab to Open
@@ -84,6 +88,43 @@ wine reg query 'HKCU\Software\Moravik_BT\LineRate' /v COM5 2>/dev/null | grep -q
     fail "the rate was not remembered for COM5"
 wine reg query 'HKCU\Software\Moravik_BT\Recording' /v RecordVideo 2>/dev/null |
     grep -Eq 'RecordVideo +REG_SZ +1\s*$' || fail "Record video was not remembered"
+
+# Video again, with the focus still on its box: a new film. The computer sleeps (the port is let
+# go, the film brought to disk) and wakes (opened again, video goes on); then COM5's device is
+# removed, which loses the link at once, and camsim, still there, takes it back.
+tell_system() {
+    wine "$send_system_message" "$@" >>"$work/viewer.log" 2>&1 || fail "\"$*\" was not sent"
+}
+key space
+wait_for 200 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge $((settled + 3)) ]" ||
+    fail "video did not start again"
+tell_system suspend
+wait_for_title 50 "^$port_re lost, retry at [0-9:]+, rec [0-9]+:[0-9]{2}\$" ||
+    fail "the port was not let go before sleep; the title reads \"$(title)\""
+tell_system resume
+wait_for_title 150 "^$port_re: [0-9.]+ images/s" ||
+    fail "the port was not opened again on waking; the title reads \"$(title)\""
+woke=$(count_images)
+wait_for 300 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge $((woke + 3)) ]" ||
+    fail "video did not go on after waking ($(count_images) images)"
+tell_system removed COM5
+wait_for_title 50 "^$port_re lost, retry at" ||
+    fail "the removal of COM5 did not lose the link; the title reads \"$(title)\""
+wait_for_title 150 "^$port_re: [0-9.]+ images/s" ||
+    fail "the link did not come back after the removal; the title reads \"$(title)\""
+back=$(count_images)
+wait_for 300 sh -c "[ \$(find '$work/out' -name 'Moravik_*.jpg' | wc -l) -ge $((back + 3)) ]" ||
+    fail "video did not go on after the removal ($(count_images) images)"
+key space
+sleep 1.5
+film=$(find "$work/out" -maxdepth 1 -name 'Moravik_*.avi' -printf '%f\n' | sort -V | tail -n 1)
+rows=$(($(wc -l <"$work/out/${film%.avi}.csv") - 1))
+packets=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
+    -of csv=p=0 "$work/out/$film" 2>&1)
+[ "$rows" -ge 9 ] && [ "$(ffmpeg -v error -i "$work/out/$film" -c copy -f image2 \
+    "$work/slept-%d.jpg" 2>&1)" = "" ] &&
+    [ "$(find "$work" -maxdepth 1 -name 'slept-*.jpg' | wc -l)" -eq "$rows" ] ||
+    fail "the film through sleep and removal, $film: $rows rows, $packets packets"
 
 # The preview shows the last image stretched and upright: compare a point near the top and one
 # near the bottom of the preview frame with the same relative points of the image.

@@ -808,6 +808,59 @@ TEST_F(DlgTest, AFilmThatCannotBeCreatedSaysSoAndVideoGoesOn) {
     EXPECT_TRUE(fs::exists(m_pictures.Path() / "Moravik_1.jpg"));
 }
 
+// The system's word that the open port's device was removed loses the link at once, to be
+// opened again by itself; another port's removal, or one the list never showed, changes
+// nothing.
+TEST_F(DlgTest, ARemovalNamingTheOpenPortLosesTheLinkAtOnce) {
+    Start();
+    ClickOpen();  // COM3, fourth in the list
+    ASSERT_TRUE(m_pPort->IsOpen());
+    for (const std::uint32_t nOther : {0u, 4u, NO_PORT}) {
+        Send(EDialogMessage::PortRemoved, nOther);
+        EXPECT_TRUE(m_pPort->IsOpen()) << nOther;
+    }
+    Send(EDialogMessage::PortRemoved, 3);
+    EXPECT_FALSE(m_pPort->IsOpen());
+    EXPECT_EQ(m_pController->GetLinkState(), ELinkState::Lost);
+    EXPECT_GT(m_host.m_nReconnectMs, 0);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    Send(EDialogMessage::CaptureTimer, static_cast<std::uint32_t>(ECaptureTimer::Reconnect));
+    Send(EDialogMessage::PortOpened);
+    EXPECT_TRUE(m_pPort->IsOpen());
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3}));
+}
+
+// Before the computer sleeps the film's pictures reach the disk and the port is let go; on
+// waking it is opened again at once, without the reconnect pause, video asks for the next
+// picture and the same film goes on.
+TEST_F(DlgTest, SleepLetsThePortGoAndWakingOpensItAgainAndVideoGoesOn) {
+    m_settings.m_values[{CRecordChoice::SETTINGS_GROUP, CRecordChoice::SETTINGS_NAME}] = "1";
+    Start();
+    ClickOpen();
+    Send(EDialogMessage::ClickedVideo, 1);
+    const Bytes picture = ReadTestImage("quadrants_64x48.jpg");
+    m_pPort->Receive(picture);
+    Send(EDialogMessage::PortReceive);
+    Send(EDialogMessage::Suspending);
+    EXPECT_FALSE(m_pPort->IsOpen());
+    EXPECT_EQ(*m_pPort->m_pCloses, 1);
+    EXPECT_EQ(ReadLines(m_pictures.Path() / "Moravik_0.csv").size(), 2u);
+
+    const std::size_t nWritten = m_pPort->m_written.size();
+    Send(EDialogMessage::Resumed);
+    EXPECT_EQ(m_host.m_nReconnectMs, 0) << "no pause waited for";
+    Send(EDialogMessage::PortOpened);
+    EXPECT_TRUE(m_pPort->IsOpen());
+    EXPECT_EQ(m_pPort->m_opened, (std::vector<std::int32_t>{3, 3}));
+    EXPECT_EQ(m_pPort->m_written.size(), nWritten + 1) << "video asked for the next picture";
+    m_pPort->Receive(picture);
+    Send(EDialogMessage::PortReceive);
+    Send(EDialogMessage::ClickedVideo, 0);
+    EXPECT_EQ(ReadLines(m_pictures.Path() / "Moravik_0.csv").size(), 3u);
+    EXPECT_FALSE(fs::exists(m_pictures.Path() / "Moravik_1.avi"));
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
 // Logoff or shutdown: the line's settings go back and the film ends whole, as on Close; the
 // window is not ended, as the process goes with the session.
 TEST_F(DlgTest, TheSessionsEndClosesThePortAndEndsTheFilm) {

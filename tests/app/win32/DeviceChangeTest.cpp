@@ -89,6 +89,30 @@ TEST_F(DeviceChangeTest, ArrivalsRemovalsAndTreeChangesReachTheBehaviour) {
     EXPECT_EQ(messages, std::vector<EDialogMessage>(3, EDialogMessage::PortsChanged));
 }
 
+// A removal that names a port says which of the shown ports it was, before the list is read
+// again; a name the list does not show says so.
+TEST_F(DeviceChangeTest, ARemovalNamingAPortSaysWhichBeforeTheListChanges) {
+    m_run.Run([&](HWND hwnd) {
+        m_host.ShowPorts({"COM1", "COM5"}, std::nullopt, {"", ""});
+        for (const wchar_t* pName : {L"COM5", L"COM9"}) {
+            DEV_BROADCAST_PORT_W port{};
+            port.dbcp_size = sizeof(port);
+            port.dbcp_devicetype = DBT_DEVTYP_PORT;
+            wcscpy(port.dbcp_name, pName);
+            SendMessageW(hwnd, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                         reinterpret_cast<LPARAM>(&port));
+        }
+    });
+    std::vector<std::pair<EDialogMessage, std::uint32_t>> messages;
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        messages.emplace_back(event.message, event.nParam);
+    }
+    using E = EDialogMessage;
+    EXPECT_EQ(messages, (std::vector<std::pair<EDialogMessage, std::uint32_t>>{
+                            {E::PortRemoved, 1}, {E::PortsChanged, 0},
+                            {E::PortRemoved, NO_PORT}, {E::PortsChanged, 0}}));
+}
+
 // A port registered while the window runs appears after the system's word; one taken away
 // leaves, with the selection that was on it.
 TEST_F(DeviceChangeTest, TheListFollowsAPortAddedAndRemovedWhileTheWindowRuns) {

@@ -249,7 +249,27 @@ TEST_F(Win32DialogHostTest, TheSessionsEndReachesTheBehaviour) {
         EXPECT_EQ(m_run.CountOfBody(EDialogMessage::EndSession), 0);
         SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         EXPECT_EQ(m_run.CountOfBody(EDialogMessage::EndSession), 1);
+        // The Restart Manager, replacing the program's files, asks it to go: as Close.
+        SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::EndSession), 1);
+        EXPECT_EQ(m_run.CountOfBody(EDialogMessage::Close), 1);
     });
+}
+
+// The computer's sleep and waking reach the behaviour; the power's other news does not.
+TEST_F(Win32DialogHostTest, SleepAndWakingReachTheBehaviour) {
+    m_run.Run([&](HWND hwnd) {
+        for (const WPARAM nEvent : {PBT_APMPOWERSTATUSCHANGE, PBT_APMSUSPEND,
+                                    PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC}) {
+            SendMessageW(hwnd, WM_POWERBROADCAST, nEvent, 0);
+        }
+    });
+    std::vector<EDialogMessage> messages;
+    for (const HostEvent& event : m_run.EventsOfBody()) {
+        messages.push_back(event.message);
+    }
+    EXPECT_EQ(messages,
+              (std::vector<EDialogMessage>{EDialogMessage::Suspending, EDialogMessage::Resumed}));
 }
 
 TEST_F(Win32DialogHostTest, TheWindowIsGoneOnceTheRunHasEnded) {
