@@ -29,28 +29,32 @@ std::uint32_t RateCommand(std::size_t nIndex) {
     return IDM_LINE_RATE_FIRST + static_cast<std::uint32_t>(nIndex) * IDM_LINE_RATE_STEP;
 }
 
-// The icon's image at the small icon's size for nDpi, the caller's to destroy. Throws when the
-// resources have no icon.
-HICON LoadSmallIcon(HINSTANCE hInstance, UINT nDpi) {
+// The icon's image at the size of the system metrics nWidth and nHeight for nDpi, the caller's
+// to destroy. Throws when the resources have no icon.
+HICON LoadAppIcon(HINSTANCE hInstance, int nWidth, int nHeight, UINT nDpi) {
     const auto hIcon = static_cast<HICON>(LoadImageW(
-        hInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetricsForDpi(SM_CXSMICON, nDpi),
-        GetSystemMetricsForDpi(SM_CYSMICON, nDpi), LR_DEFAULTCOLOR));
+        hInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetricsForDpi(nWidth, nDpi),
+        GetSystemMetricsForDpi(nHeight, nDpi), LR_DEFAULTCOLOR));
     if (hIcon == nullptr) {
         throw LastError("LoadImageW");
     }
     return hIcon;
 }
 
+HICON LoadSmallIcon(HINSTANCE hInstance, UINT nDpi) {
+    return LoadAppIcon(hInstance, SM_CXSMICON, SM_CYSMICON, nDpi);
+}
+
+HICON LoadBigIcon(HINSTANCE hInstance, UINT nDpi) {
+    return LoadAppIcon(hInstance, SM_CXICON, SM_CYICON, nDpi);
+}
+
 }  // namespace
 
 CWin32DialogHost::CWin32DialogHost(HINSTANCE hInstance)
     : m_hInstance(hInstance),
-      m_hIcon(LoadIconW(hInstance, MAKEINTRESOURCEW(IDI_APP))),
-      m_pSmallIcon(LoadSmallIcon(hInstance, GetDpiForSystem())) {
-    if (m_hIcon == nullptr) {
-        throw LastError("LoadIconW");
-    }
-}
+      m_pSmallIcon(LoadSmallIcon(hInstance, GetDpiForSystem())),
+      m_pBigIcon(LoadBigIcon(hInstance, GetDpiForSystem())) {}
 
 int CWin32DialogHost::RunModal(IDialogHandler& handler) {
     m_pHandler = &handler;
@@ -133,7 +137,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             return OnDeviceChange(wParam, lParam);
         case WM_PAINT:
             if (IsIconic(hwnd)) {
-                PaintMinimisedIcon(hwnd, m_hIcon);
+                PaintMinimisedIcon(hwnd, m_pBigIcon.get());
                 return TRUE;
             }
             return FALSE;  // the dialog's own painting; the preview paints itself
@@ -144,7 +148,7 @@ INT_PTR CWin32DialogHost::HandleMessage(UINT nMessage, WPARAM wParam, LPARAM lPa
             DrawPortEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<INT_PTR>(m_hIcon);
+            return reinterpret_cast<INT_PTR>(m_pBigIcon.get());
         case WM_DPICHANGED:
             return OnDpiChanged(LOWORD(wParam));
         case UM_DPI_SETTLED:
@@ -164,10 +168,11 @@ INT_PTR CWin32DialogHost::OnInitDialog() {
     if (const UINT nDpi = GetDpiForWindow(m_hwnd.load()); nDpi != 0 && nDpi != m_nDpi) {
         m_nDpi = nDpi;
         m_pSmallIcon.reset(LoadSmallIcon(m_hInstance, m_nDpi));
+        m_pBigIcon.reset(LoadBigIcon(m_hInstance, m_nDpi));
     }
     m_preview.Attach(Control(IDC_PREVIEW));
     const HWND hwnd = m_hwnd.load();
-    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_pBigIcon.get()));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_pSmallIcon.get()));
     SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, 0, 100);
     Dispatch(EDialogMessage::InitDialog, 0);
@@ -291,18 +296,19 @@ INT_PTR CWin32DialogHost::OnDpiChanged(UINT nDpi) {
     return FALSE;
 }
 
-// The small icon is replaced only where the window shows it; the old one goes once the window
-// has let go of it.
+// Each icon is replaced only where the window shows it; the old one goes once the window has let
+// go of it.
 void CWin32DialogHost::OnDpiSettled() {
     const HWND hwnd = m_hwnd.load();
-    std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> pIcon(
-        LoadSmallIcon(m_hInstance, m_nDpi));
-    const bool bShown = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)) ==
-                        m_pSmallIcon.get();
-    if (bShown) {
-        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(pIcon.get()));
-    }
-    m_pSmallIcon = std::move(pIcon);
+    const auto replace = [hwnd](WPARAM nWhich, auto& pShown, HICON hNew) {
+        std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> pIcon(hNew);
+        if (reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, nWhich, 0)) == pShown.get()) {
+            SendMessageW(hwnd, WM_SETICON, nWhich, reinterpret_cast<LPARAM>(pIcon.get()));
+        }
+        pShown = std::move(pIcon);
+    };
+    replace(ICON_SMALL, m_pSmallIcon, LoadSmallIcon(m_hInstance, m_nDpi));
+    replace(ICON_BIG, m_pBigIcon, LoadBigIcon(m_hInstance, m_nDpi));
     FitPortListHeights(Control(IDC_PORT_LIST));
     FitDroppedWidth(Control(IDC_PORT_LIST));
 }

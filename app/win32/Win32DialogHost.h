@@ -120,7 +120,7 @@ private:
     static void MeasurePortList(HWND hwndList, MEASUREITEMSTRUCT* pMeasure);
     void FitPortListHeights(HWND hwndList);
     void DrawPortEntry(const DRAWITEMSTRUCT& draw);
-    // A move to a monitor of another scale: the title bar's icon and the dropped list's width
+    // A move to a monitor of another scale: the window's icons and the dropped list's width
     // are redone for nDpi once the dialog manager has scaled the window (UM_DPI_SETTLED).
     INT_PTR OnDpiChanged(UINT nDpi);
     void OnDpiSettled();
@@ -129,7 +129,6 @@ private:
     INT_PTR OnPowerBroadcast(WPARAM nEvent);
 
     HINSTANCE m_hInstance;
-    HICON m_hIcon;
     HMENU m_hRateMenu = nullptr;  // the window menu's, owned by it; nullptr until it is made
     std::size_t m_nRates = 0;     // its items
     bool m_bMenuMade = false;
@@ -142,6 +141,8 @@ private:
     // The icon's own small image for the title bar at the window's scale, rather than the big
     // one shrunk.
     std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> m_pSmallIcon;
+    // And its own image at the big icon's size (Alt+Tab, the taskbar, the minimised window).
+    std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> m_pBigIcon;
     // The scale the window is laid out for: the system's until the window says otherwise.
     UINT m_nDpi = GetDpiForSystem();
     std::atomic<HWND> m_hwnd{nullptr};     // read by the port's reader thread

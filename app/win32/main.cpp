@@ -21,6 +21,7 @@
 #include "app/streaming/StreamShare.h"
 #include "app/win32/MessageBoxes.h"
 #include "app/win32/Win32DialogHost.h"
+#include "base/win32/RunningMark.h"
 #include "base/win32/Utf16.h"
 #include "capture/CaptureController.h"
 #include "capture/FrameStore.h"
@@ -79,6 +80,11 @@ std::optional<std::filesystem::path> PicturesFolder() {
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevious*/, PWSTR /*pszCommandLine*/,
                     int /*nShow*/) {
+    // The installer waits while this is held rather than replace the running program's file.
+    const CRunningMark running;
+    if (!running.Status()) {
+        std::fprintf(stderr, "%s\n", running.Status().strLine.c_str());
+    }
     // The progress bar's class is among the Windows 95 set. The result is not looked at: a
     // class that is missing shows as a window that cannot be created.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};

@@ -8,7 +8,9 @@
 #   itself) in its own folder, with its icon, and an "Apps & features" entry with version,
 #   publisher and icon; it makes no folder of pictures and leaves nothing that runs at logon
 #   (an earlier version's Active Setup entry goes);
-# - the shortcut starts the program, whose window appears, with --pictures;
+# - the shortcut starts the program, whose window appears, with --pictures; while it runs, a
+#   silent install ends with exit code 2 and changes no installed file; closed, a
+#   second install replaces the installed version;
 # - a silent uninstall leaves no file, shortcut or registry key of it behind, and leaves a
 #   picture saved in the Pictures folder where it was.
 # Usage: windows_installer.sh CPACK BUILD_DIR VERSION
@@ -171,12 +173,35 @@ if [ -n "$window" ]; then
     pid=$(xdotool getwindowpid "$window")
     tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- ' --pictures' ||
         fail "the shortcut started $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    # While it runs, a silent install changes no file and ends with exit code 2.
+    installed_sums() {
+        (cd "$installed" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum)
+    }
+    installed_sums >"$work/sums-before.txt"
+    code=0
+    timeout 120 wine "$setup" /S >"$work/setup-running.log" 2>&1 || code=$?
+    [ "$code" -eq 2 ] || fail "a silent install while the program runs exited $code, not 2"
+    installed_sums | diff -u "$work/sums-before.txt" - >"$work/running.diff" ||
+        fail "the installed files changed while the program ran: $(cat "$work/running.diff")"
+    wine reg query "$uninstall_key" >/dev/null 2>&1 ||
+        fail "the uninstall entry went while the program ran"
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+F4
     wait_for 100 sh -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end on Alt+F4"
 else
     fail "the program's window did not appear"
 fi
+
+# Closed, the program is replaced: the install removes the installed version and puts the same
+# files back.
+timeout 120 wine "$setup" /S >"$work/setup-again.log" 2>&1 ||
+    fail "the silent install over the installed version exited $?"
+listing=$(cd "$installed" 2>/dev/null && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' || true)
+[ "$listing" = "LICENSE.txt Moravik_BT.exe README.txt Uninstall.exe moravik-capture.exe " ] ||
+    fail "after the second install, Program Files\\Moravik_BT holds: $listing"
+cmp -s "$installed/Moravik_BT.exe" "$program" ||
+    fail "the program installed again differs from the portable one"
+[ -e "$link" ] || fail "the second install left no Start-menu shortcut"
 
 # A picture the user saved; the uninstaller must leave it.
 mkdir -p "$pictures"

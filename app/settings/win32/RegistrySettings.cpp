@@ -4,27 +4,34 @@
 
 #include "base/win32/Utf16.h"
 
-namespace {
-// Longer than any setting of ours; a longer value is not one of ours and counts as none.
-constexpr DWORD MAX_VALUE_BYTES = 1024;
-}  // namespace
-
 std::wstring CRegistrySettings::GroupKey(const std::string& strGroup) const {
     return m_strRoot + L"\\" + ToUtf16(strGroup);
 }
 
+// Any length the registry holds: a folder deep below others may be far longer than MAX_PATH.
+// The size is asked first; should the value grow between the two calls (another run of the
+// program writing it), the larger size comes back and the read is tried again.
 std::optional<std::string> CRegistrySettings::Read(const std::string& strGroup,
                                                    const std::string& strName) {
-    std::vector<wchar_t> buffer(MAX_VALUE_BYTES / sizeof(wchar_t));
-    DWORD nBytes = MAX_VALUE_BYTES;
-    // RRF_RT_REG_SZ refuses any other type; the value comes back ended by a null.
-    const LSTATUS nStatus =
-        RegGetValueW(HKEY_CURRENT_USER, GroupKey(strGroup).c_str(), ToUtf16(strName).c_str(),
-                     RRF_RT_REG_SZ, nullptr, buffer.data(), &nBytes);
-    if (nStatus != ERROR_SUCCESS) {
-        return std::nullopt;
+    const std::wstring strKey = GroupKey(strGroup);
+    const std::wstring strValueName = ToUtf16(strName);
+    std::vector<wchar_t> buffer;
+    for (;;) {
+        DWORD nBytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        // RRF_RT_REG_SZ refuses any other type; the value comes back ended by a null, for which
+        // the size asked for leaves room.
+        const LSTATUS nStatus =
+            RegGetValueW(HKEY_CURRENT_USER, strKey.c_str(), strValueName.c_str(), RRF_RT_REG_SZ,
+                         nullptr, buffer.empty() ? nullptr : buffer.data(), &nBytes);
+        if (nStatus == ERROR_SUCCESS && !buffer.empty()) {
+            buffer.resize(nBytes / sizeof(wchar_t));
+            return ToUtf8(buffer.data());
+        }
+        if (nStatus != ERROR_SUCCESS && nStatus != ERROR_MORE_DATA) {
+            return std::nullopt;
+        }
+        buffer.assign(nBytes / sizeof(wchar_t) + 1, L'\0');
     }
-    return ToUtf8(buffer.data());
 }
 
 Outcome CRegistrySettings::Write(const std::string& strGroup, const std::string& strName,

@@ -104,10 +104,10 @@ IconDirectory ReadIconDirectory() {
 // Loading at a size scales whatever image is nearest, so an icon without these sizes would load
 // at them all the same: the directory itself must hold them, and the system must pick each of
 // them for its own size.
-TEST(ResourcesTest, IconHasImagesOf48And32And16Pixels) {
+TEST(ResourcesTest, IconHasImagesOfEachBigAndSmallSize) {
     const IconDirectory directory = ReadIconDirectory();
     ASSERT_FALSE(directory.entries.empty());
-    for (const int nSize : {48, 32, 16}) {
+    for (const int nSize : {64, 48, 40, 32, 24, 20, 16}) {
         const auto it = std::find_if(directory.entries.begin(), directory.entries.end(),
                                      [&](const IconDirectoryEntry& entry) {
                                          return entry.nWidth == nSize && entry.nHeight == nSize;
@@ -140,7 +140,7 @@ TEST(ResourcesTest, IconHoldsAnImageForEachSizeWindowsAsksFor) {
         ExpectIconOfSize(hIcon, nSize);
     }
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 48, 256}));
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
 class VersionBlockTest : public ::testing::Test {

@@ -378,9 +378,10 @@ TEST_F(Win32DialogHostTest, WindowIconsAndDragIconAreTheApplicationIcon) {
     });
 }
 
-// The small image's width of the window's icon in the title bar; 0 without one.
-int SmallIconWidth(HWND hwnd) {
-    const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+// The width of the window's icon nWhich (ICON_SMALL, the title bar's; ICON_BIG, Alt+Tab's and
+// the taskbar's); 0 without one.
+int IconWidth(HWND hwnd, WPARAM nWhich) {
+    const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, nWhich, 0));
     ICONINFO info{};
     if (hIcon == nullptr || !GetIconInfo(hIcon, &info)) {
         return 0;
@@ -392,11 +393,12 @@ int SmallIconWidth(HWND hwnd) {
     return bitmap.bmWidth;
 }
 
-// Moved to a monitor of another scale, the window takes the icon's image for the title bar at
-// that scale, and the dropped list keeps room for its scroll bar at that scale beside the
-// longest entry. The system's message is sent as Windows sends it, with the window's own
-// rectangle as the suggested one; the common scales are each tried, going up and coming back.
-TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth) {
+// Moved to a monitor of another scale, the window takes the icon's images for the title bar and
+// for Alt+Tab at that scale (each its own image: 20, 24, 32 and 40, 48, 64 pixels), and the dropped
+// list keeps room for its scroll bar at that scale beside the longest entry. The system's message
+// is sent as Windows sends it, with the window's own rectangle as the suggested one; the common
+// scales are each tried, going up and coming back.
+TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheIconsAndTheDroppedWidth) {
     m_run.Run([this](HWND hwnd) {
         const std::string strLong = "COM12 (Bluetooth serial link to the camera)";
         m_host.ShowPorts({strLong}, std::nullopt, {});
@@ -410,7 +412,12 @@ TEST_F(Win32DialogHostTest, AChangeOfScaleRedoesTheSmallIconAndTheDroppedWidth) 
             SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(nDpi, nDpi),
                          reinterpret_cast<LPARAM>(&rect));
             PumpMessages();
-            EXPECT_EQ(SmallIconWidth(hwnd), GetSystemMetricsForDpi(SM_CXSMICON, nDpi)) << nDpi;
+            EXPECT_EQ(IconWidth(hwnd, ICON_SMALL), GetSystemMetricsForDpi(SM_CXSMICON, nDpi))
+                << nDpi;
+            EXPECT_EQ(IconWidth(hwnd, ICON_BIG), GetSystemMetricsForDpi(SM_CXICON, nDpi)) << nDpi;
+            EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0)),
+                      reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)))
+                << nDpi;
 
             const HDC hdc = GetDC(hwndList);
             const HGDIOBJ hOld = SelectObject(
