@@ -9,17 +9,18 @@
 #include <dbt.h>
 // clang-format on
 
+#include <cstdint>
 #include <cstdio>
-#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Broadcast(UINT nMessage, WPARAM wParam, LPARAM lParam) {
     constexpr UINT TIMEOUT_MS = 10000;
     DWORD_PTR nResult = 0;
-    if (SendMessageTimeoutW(HWND_BROADCAST, nMessage, wParam, lParam, SMTO_ABORTIFHUNG,
-                            TIMEOUT_MS, &nResult) == 0) {
+    if (SendMessageTimeoutW(HWND_BROADCAST, nMessage, wParam, lParam, SMTO_ABORTIFHUNG, TIMEOUT_MS,
+                            &nResult) == 0) {
         std::fprintf(stderr, "SendMessageTimeoutW(HWND_BROADCAST, %u): error %lu\n", nMessage,
                      GetLastError());
         return 1;
@@ -35,12 +36,18 @@ int main(int argc, char** argv) {
         return Broadcast(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
     }
     if (strWhat == "removed" && argc == 3) {
-        DEV_BROADCAST_PORT_W port{};
-        port.dbcp_size = sizeof(port);
-        port.dbcp_devicetype = DBT_DEVTYP_PORT;
-        std::swprintf(port.dbcp_name, sizeof(port.dbcp_name) / sizeof(wchar_t), L"%hs", argv[2]);
+        // The name runs on past the structure's one character, with its terminating zero.
+        const std::string strName = argv[2];
+        std::vector<std::uint8_t> buffer(sizeof(DEV_BROADCAST_PORT_W) +
+                                         strName.size() * sizeof(wchar_t));
+        auto* pPort = reinterpret_cast<DEV_BROADCAST_PORT_W*>(buffer.data());
+        pPort->dbcp_size = static_cast<DWORD>(buffer.size());
+        pPort->dbcp_devicetype = DBT_DEVTYP_PORT;
+        for (std::size_t i = 0; i < strName.size(); ++i) {
+            pPort->dbcp_name[i] = static_cast<wchar_t>(static_cast<unsigned char>(strName[i]));
+        }
         return Broadcast(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
-                         reinterpret_cast<LPARAM>(&port));
+                         reinterpret_cast<LPARAM>(pPort));
     }
     if (strWhat == "suspend" && argc == 2) {
         return Broadcast(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);

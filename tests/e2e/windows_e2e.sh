@@ -89,6 +89,24 @@ wine reg query 'HKCU\Software\Moravik_BT\LineRate' /v COM5 2>/dev/null | grep -q
 wine reg query 'HKCU\Software\Moravik_BT\Recording' /v RecordVideo 2>/dev/null |
     grep -Eq 'RecordVideo +REG_SZ +1\s*$' || fail "Record video was not remembered"
 
+
+# The preview shows the last image stretched and upright: compare a point near the top and one
+# near the bottom of the preview frame with the same relative points of the image.
+# The last image saved, which check_saved_in_order found byte for byte as camsim sent it.
+last="$work/out/Moravik_$((settled - 1)).jpg"
+import -window "$window" "$work/shot.png"
+read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
+read -r iw ih < <(identify -format '%w %h\n' "$last")
+# The preview frame is the window's upper part (7..191 of 199 wide, 7..145 of 183 high in dialog
+# units): points at a quarter and three quarters of its height, in the middle across.
+for frac in 25 75; do
+    sx=$((width / 2))
+    sy=$(((height * (7 + 138 * frac / 100)) / 183))
+    shot=$(pixel "$work/shot.png" "$sx" "$sy")
+    want=$(pixel "$last" $((iw / 2)) $((ih * frac / 100)))
+    close_enough "$shot" "$want" || fail "the preview shows $shot at $frac% where the last image has $want"
+done
+
 # Video again, with the focus still on its box: a new film. The computer sleeps (the port is let
 # go, the film brought to disk) and wakes (opened again, video goes on); then COM5's device is
 # removed, which loses the link at once, and camsim, still there, takes it back.
@@ -126,23 +144,6 @@ packets=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stre
     [ "$(find "$work" -maxdepth 1 -name 'slept-*.jpg' | wc -l)" -eq "$rows" ] ||
     fail "the film through sleep and removal, $film: $rows rows, $packets packets"
 
-# The preview shows the last image stretched and upright: compare a point near the top and one
-# near the bottom of the preview frame with the same relative points of the image.
-# The last image saved, which check_saved_in_order found byte for byte as camsim sent it.
-last="$work/out/Moravik_$((settled - 1)).jpg"
-import -window "$window" "$work/shot.png"
-read -r width height < <(identify -format '%w %h\n' "$work/shot.png")
-read -r iw ih < <(identify -format '%w %h\n' "$last")
-# The preview frame is the window's upper part (7..191 of 199 wide, 7..145 of 183 high in dialog
-# units): points at a quarter and three quarters of its height, in the middle across.
-for frac in 25 75; do
-    sx=$((width / 2))
-    sy=$(((height * (7 + 138 * frac / 100)) / 183))
-    shot=$(pixel "$work/shot.png" "$sx" "$sy")
-    want=$(pixel "$last" $((iw / 2)) $((ih * frac / 100)))
-    close_enough "$shot" "$want" || fail "the preview shows $shot at $frac% where the last image has $want"
-done
-
 # The About item, last in the system menu, opens the About box; Enter closes it. (Wine puts an
 # About item of its own into every system menu, with the same access key A, so the item is
 # reached with the arrow keys: from the menu's top, Up wraps round to the last item.)
@@ -163,4 +164,4 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 key alt+F4
 wait_for 100 sh -c "! kill -0 $viewer_pid 2>/dev/null" || fail "the viewer did not end on Alt+F4"
 echo "end to end under Wine: $settled images saved intact, $film_pictures filmed," \
-    "preview upright, About box, window closed"
+    "preview upright, video through sleep and a removal ($rows filmed), About box, window closed"

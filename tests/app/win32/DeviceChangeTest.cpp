@@ -9,6 +9,8 @@
 #include <dbt.h>
 // clang-format on
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,13 +96,16 @@ TEST_F(DeviceChangeTest, ArrivalsRemovalsAndTreeChangesReachTheBehaviour) {
 TEST_F(DeviceChangeTest, ARemovalNamingAPortSaysWhichBeforeTheListChanges) {
     m_run.Run([&](HWND hwnd) {
         m_host.ShowPorts({"COM1", "COM5"}, std::nullopt, {"", ""});
-        for (const wchar_t* pName : {L"COM5", L"COM9"}) {
-            DEV_BROADCAST_PORT_W port{};
-            port.dbcp_size = sizeof(port);
-            port.dbcp_devicetype = DBT_DEVTYP_PORT;
-            wcscpy(port.dbcp_name, pName);
+        for (const std::wstring strName : {L"COM5", L"COM9"}) {
+            // The name runs on past the structure's one character.
+            std::vector<std::uint8_t> buffer(sizeof(DEV_BROADCAST_PORT_W) +
+                                             strName.size() * sizeof(wchar_t));
+            auto* pPort = reinterpret_cast<DEV_BROADCAST_PORT_W*>(buffer.data());
+            pPort->dbcp_size = static_cast<DWORD>(buffer.size());
+            pPort->dbcp_devicetype = DBT_DEVTYP_PORT;
+            std::copy(strName.begin(), strName.end(), pPort->dbcp_name);
             SendMessageW(hwnd, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
-                         reinterpret_cast<LPARAM>(&port));
+                         reinterpret_cast<LPARAM>(pPort));
         }
     });
     std::vector<std::pair<EDialogMessage, std::uint32_t>> messages;
@@ -108,9 +113,11 @@ TEST_F(DeviceChangeTest, ARemovalNamingAPortSaysWhichBeforeTheListChanges) {
         messages.emplace_back(event.message, event.nParam);
     }
     using E = EDialogMessage;
-    EXPECT_EQ(messages, (std::vector<std::pair<EDialogMessage, std::uint32_t>>{
-                            {E::PortRemoved, 1}, {E::PortsChanged, 0},
-                            {E::PortRemoved, NO_PORT}, {E::PortsChanged, 0}}));
+    EXPECT_EQ(messages,
+              (std::vector<std::pair<EDialogMessage, std::uint32_t>>{{E::PortRemoved, 1},
+                                                                     {E::PortsChanged, 0},
+                                                                     {E::PortRemoved, NO_PORT},
+                                                                     {E::PortsChanged, 0}}));
 }
 
 // A port registered while the window runs appears after the system's word; one taken away

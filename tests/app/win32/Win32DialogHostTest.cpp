@@ -259,8 +259,8 @@ TEST_F(Win32DialogHostTest, TheSessionsEndReachesTheBehaviour) {
 // The computer's sleep and waking reach the behaviour; the power's other news does not.
 TEST_F(Win32DialogHostTest, SleepAndWakingReachTheBehaviour) {
     m_run.Run([&](HWND hwnd) {
-        for (const WPARAM nEvent : {PBT_APMPOWERSTATUSCHANGE, PBT_APMSUSPEND,
-                                    PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC}) {
+        for (const WPARAM nEvent : {PBT_APMPOWERSTATUSCHANGE, PBT_APMSUSPEND, PBT_APMRESUMESUSPEND,
+                                    PBT_APMRESUMEAUTOMATIC}) {
             SendMessageW(hwnd, WM_POWERBROADCAST, nEvent, 0);
         }
     });
