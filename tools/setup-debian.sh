@@ -33,6 +33,8 @@ packages=(
     # headless Chromium.
     ffmpeg mediainfo gstreamer1.0-plugins-base-apps vlc-bin vlc-plugin-base
     curl gstreamer1.0-tools gstreamer1.0-plugins-good chromium
+    # A bus of the tests' own, for the viewer's watch of logind's sleep.
+    dbus-daemon
 )
 
 full=1

@@ -24,6 +24,7 @@
 #include "app/qt/QtPreviewWidget.h"
 #include "app/qt/QtProgressBar.h"
 #include "app/qt/SessionEnd.h"
+#include "app/qt/SleepWatch.h"
 #include "res/Strings.h"
 #include "res/Templates.h"
 #include "res/resource.h"
@@ -336,6 +337,17 @@ bool CQtDialogHost::WatchPortFolder(const std::string& strFolder) {
             [this] { Dispatch(EDialogMessage::PortsChanged, 0); });
     if (!pWatcher->Watch(QString::fromStdString(strFolder))) {
         delete pWatcher;
+        return false;
+    }
+    return true;
+}
+
+bool CQtDialogHost::WatchSleep() {
+    auto* pWatch = new CSleepWatch(
+        QDBusConnection::systemBus(), [this] { Dispatch(EDialogMessage::Suspending, 0); },
+        [this] { Dispatch(EDialogMessage::Resumed, 0); }, this);
+    if (!pWatch->Watch()) {
+        delete pWatch;
         return false;
     }
     return true;

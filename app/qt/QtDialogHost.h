@@ -69,6 +69,9 @@ public:
     // From now on a change among the device files in strFolder (the ports' folder, /dev) is told
     // to the behaviour as PortsChanged. False when the system refuses the watch.
     bool WatchPortFolder(const std::string& strFolder);
+    // From now on logind's word that the computer sleeps and woke is told to the behaviour as
+    // Suspending and Resumed. False when no logind answers on the system bus.
+    bool WatchSleep();
     // From now on the session's end (SIGTERM, SIGHUP) is told to the behaviour as EndSession,
     // and then the run ends. False with errno when the signals cannot be caught.
     bool EndWithSession();

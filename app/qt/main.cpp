@@ -175,6 +175,9 @@ int main(int argc, char* argv[]) {
                      "Moravik_BT: cannot watch /dev: the port list shows the ports present at "
                      "start only\n");
     }
+    // Without logind nothing puts the machine to sleep through it, and a link that sleep broke
+    // is lost and opened again by the reader's own loss: nothing to tell.
+    static_cast<void>(host.WatchSleep());
     if (!host.EndWithSession()) {
         std::fprintf(stderr,
                      "Moravik_BT: cannot catch the session's end: a logout ends the program "
