@@ -1,5 +1,7 @@
-// What recording a film costs: the writer's time per picture as Video feeds it, and an hour of
-// film written at once and read back by ffprobe.
+// What recording a film costs: the writer's time per picture as Video feeds it, what the front
+// end's thread pays for a picture and for the second's sync now that the recording sink hands
+// both to its own thread (against the sync it used to run itself), and an hour of film written
+// at once and read back by ffprobe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "capture/AviWriter.h"
+#include "capture/FrameStore.h"
+#include "capture/RecordingSink.h"
 #include "capture/VideoRecorder.h"
 #include "files/RecordFile.h"
 #include "support/TempDir.h"
@@ -79,6 +83,81 @@ BENCHMARK(BM_FilmPicture)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p99", P99)
     ->Unit(benchmark::kMicrosecond);
+
+// Twenty pictures a second into a real film through the recording sink, as the drain hands
+// them over, and the second's tick; film_thread_us: what the same picture and sync cost when
+// run where they now run, the film's own thread (what the front end's thread paid before).
+void BM_SinkTakeAndTick(benchmark::State& state) {
+    const CTempDir dir("film_sink");
+    const auto pJpeg = std::make_shared<const std::vector<std::uint8_t>>(
+        ReadJpeg(MORAVIK_TEST_DATA "/plasma_640x480.jpg"));
+    CVideoRecorder recorder(CreateRecordFile);
+    recorder.SetFile(dir.Path() / "sink.avi");
+    const CFrameStore store(dir.Path());
+    std::vector<double> takes;
+    std::vector<double> ticks;
+    {
+        CRecordingSink sink(recorder, ERecordScope::Every, store);
+        if (const Outcome started = sink.StartRecording(); !started) {
+            state.SkipWithError(started.strLine.c_str());
+            return;
+        }
+        Clock::time_point arrival{};
+        int nPicture = 0;
+        for (auto _ : state) {
+            CompletedPicture picture;
+            picture.pBytes = pJpeg;
+            picture.arrival = arrival += std::chrono::milliseconds(50);
+            const Clock::time_point start = Clock::now();
+            const SinkReply reply = sink.Take(picture);
+            takes.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (!reply.outcome) {
+                state.SkipWithError(reply.outcome.strLine.c_str());
+                return;
+            }
+            if (++nPicture % 20 == 0) {
+                const Clock::time_point tick = Clock::now();
+                if (const Outcome ticked = sink.OnTick(); !ticked) {
+                    state.SkipWithError(ticked.strLine.c_str());
+                    return;
+                }
+                ticks.push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - tick).count());
+                sink.Settle();  // a second's work is done within the second
+            }
+            state.SetIterationTime(takes.back() / 1e6);
+        }
+        if (const Outcome stopped = sink.StopRecording(); !stopped) {
+            state.SkipWithError(stopped.strLine.c_str());
+            return;
+        }
+    }
+    // The same work where it runs now: a second's pictures, then the sync.
+    CVideoRecorder direct(CreateRecordFile);
+    direct.SetFile(dir.Path() / "direct.avi");
+    std::vector<double> syncs;
+    if (direct.Start(dir.Path())) {
+        Clock::time_point arrival{};
+        for (int nSecond = 0; nSecond < 20; ++nSecond) {
+            for (int i = 0; i < 20; ++i) {
+                CVideoRecorder::Picture picture;
+                picture.jpeg = *pJpeg;
+                picture.arrival = arrival += std::chrono::milliseconds(50);
+                static_cast<void>(direct.Add(picture));
+            }
+            const Clock::time_point start = Clock::now();
+            static_cast<void>(direct.Sync());
+            syncs.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+        static_cast<void>(direct.Stop(arrival));
+    }
+    state.counters["take_p99_us"] = P99(takes);
+    state.counters["tick_p99_us"] = ticks.empty() ? 0 : P99(ticks);
+    state.counters["sync_p99_us"] = syncs.empty() ? 0 : P99(syncs);
+}
+BENCHMARK(BM_SinkTakeAndTick)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // An hour of Video at 10 pictures a second (640x480, 1.9 GB, two OpenDML parts), with the
 // camera's jitter and a link lost for 30 s, written as fast as the disk takes it; ffprobe's

@@ -11,6 +11,7 @@
 #include "base/win32/Utf16.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "support/win32/ProgramManifest.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ std::wstring LoadResourceString(UINT nId) {
     const int nLength =
         LoadStringW(GetModuleHandleW(nullptr), nId, reinterpret_cast<wchar_t*>(&pText), 0);
     return nLength > 0 ? std::wstring(pText, static_cast<std::size_t>(nLength)) : std::wstring();
-}
-
-// The program's manifest as text; empty when it has none.
-std::string Manifest() {
-    HMODULE hModule = GetModuleHandleW(nullptr);
-    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
-    const auto* pText =
-        hResource == nullptr
-            ? nullptr
-            : static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
-    return pText == nullptr ? std::string()
-                            : std::string(pText, SizeofResource(hModule, hResource));
 }
 
 TEST(ResourcesTest, StringTableHoldsTheAboutItemText) {
@@ -204,7 +193,7 @@ TEST_F(VersionBlockTest, FixedPartIsVersion1001OfAnApplicationFor32BitWindows) {
 // Without a declared awareness Windows stretches the window as a bitmap on every display scaled
 // above 100 %: the program says it scales itself, per monitor.
 TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
-    const std::string strManifest = Manifest();
+    const std::string strManifest = ProgramManifest();
     ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     EXPECT_NE(strManifest.find(">true/pm</dpiAware>"), std::string::npos);
@@ -217,7 +206,7 @@ TEST(ResourcesTest, ManifestDeclaresPerMonitorAwarenessAndWindows10) {
 // The A functions and the C library speak UTF-8, as the program's texts; a folder may be deeper
 // than MAX_PATH.
 TEST(ResourcesTest, ManifestDeclaresUtf8AndLongPaths) {
-    const std::string strManifest = Manifest();
+    const std::string strManifest = ProgramManifest();
     ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find("WindowsSettings\">UTF-8</activeCodePage>"), std::string::npos);
     EXPECT_NE(strManifest.find("WindowsSettings\">true</longPathAware>"), std::string::npos);
@@ -225,7 +214,7 @@ TEST(ResourcesTest, ManifestDeclaresUtf8AndLongPaths) {
 }
 
 TEST(ResourcesTest, ManifestRunsAsInvokerWithCommonControls6) {
-    const std::string strManifest = Manifest();
+    const std::string strManifest = ProgramManifest();
     ASSERT_FALSE(strManifest.empty());
     EXPECT_NE(strManifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
     EXPECT_NE(strManifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),

@@ -5,22 +5,12 @@
 
 #include <string>
 
+#include "support/win32/ProgramManifest.h"
+
 namespace {
 
-// The program's manifest as text; empty when it has none.
-std::string Manifest() {
-    HMODULE hModule = GetModuleHandleW(nullptr);
-    HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST);
-    const auto* pText =
-        hResource == nullptr
-            ? nullptr
-            : static_cast<const char*>(LockResource(LoadResource(hModule, hResource)));
-    return pText == nullptr ? std::string()
-                            : std::string(pText, SizeofResource(hModule, hResource));
-}
-
 TEST(CaptureManifestTest, DeclaresTheViewersSettings) {
-    const std::string strManifest = Manifest();
+    const std::string strManifest = ProgramManifest();
     ASSERT_FALSE(strManifest.empty());
     for (const char* pszEntry : {
              "level=\"asInvoker\" uiAccess=\"false\"",
