@@ -4,6 +4,7 @@
 // that serves something without the token, or refuses a name on a listener that checks none,
 // aborts.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,15 @@ const std::string TOKEN = "fuzzToken-123_ABC";
 
 bool Serves(AnswerKind kind) {
     return StatusCodeOf(kind) == 200;
+}
+
+// An authentication scheme is named in any case ("BasiC" is Basic).
+bool MentionsBasic(std::string_view bytes) {
+    std::string lower(bytes);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower.find("basic") != std::string::npos;
 }
 
 }  // namespace
@@ -51,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     // The token travels as itself (query, Bearer) or inside Basic's base64.
     if (!rules.strToken.empty() && Serves(*answer) && bytes.find(TOKEN) == std::string_view::npos &&
-        bytes.find("asic") == std::string_view::npos &&
-        bytes.find("ASIC") == std::string_view::npos && bytes.find('%') == std::string_view::npos) {
+        !MentionsBasic(bytes) && bytes.find('%') == std::string_view::npos) {
         Fail("served without the token");
     }
     if (!rules.bLoopbackListener && *answer == AnswerKind::Forbidden) {
