@@ -2,6 +2,7 @@
 // did. Control identifiers, menu commands and list indices are the host's own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,14 @@ enum class EDialogMessage {
 
 // PortPicked's nParam when no entry is picked.
 inline constexpr std::uint32_t NO_PORT = 0xFFFFFFFF;
+
+// The place of strEntry in the entries ShowPorts last gave (PortPicked's and PortRemoved's
+// nParam), or NO_PORT when it is not among them.
+inline std::uint32_t PlaceOfEntry(const std::vector<std::string>& shown,
+                                  const std::string& strEntry) {
+    const auto it = std::find(shown.begin(), shown.end(), strEntry);
+    return it != shown.end() ? static_cast<std::uint32_t>(it - shown.begin()) : NO_PORT;
+}
 
 enum class EMessageIcon { None, Exclamation, Stop };
 

@@ -263,10 +263,7 @@ std::uint32_t CQtDialogHost::PickedPlace() const {
     if (nIndex < 0) {
         return NO_PORT;
     }
-    const auto it =
-        std::find(m_shownPorts.begin(), m_shownPorts.end(), m_pPortList->GetEntryText(nIndex));
-    return it != m_shownPorts.end() ? static_cast<std::uint32_t>(it - m_shownPorts.begin())
-                                    : NO_PORT;
+    return PlaceOfEntry(m_shownPorts, m_pPortList->GetEntryText(nIndex));
 }
 
 // Typing goes on for every key: only a change of the pick is news.

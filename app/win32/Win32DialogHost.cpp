@@ -263,11 +263,7 @@ INT_PTR CWin32DialogHost::OnDeviceChange(WPARAM nEvent, LPARAM lParam) {
     if (nEvent == DBT_DEVICEREMOVECOMPLETE && pHeader != nullptr &&
         pHeader->dbch_devicetype == DBT_DEVTYP_PORT) {
         const auto* pPort = reinterpret_cast<const DEV_BROADCAST_PORT_W*>(pHeader);
-        const auto it =
-            std::find(m_shownPorts.begin(), m_shownPorts.end(), ToUtf8(pPort->dbcp_name));
-        Dispatch(EDialogMessage::PortRemoved,
-                 it == m_shownPorts.end() ? NO_PORT
-                                          : static_cast<std::uint32_t>(it - m_shownPorts.begin()));
+        Dispatch(EDialogMessage::PortRemoved, PlaceOfEntry(m_shownPorts, ToUtf8(pPort->dbcp_name)));
     }
     Dispatch(EDialogMessage::PortsChanged, 0);
     SetWindowLongPtrW(m_hwnd.load(), DWLP_MSGRESULT, TRUE);
@@ -477,9 +473,7 @@ std::uint32_t CWin32DialogHost::PickedPlace() {
     if (nIndex < 0) {
         return NO_PORT;
     }
-    const auto it = std::find(m_shownPorts.begin(), m_shownPorts.end(), GetPortEntryText(nIndex));
-    return it != m_shownPorts.end() ? static_cast<std::uint32_t>(it - m_shownPorts.begin())
-                                    : NO_PORT;
+    return PlaceOfEntry(m_shownPorts, GetPortEntryText(nIndex));
 }
 
 // Typing goes on for every key: only a change of the pick is news.
